@@ -1,0 +1,1 @@
+# reader_add_volume(TARGET MANUSCRIPT): an executable carrying that manuscript's volume.

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "console/screen_layer.h"
+#include "ui/reader_state.h"
+
+namespace reader {
+
+// The keyboard and the one-line text field of the bottom-row prompts.
+class LineInput {
+ public:
+  LineInput(Host& host, ScreenLayer& screen, ReaderState& state);
+
+  // A character code, or for a key without one the PC scan code with extendedKey set.
+  uint8_t ReadKeyCode();
+  void WriteConsoleAt(int col, int row, std::string_view text);
+  void ShowFieldCursor();
+  // Edits a field of width characters at (col, row); key receives the key that ended the input.
+  std::string EditField(int col, int row, int width, const std::string& initial, uint8_t& key);
+  void PromptField(int col, int row, int width, std::string_view prompt, std::string& text,
+                   uint8_t& key);
+
+  bool insertMode = true;  // kept from one field to the next
+
+ private:
+  Host& host_;
+  ScreenLayer& screen_;
+  ReaderState& state_;
+};
+
+}  // namespace reader

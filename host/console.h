@@ -1,0 +1,85 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "host/console_backend.h"
+#include "host/exit_chain.h"
+#include "host/video_memory.h"
+
+namespace reader {
+
+// The run time's console: text output at a cursor in consoleAttr inside a text window, line
+// insertion and deletion, clearing, a delay, the key test and key read with the 0-then-scan-code
+// convention, the break check and the exit chain. Host-independent: it works on the video memory
+// and asks a ConsoleBackend for keys, time and standard output.
+class Console {
+ public:
+  Console(VideoMemory& video, ConsoleBackend& backend, ExitChain& exitChain);
+
+  uint8_t consoleAttr = 0x07;
+  // Ctrl-C (Ctrl-Break) ends the program with exit code 255 wherever a key is read or tested.
+  bool checkBreak = true;
+  // The retrace-wait switch against CGA snow; it has no effect on this host.
+  bool checkSnow = false;
+
+  // Window, in absolute 1-based screen coordinates. Setting it moves the cursor to its top-left.
+  void SetWindow(int x1, int y1, int x2, int y2);
+  void ResetWindow();  // the whole screen
+  int windowLeft() const { return x1_; }
+  int windowTop() const { return y1_; }
+  int windowRight() const { return x2_; }
+  int windowBottom() const { return y2_; }
+
+  // Cursor relative to the window's top-left cell (1, 1). A position outside it is ignored.
+  void GotoXY(int col, int row);
+  int WhereX() const { return cursorCol_ - x1_ + 1; }
+  int WhereY() const { return cursorRow_ - y1_ + 1; }
+  // Absolute cursor (the BIOS cursor position).
+  int cursorColumn() const { return cursorCol_; }
+  int cursorRow() const { return cursorRow_; }
+  void SetAbsoluteCursor(int col, int row);
+
+  // Text output at the cursor in consoleAttr: moves right, wraps at the window's right edge and
+  // scrolls the window at its bottom. CR, LF, BS and BEL have their console meaning.
+  void Write(std::string_view text);
+  void WriteLine(std::string_view text);  // text, then CR LF
+  void ClrScr();                          // the window in consoleAttr, cursor to its top-left
+  void ClrEol();
+  void InsLine();  // inserts a blank line at the cursor row of the window
+  void DelLine();  // deletes the cursor row of the window
+
+  void Delay(int ms);
+
+  // Key test and key read. ReadKey gives a character code, or 0 followed (on the next call) by
+  // the PC scan code. Both run the break check (Ctrl-C) and end on a pending signal.
+  bool KeyPressed();
+  uint8_t ReadKey();
+
+  // Standard output before the screen exists.
+  void WriteStdout(std::string_view text);
+
+  // Ends the program: runs the exit chain, then throws ProgramEnd.
+  [[noreturn]] void Halt(int exitCode);
+  [[noreturn]] void Break();  // Ctrl-Break: exit code 255
+
+  ExitChain& exitChain() { return exitChain_; }
+  ConsoleBackend& backend() { return backend_; }
+  VideoMemory& video() { return video_; }
+
+ private:
+  void CheckSignal();
+  void ScrollUp(int top, int bottom);
+  void PutAtCursor(uint8_t ch);
+
+  VideoMemory& video_;
+  ConsoleBackend& backend_;
+  ExitChain& exitChain_;
+  int x1_ = 1, y1_ = 1, x2_ = 80, y2_ = 25;
+  int cursorCol_ = 1, cursorRow_ = 1;
+  std::optional<uint8_t> pendingScan_;
+  std::optional<KeyEvent> peeked_;
+};
+
+}  // namespace reader

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+namespace reader {
+
+// One key as the host delivers it: a character code, or (extended) a PC scan code.
+struct KeyEvent {
+  uint8_t code = 0;
+  bool extended = false;
+};
+
+// What differs between the terminal host and the headless host under the run time's console.
+// The host presents the video memory when the program waits for a key, tests the keyboard or
+// sleeps.
+class ConsoleBackend {
+ public:
+  virtual ~ConsoleBackend() = default;
+
+  // True when a key is waiting. Never blocks.
+  virtual bool KeyWaiting() = 0;
+  // Waits (blocking, never spinning) for the next key and takes it.
+  virtual KeyEvent TakeKey() = 0;
+  // Sleeps for ms milliseconds (the headless host advances its virtual clock).
+  virtual void Sleep(int ms) = 0;
+  // The console's bell.
+  virtual void Bell() = 0;
+  // Standard output before the screen exists (the terminal is not taken over for it).
+  virtual void WriteStdout(std::string_view text) = 0;
+  // A signal from outside that ends the program, or 0. Checked wherever keys are read or tested.
+  virtual int PendingSignal() { return 0; }
+};
+
+}  // namespace reader

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "host/host.h"
+
+namespace reader {
+
+// Thrown by the headless host when the program waits for a key and the script has none left.
+struct ScriptExhausted {};
+
+// The host for tests: scripted keys in; every cell, the cursor, the recorded port writes and
+// BIOS calls, the printed bytes and standard output out. Its clock is virtual.
+class HeadlessHost {
+ public:
+  struct Options {
+    Adapter adapter = Adapter::kVga;
+    int rows = 25;
+    // Folder that confines the file service; empty: a fresh temporary folder, removed at the end.
+    std::filesystem::path scratch;
+  };
+
+  HeadlessHost();
+  explicit HeadlessHost(Options options);
+  ~HeadlessHost();
+
+  Host& host();
+  VideoMemory& video();
+  Console& console();
+  PcHardware& pc();
+  ExitChain& exitChain();
+
+  // Keys. A key queued with `polls` > 0 stays hidden from that many keyboard tests (KeyWaiting
+  // reports false) before it shows, so a test can press a key in the middle of a long run.
+  void Type(std::string_view characters, int polls = 0);  // character keys, one per byte
+  void Key(uint8_t code, int polls = 0);                  // one character key
+  void Extended(uint8_t scanCode, int polls = 0);         // one extended key
+  size_t pendingKeys() const;
+  int keyTests() const;  // how many times the keyboard was tested so far
+
+  // Screen.
+  uint8_t CharAt(int col, int row) const;
+  uint8_t AttrAt(int col, int row) const;
+  std::string RowText(int row) const;  // the 80 characters of a row
+  int cursorColumn() const;            // absolute, 1-based
+  int cursorRow() const;
+  bool cursorVisible() const;
+
+  // Virtual clock, bell, standard output, printer.
+  uint64_t elapsedMs() const;
+  int bells() const;
+  const std::string& standardOutput() const;
+  const std::string& printedBytes() const;
+  int printRuns() const;  // EndRun calls
+  void setPrinterReady(bool ready);
+  PrinterChannel& printer();
+  FileService& files();
+  const std::filesystem::path& scratch() const;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace reader

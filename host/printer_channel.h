@@ -1,0 +1,20 @@
+#pragma once
+
+#include <string_view>
+
+namespace reader {
+
+// Where printed bytes go: a device or file, a CUPS destination, or a recorder in tests.
+// Bytes pass unchanged. A print run ends with EndRun (a CUPS destination hands the run over as
+// one raw job then).
+class PrinterChannel {
+ public:
+  virtual ~PrinterChannel() = default;
+  // Not busy, selected, paper present, no error. Never creates anything.
+  virtual bool IsReady() = 0;
+  // Writes bytes; returns false when the write failed (printing reads and discards this).
+  virtual bool Write(std::string_view bytes) = 0;
+  virtual void EndRun() = 0;
+};
+
+}  // namespace reader

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "console/line_input.h"
+#include "console/screen_layer.h"
+#include "host/host.h"
+#include "manuscript/volume.h"
+#include "ui/reader_state.h"
+
+namespace reader {
+
+// Everything one run of the reader works on: the host's services, the volume with its writable
+// header, the run-time state and the console layer. The program entry and the tests create it.
+struct Reader {
+  Reader(Host& host, std::span<const uint8_t> image, std::vector<std::string> args)
+      : host(host),
+        volume(image),
+        screen(host),
+        input(host, screen, state),
+        args(std::move(args)) {}
+
+  Host& host;
+  Volume volume;
+  ReaderState state;
+  ScreenLayer screen;
+  LineInput input;
+  std::vector<std::string> args;  // command-line arguments, without the program name
+};
+
+}  // namespace reader

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace reader {
+
+// The reader's run-time variables. One object lives for the whole run; the program entry and the
+// tests create it, and every command reads and writes it. Strings hold code page 437 bytes.
+struct ReaderState {
+  // Screen and colours (start-up).
+  uint8_t screenRows = 25;
+  uint8_t adapterClass = 3;  // 1 monochrome, 2 CGA, 3 EGA or VGA
+  uint8_t savedTextAttr = 0x07;
+  uint8_t textAttr = 0x07;
+  uint8_t highlightAttr = 0x0E;
+  uint8_t barAttr = 0x70;
+  uint8_t promptAttr = 0x1F;
+  uint8_t findAttr = 0x30;
+
+  // Window over the volume.
+  uint16_t lineCount = 0;
+  uint16_t topLine = 1;
+  uint16_t topIndex = 0;  // always topLine - 1
+  uint8_t columnOffset = 0;
+  std::string marginPad;  // leftMargin blanks, at most 80
+
+  // Manuscript image.
+  uint8_t activeBlock = 1;  // text block chosen by the last SelectBlock
+
+  // Keys and dialogues.
+  uint8_t lastKey = 0;
+  bool extendedKey = false;
+  uint8_t cancelKey = 0;
+
+  // Contents menu.
+  uint8_t menuSelection = 1;
+  uint8_t menuWidth = 0;
+
+  // Search.
+  std::string searchText;     // at most 80 characters
+  std::string searchPattern;  // UpperCase(searchText), kept for a repeat search
+  bool globalSearch = true;
+  bool repeatSearch = false;
+  uint16_t resumeLine = 0;
+
+  // Output range, shared by search, printing and sending to a file.
+  uint16_t rangeFirst = 0;
+  uint16_t rangeLast = 0;
+
+  // Printing.
+  bool laserPrinter = false;
+  int16_t pageLength = 66;
+  uint16_t pageNumber = 0;
+
+  // Sending to a file.
+  std::string outputFileName;  // at most 80 characters
+  bool ioFailed = false;
+};
+
+}  // namespace reader
