@@ -1,5 +1,6 @@
 #include "ui/bottom_row_question.h"
 
+#include "ui/key_loop.h"
 #include "ui/start_up.h"
 #include "ui/text_window.h"
 

@@ -45,9 +45,4 @@ uint8_t WaitForBottomRowAnswer(Reader& r, const BottomRowQuestion& question);
 // bars again.
 void CloseBottomRowQuestion(Reader& r, const BottomRowQuestion& question);
 
-// a to z become A to Z; every other code is unchanged.
-constexpr uint8_t UpperCaseKey(uint8_t code) {
-  return (code >= 'a' && code <= 'z') ? static_cast<uint8_t>(code - 0x20) : code;
-}
-
 }  // namespace reader
