@@ -1,5 +1,6 @@
 #include "ui/key_loop.h"
 
+#include "search/find_text.h"
 #include "ui/bottom_row_question.h"
 #include "ui/colour_schemes.h"
 #include "ui/contents_menu.h"
@@ -136,12 +137,12 @@ void DispatchPlain(Reader& r, uint8_t code) {
       ShowInfoBox(r);
       break;
     case 'F':
-      // Find: FindText(r);
+      FindText(r);
       break;
     case 'R':
       if (!s.searchText.empty()) {
         s.repeatSearch = true;
-        // Repeat the last search: FindText(r);
+        FindText(r);
         s.repeatSearch = false;
       }
       break;
