@@ -55,18 +55,12 @@ void SetSearchRange(Reader& r) {
   }
 }
 
-// The share of the range done before searchLine, in whole per cent, into the brackets of
-// " Searching (    ) ". The subtraction is unsigned 16-bit as the range fields are; a repeat
-// search that starts before rangeFirst gets a meaningless value, kept to three digits.
+// The percentage into the brackets of " Searching (    ) ".
 void ShowProgress(Reader& r, uint16_t searchLine) {
   const ReaderState& s = r.state;
-  const auto done = static_cast<uint16_t>(searchLine - s.rangeFirst);
-  const auto size = static_cast<uint16_t>(s.rangeLast - s.rangeFirst + 1);
-  if (size == 0) return;
-  double percentage = std::round(static_cast<double>(done) / static_cast<double>(size) * 100.0);
-  if (percentage > 999.0) percentage = 999.0;
-  r.screen.WriteAttrString(13, s.screenRows, s.promptAttr,
-                           NumberToText(static_cast<uint16_t>(percentage), 3) + "%");
+  r.screen.WriteAttrString(
+      13, s.screenRows, s.promptAttr,
+      NumberToText(SearchPercentage(searchLine, s.rangeFirst, s.rangeLast), 3) + "%");
 }
 
 // True when a plain Esc was waiting; any other waiting key is dropped.
@@ -101,6 +95,15 @@ std::string_view FailureMessage(const ReaderState& s) {
 }
 
 }  // namespace
+
+uint16_t SearchPercentage(uint16_t searchLine, uint16_t rangeFirst, uint16_t rangeLast) {
+  const auto done = static_cast<uint16_t>(searchLine - rangeFirst);
+  const auto size = static_cast<uint16_t>(rangeLast - rangeFirst + 1);
+  if (size == 0) return 0;
+  const double percentage =
+      std::round(static_cast<double>(done) / static_cast<double>(size) * 100.0);
+  return percentage > 999.0 ? 999 : static_cast<uint16_t>(percentage);
+}
 
 void FindText(Reader& r) {
   ReaderState& s = r.state;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 namespace reader {
 
 struct Reader;
@@ -9,5 +11,11 @@ struct Reader;
 // a hit puts the hit line on row 12 (or on the first page) and marks the found characters in
 // findAttr; a miss shows a message for 1.5 seconds. Returns with the reader screen complete.
 void FindText(Reader& r);
+
+// The progress of a search at searchLine over rangeFirst..rangeLast in whole per cent: the
+// lines before searchLine over the lines of the range, rounded half away from zero. The
+// subtraction is 16-bit unsigned like the range fields; a meaningless result (a repeat search
+// that starts before rangeFirst) is kept to three digits.
+uint16_t SearchPercentage(uint16_t searchLine, uint16_t rangeFirst, uint16_t rangeLast);
 
 }  // namespace reader
