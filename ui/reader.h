@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "console/line_input.h"
@@ -16,12 +17,12 @@ namespace reader {
 // Everything one run of the reader works on: the host's services, the volume with its writable
 // header, the run-time state and the console layer. The program entry and the tests create it.
 struct Reader {
-  Reader(Host& host, std::span<const uint8_t> image, std::vector<std::string> args)
-      : host(host),
+  Reader(Host& hostServices, std::span<const uint8_t> image, std::vector<std::string> arguments)
+      : host(hostServices),
         volume(image),
-        screen(host),
-        input(host, screen, state),
-        args(std::move(args)) {}
+        screen(hostServices),
+        input(hostServices, screen, state),
+        args(std::move(arguments)) {}
 
   Host& host;
   Volume volume;

@@ -1,0 +1,211 @@
+#include "ui/key_loop.h"
+
+#include "ui/bottom_row_question.h"
+#include "ui/colour_schemes.h"
+#include "ui/contents_menu.h"
+#include "ui/info_box.h"
+#include "ui/reader.h"
+#include "ui/start_up.h"
+#include "ui/text_window.h"
+
+namespace reader {
+
+namespace {
+
+// Scan codes after upper-casing. The upper-casing folds 0x61..0x7A onto 0x41..0x5A, so Alt-F1,
+// Alt-F9, Alt-F4, Alt-F6, Alt-F10, Alt-F2, Ctrl-F10, Alt-F8 and Ctrl-PgDn arrive as the codes of
+// Up, Down, Left, Right, PgDn, PgUp, Home, End and Shift-F3.
+namespace scan {
+constexpr uint8_t kShiftTab = 0x0F;
+constexpr uint8_t kAltC = 0x2E;
+constexpr uint8_t kHome = 0x47;
+constexpr uint8_t kUp = 0x48;
+constexpr uint8_t kPgUp = 0x49;
+constexpr uint8_t kLeft = 0x4B;
+constexpr uint8_t kRight = 0x4D;
+constexpr uint8_t kEnd = 0x4F;
+constexpr uint8_t kDown = 0x50;
+constexpr uint8_t kPgDn = 0x51;
+constexpr uint8_t kShiftF3 = 0x56;  // also Ctrl-PgDn (0x76) after upper-casing
+constexpr uint8_t kCtrlPgUp = 0x84;
+}  // namespace scan
+
+constexpr uint8_t kTab = 9;
+constexpr uint8_t kEnter = 13;
+constexpr uint8_t kEsc = 27;
+
+// Right and Tab act while columnOffset is at most 185: Right stops at 186, Tab at 193.
+constexpr int kLastSidewaysStart = 185;
+
+int PageStep(const ReaderState& s) {
+  return s.screenRows - 3;
+}
+
+void LineUp(Reader& r) {
+  ReaderState& s = r.state;
+  if (s.topIndex == 0) return;
+  ScrollTextRows(r, true);
+  --s.topLine;
+  --s.topIndex;
+  DrawTextRow(r.volume, s, r.screen, static_cast<uint16_t>(s.topIndex + 1), 2);
+}
+
+void SetTopLine(Reader& r, int line) {
+  r.state.topLine = static_cast<uint16_t>(line);
+  r.state.topIndex = static_cast<uint16_t>(line - 1);
+  RedrawText(r);
+}
+
+void PageDown(Reader& r) {
+  const ReaderState& s = r.state;
+  if (s.topLine + PageStep(s) < s.lineCount) SetTopLine(r, s.topLine + PageStep(s));
+}
+
+void PageUp(Reader& r) {
+  const ReaderState& s = r.state;
+  if (s.topIndex == 0) return;
+  SetTopLine(r, s.topLine < s.screenRows - 2 ? 1 : s.topLine - PageStep(s));
+}
+
+void LastPage(Reader& r) {
+  const ReaderState& s = r.state;
+  if (s.screenRows - 2 < s.lineCount) SetTopLine(r, s.lineCount - PageStep(s));
+}
+
+void NextColourScheme(Reader& r) {
+  if (!r.screen.IsColourAdapter()) return;
+  ManuscriptHeader& header = r.volume.header;
+  const uint8_t scheme = header.schemeNumber();
+  header.setSchemeNumber(scheme >= kLastColourScheme ? 0 : static_cast<uint8_t>(scheme + 1));
+  ApplyColourScheme(r, header.schemeNumber());
+  UpdatePromptAttr(r);
+  DrawBars(r);
+  RedrawText(r);
+}
+
+void SetColumnOffset(Reader& r, int offset) {
+  r.state.columnOffset = static_cast<uint8_t>(offset);
+  RedrawText(r);
+}
+
+void DispatchExtended(Reader& r, uint8_t code) {
+  const ReaderState& s = r.state;
+  switch (code) {
+    case scan::kUp:
+      LineUp(r);
+      break;
+    case scan::kDown:
+      LineDown(r);
+      break;
+    case scan::kLeft:
+      if (s.columnOffset > 0) SetColumnOffset(r, s.columnOffset - 1);
+      break;
+    case scan::kRight:
+      if (s.columnOffset <= kLastSidewaysStart) SetColumnOffset(r, s.columnOffset + 1);
+      break;
+    case scan::kPgDn:
+      PageDown(r);
+      break;
+    case scan::kPgUp:
+      PageUp(r);
+      break;
+    case scan::kHome:
+    case scan::kCtrlPgUp:
+      SetTopLine(r, 1);
+      break;
+    case scan::kEnd:
+    case scan::kShiftF3:
+      LastPage(r);
+      break;
+    case scan::kAltC:
+      NextColourScheme(r);
+      break;
+    case scan::kShiftTab:
+      SetColumnOffset(r, s.columnOffset > 7 ? s.columnOffset - 8 : 0);
+      break;
+    default:
+      break;
+  }
+}
+
+void DispatchPlain(Reader& r, uint8_t code) {
+  ReaderState& s = r.state;
+  const uint8_t rights = r.volume.header.outputRights();
+  switch (code) {
+    case 'I':
+      ShowInfoBox(r);
+      break;
+    case 'F':
+      // Find: FindText(r);
+      break;
+    case 'R':
+      if (!s.searchText.empty()) {
+        s.repeatSearch = true;
+        // Repeat the last search: FindText(r);
+        s.repeatSearch = false;
+      }
+      break;
+    case 'T':
+      if (rights == 2 || rights == 3) {
+        // Send to file: SendToFile(r);
+      }
+      break;
+    case 'P':
+      if (rights == 1 || rights == 3) {
+        // Print: PrintText(r);
+      }
+      break;
+    case 'M':
+      if (r.volume.header.menuEntryCount() > 1) {
+        RunContentsMenu(r);
+      }
+      break;
+    case ' ':
+      LineDown(r);
+      break;
+    case kTab:
+      if (s.columnOffset <= kLastSidewaysStart) SetColumnOffset(r, s.columnOffset + 8);
+      break;
+    case kEsc:
+      AskQuit(r);
+      break;
+    default:  // Q ends the loop after the status refresh
+      break;
+  }
+}
+
+}  // namespace
+
+void RunKeyLoop(Reader& r) {
+  ReaderState& s = r.state;
+  for (;;) {
+    const uint8_t code = UpperCaseKey(r.input.ReadKeyCode());
+    const bool extended = s.extendedKey;
+    s.lastKey = code;
+    if (extended) {
+      DispatchExtended(r, code);
+    } else {
+      DispatchPlain(r, code);
+    }
+    DrawStatus(r);
+    if (!extended && code == 'Q') return;
+  }
+}
+
+void AskQuit(Reader& r) {
+  const BottomRowQuestion quit{.text = "  Quit? (Y/N) Y  ",
+                               .attr = ScreenLayer::MakeAttr(7, 0),
+                               .back = 3,
+                               .acceptedKeys = "\r\x1bNY",
+                               .useTextAttr = false,
+                               .recordLastKey = true};
+  const uint8_t answer = WaitForBottomRowAnswer(r, quit);
+  if (answer == kEnter || answer == 'Y') {
+    RestoreConsole(r);
+    r.host.console.Halt(0);
+  }
+  // consoleAttr stays 0x07; every later writer at the cursor sets its own attribute first.
+  CloseBottomRowQuestion(r, quit);
+}
+
+}  // namespace reader

@@ -1,0 +1,154 @@
+#include "ui/start_up.h"
+
+#include <algorithm>
+#include <string_view>
+
+#include "console/text_to_number.h"
+#include "ui/colour_schemes.h"
+#include "ui/contents_menu.h"
+#include "ui/key_loop.h"
+#include "ui/menu_entries.h"
+#include "ui/reader.h"
+#include "ui/text_window.h"
+
+namespace reader {
+
+namespace {
+
+constexpr uint16_t kTimerControlPort = 0x43;
+constexpr uint16_t kTimerChannel0Port = 0x40;
+constexpr uint8_t kTimerRateGenerator = 0x34;  // channel 0, low then high byte, mode 2
+constexpr uint8_t kTimerSquareWave = 0x36;     // channel 0, low then high byte, mode 3
+
+// The control byte, then the count 0 (65536) low byte first. The emulated ports need no
+// settling time between writes.
+void ProgramTimerChannel0(PcHardware& pc, uint8_t control) {
+  pc.OutPort(kTimerControlPort, control);
+  pc.OutPort(kTimerChannel0Port, 0x00);
+  pc.OutPort(kTimerChannel0Port, 0x00);
+}
+
+constexpr size_t kSchemeArgumentLength = 6;
+
+}  // namespace
+
+void ProgramEntry(Reader& r) {
+  // The host has started the console. Next comes the printer channel:
+  // OpenPrinterChannel(r);
+  r.screen.InitScreenLayer();
+  r.screen.InitConsoleFlags();
+  InitTimer(r);
+  SetUpReader(r);
+  RunKeyLoop(r);
+  RestoreConsole(r);
+  r.host.console.Halt(0);
+}
+
+void SetUpReader(Reader& r) {
+  ReaderState& s = r.state;
+  ScreenLayer& screen = r.screen;
+  Console& console = r.host.console;
+  const ManuscriptHeader& header = r.volume.header;
+
+  if (screen.GetBiosVideoMode() > 7) {
+    BiosRegisters regs;
+    regs.ax = 0x0003;  // set video mode 3: 80 x 25 colour text
+    r.host.pc.Int10(regs);
+  }
+  s.savedTextAttr = console.consoleAttr;
+  s.screenRows = static_cast<uint8_t>(std::clamp(r.host.video.rows(), 1, 255));
+
+  if (!screen.IsColourAdapter()) {
+    s.adapterClass = 1;
+  } else {
+    s.adapterClass = screen.HasEgaOrVga() ? 3 : 2;
+  }
+  screen.EnableBrightBackground(s.adapterClass);
+
+  s.globalSearch = true;
+  ChooseStartScheme(r);
+  s.lineCount = header.lineCount();
+  s.searchText.clear();
+  s.outputFileName.clear();
+  s.columnOffset = 0;
+  UseTextAttr(r);
+  if (screen.IsColourAdapter()) {
+    s.findAttr = 0x30;
+    UpdatePromptAttr(r);
+  } else {
+    s.findAttr = 0x70;
+    s.promptAttr = 0x0F;
+  }
+  screen.FillBox(1, 1, 80, s.screenRows, 7, 0, ' ');
+  screen.CursorOff();
+
+  s.topLine = 1;
+  s.topIndex = 0;
+  s.menuSelection = 1;
+  s.activeBlock = 1;
+  s.marginPad = ScreenLayer::FillString(' ', std::min<int>(header.leftMargin(), 80));
+  PadMenuEntries(r);
+
+  if (header.menuEntryCount() < 2) {
+    DrawBars(r);
+    RedrawText(r);
+  } else {
+    // A volume with two or more sections opens on its contents menu, which ends by drawing the
+    // reader screen.
+    RunContentsMenu(r);
+  }
+}
+
+void ChooseStartScheme(Reader& r) {
+  ApplyColourScheme(r, r.screen.IsColourAdapter() ? r.volume.header.schemeNumber() : 0);
+  if (r.args.size() != 1) return;
+
+  const std::string_view argument = std::string_view(r.args[0]).substr(0, kSchemeArgumentLength);
+  const std::optional<int32_t> value = TextToNumber(argument);
+  if (value && *value >= 0 && *value <= kLastColourScheme) {
+    ApplyColourScheme(r, static_cast<uint8_t>(*value));
+    return;
+  }
+  Console& console = r.host.console;
+  console.WriteStdout("\n");
+  console.WriteStdout("Valid colours 0..");
+  console.WriteStdout(NumberToText(kLastColourScheme, 0));
+  console.WriteStdout("\n");
+  console.Halt(0);
+}
+
+void UpdatePromptAttr(Reader& r) {
+  const uint8_t scheme = r.volume.header.schemeNumber();
+  r.state.promptAttr = (scheme == 4 || scheme == 7) ? 0x0F : 0x1F;
+}
+
+void UseTextAttr(Reader& r) {
+  r.host.console.consoleAttr = r.state.textAttr;
+}
+
+void RestoreConsole(Reader& r) {
+  r.screen.RestoreBlinking(r.state.adapterClass);
+  r.screen.CursorOn();
+  Console& console = r.host.console;
+  console.consoleAttr = r.state.savedTextAttr;
+  console.ClrScr();
+}
+
+void InitTimer(Reader& r) {
+  // The step holds on to the host's hardware, which outlives every Reader built on it.
+  PcHardware& pc = r.host.pc;
+  r.host.console.exitChain().PushHead([&pc] { ProgramTimerChannel0(pc, kTimerSquareWave); });
+  ProgramTimerChannel0(pc, kTimerRateGenerator);
+}
+
+void RestoreTimer(Reader& r) {
+  ProgramTimerChannel0(r.host.pc, kTimerSquareWave);
+}
+
+std::string NumberToText(uint16_t value, int width) {
+  std::string digits = std::to_string(value);
+  if (static_cast<int>(digits.size()) < width) digits.insert(0, width - digits.size(), ' ');
+  return digits;
+}
+
+}  // namespace reader

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace reader {
+
+struct Reader;
+
+// The whole run: start the console layer and the timer, set the reader up, run the key loop,
+// restore the console and end with exit code 0 (Console::Halt, which throws ProgramEnd). The
+// host has started the console before.
+void ProgramEntry(Reader& r);
+
+// Prepares ReaderState from the header and the command line, clears the screen and shows the
+// first page (or the contents menu of a volume with two or more sections).
+void SetUpReader(Reader& r);
+
+// The scheme from the header (colour adapters) or 0, then from the only command-line argument.
+// A bad argument writes "Valid colours 0..18" to standard output and ends the program.
+void ChooseStartScheme(Reader& r);
+
+// promptAttr from the header's schemeNumber: white on black for the blue-bar schemes 4 and 7,
+// white on blue otherwise.
+void UpdatePromptAttr(Reader& r);
+
+// consoleAttr := textAttr.
+void UseTextAttr(Reader& r);
+
+// Blinking back, cursor on, the attribute found at start, the screen cleared.
+void RestoreConsole(Reader& r);
+
+// Channel 0 of the interval timer: InitTimer puts RestoreTimer at the head of the exit chain and
+// selects mode 2; RestoreTimer selects mode 3 again. Both keep the count of 65536.
+void InitTimer(Reader& r);
+void RestoreTimer(Reader& r);
+
+// The decimal digits of value, padded on the left with blanks to at least width characters.
+std::string NumberToText(uint16_t value, int width);
+
+}  // namespace reader
