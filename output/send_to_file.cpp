@@ -16,50 +16,32 @@ namespace reader {
 namespace {
 
 constexpr uint8_t kEsc = 27;
-constexpr size_t kSendBufferSize = 1024;
 constexpr size_t kLongestName = 80;
 constexpr size_t kLongestLine = 255;
 constexpr int kWriteFault = 101;  // the run time's "disk write error"
 
-// The output file behind its 1024-byte sendBuffer: bytes reach the file a block at a time and at
-// the close. A failed transfer sets ioStatus for CheckIo.
+// The output file. Its 1024-byte sendBuffer is the file service's: bytes reach the file a
+// block at a time and at the close. A failed transfer sets ioStatus for CheckIo.
 class SendFile {
  public:
-  SendFile(FileService& files, ReaderState& state) : files_(files), state_(state) {
-    buffer_.reserve(kSendBufferSize);
-  }
+  SendFile(FileService& files, ReaderState& state) : files_(files), state_(state) {}
 
   void Write(std::string_view bytes) {
-    for (const char ch : bytes) {
-      buffer_.push_back(ch);
-      if (buffer_.size() == kSendBufferSize) Flush();
-    }
+    if (!files_.Write(bytes)) Fail();
   }
-
   void Close() {
-    Flush();
     if (!files_.Close()) Fail();
   }
-
-  // Closes and erases the file; what is still buffered is dropped.
-  void Erase() {
-    buffer_.clear();
-    files_.Erase();
-  }
+  // Closes and erases the file.
+  void Erase() { files_.Erase(); }
 
  private:
-  void Flush() {
-    if (buffer_.empty()) return;
-    if (!files_.Write(buffer_)) Fail();
-    buffer_.clear();
-  }
   void Fail() {
     if (state_.ioStatus == 0) state_.ioStatus = kWriteFault;
   }
 
   FileService& files_;
   ReaderState& state_;
-  std::string buffer_;
 };
 
 // The overwrite question for an existing file; true for Y or Enter.
