@@ -1,6 +1,9 @@
 #include "ui/key_loop.h"
 
+#include "ui/bottom_row_question.h"
 #include "ui/colour_schemes.h"
+#include "ui/contents_menu.h"
+#include "ui/info_box.h"
 #include "ui/reader.h"
 #include "ui/start_up.h"
 #include "ui/text_window.h"
@@ -130,7 +133,7 @@ void DispatchPlain(Reader& r, uint8_t code) {
   const uint8_t rights = r.volume.header.outputRights();
   switch (code) {
     case 'I':
-      // Information box: ShowInfoBox(r);
+      ShowInfoBox(r);
       break;
     case 'F':
       // Find: FindText(r);
@@ -154,7 +157,7 @@ void DispatchPlain(Reader& r, uint8_t code) {
       break;
     case 'M':
       if (r.volume.header.menuEntryCount() > 1) {
-        // Contents menu: RunContentsMenu(r);
+        RunContentsMenu(r);
       }
       break;
     case ' ':
@@ -190,26 +193,19 @@ void RunKeyLoop(Reader& r) {
 }
 
 void AskQuit(Reader& r) {
-  ReaderState& s = r.state;
-  ScreenLayer& screen = r.screen;
-  screen.GotoCell(1, s.screenRows);
-  r.host.console.consoleAttr = ScreenLayer::MakeAttr(7, 0);
-  WriteAtCursor(r, "  Quit? (Y/N) Y  ");
-  screen.GotoCell(screen.CursorColumn() - 3, s.screenRows);
-  screen.CursorOn();
-
-  uint8_t code = 0;
-  for (;;) {
-    code = UpperCaseKey(r.input.ReadKeyCode());
-    s.lastKey = code;
-    if (!s.extendedKey && (code == kEnter || code == kEsc || code == 'N' || code == 'Y')) break;
-  }
-  if (code == kEnter || code == 'Y') {
+  const BottomRowQuestion quit{.text = "  Quit? (Y/N) Y  ",
+                               .attr = ScreenLayer::MakeAttr(7, 0),
+                               .back = 3,
+                               .acceptedKeys = "\r\x1bNY",
+                               .useTextAttr = false,
+                               .recordLastKey = true};
+  const uint8_t answer = WaitForBottomRowAnswer(r, quit);
+  if (answer == kEnter || answer == 'Y') {
     RestoreConsole(r);
     r.host.console.Halt(0);
   }
-  screen.CursorOff();
-  DrawBars(r);
+  // consoleAttr stays 0x07; every later writer at the cursor sets its own attribute first.
+  CloseBottomRowQuestion(r, quit);
 }
 
 }  // namespace reader

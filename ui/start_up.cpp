@@ -5,6 +5,7 @@
 
 #include "console/text_to_number.h"
 #include "ui/colour_schemes.h"
+#include "ui/contents_menu.h"
 #include "ui/key_loop.h"
 #include "ui/menu_entries.h"
 #include "ui/reader.h"
@@ -93,9 +94,8 @@ void SetUpReader(Reader& r) {
     RedrawText(r);
   } else {
     // A volume with two or more sections opens on its contents menu, which ends by drawing the
-    // reader screen: RunContentsMenu(r);
-    DrawBars(r);
-    RedrawText(r);
+    // reader screen.
+    RunContentsMenu(r);
   }
 }
 

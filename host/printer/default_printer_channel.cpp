@@ -1,0 +1,37 @@
+#include "host/printer/default_printer_channel.h"
+
+#include "host/printer/cups_printer_channel.h"
+#include "host/printer/device_printer_channel.h"
+
+namespace reader {
+
+DefaultPrinterChannel::DefaultPrinterChannel(CupsLibrary& cups) : cups_(cups) {}
+
+DefaultPrinterChannel::~DefaultPrinterChannel() = default;
+
+void DefaultPrinterChannel::Choose() {
+  if (auto destination = cups_.DefaultDestination()) {
+    chosen_ = std::make_unique<CupsPrinterChannel>(cups_, *destination);
+  } else {
+    chosen_ = std::make_unique<DevicePrinterChannel>("/dev/lp0");
+  }
+}
+
+bool DefaultPrinterChannel::IsReady() {
+  // The default may change between print runs; never switch in the middle of one.
+  if (!inRun_ || !chosen_) Choose();
+  return chosen_->IsReady();
+}
+
+bool DefaultPrinterChannel::Write(std::string_view bytes) {
+  if (!chosen_) Choose();
+  inRun_ = true;
+  return chosen_->Write(bytes);
+}
+
+void DefaultPrinterChannel::EndRun() {
+  if (chosen_) chosen_->EndRun();
+  inRun_ = false;
+}
+
+}  // namespace reader

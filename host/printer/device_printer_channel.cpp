@@ -1,0 +1,111 @@
+#include "host/printer/device_printer_channel.h"
+
+#include <fcntl.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <utility>
+
+#if __has_include(<linux/lp.h>)
+#include <linux/lp.h>
+#endif
+
+namespace reader {
+
+namespace {
+
+// Status register bits of a parallel port (Linux <linux/lp.h> names).
+constexpr int kNotBusy = 0x80;
+constexpr int kPaperOut = 0x20;
+constexpr int kSelected = 0x10;
+constexpr int kNoError = 0x08;
+
+std::string FolderOf(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+// Asks a device for its parallel-port status; false when it has none (not a printer port).
+bool ReadPortStatus(int fd, int& status) {
+#ifdef LPGETSTATUS
+  int value = 0;
+  if (ioctl(fd, LPGETSTATUS, &value) == 0) {
+    status = value;
+    return true;
+  }
+#else
+  (void)fd;
+  (void)status;
+#endif
+  return false;
+}
+
+}  // namespace
+
+DevicePrinterChannel::DevicePrinterChannel(std::string path) : path_(std::move(path)) {}
+
+DevicePrinterChannel::~DevicePrinterChannel() {
+  EndRun();
+}
+
+bool DevicePrinterChannel::StatusRegisterReady(int status) {
+  return (status & (kNotBusy | kPaperOut | kSelected | kNoError)) ==
+         (kNotBusy | kSelected | kNoError);
+}
+
+bool DevicePrinterChannel::MayCreate() const {
+  return path_.rfind("/dev/", 0) != 0;
+}
+
+bool DevicePrinterChannel::IsReady() {
+  struct stat info {};
+  if (stat(path_.c_str(), &info) != 0) {
+    if (errno != ENOENT || !MayCreate()) return false;
+    // A file that does not exist yet: ready when its folder takes new files.
+    const std::string folder = FolderOf(path_);
+    struct stat folderInfo {};
+    return stat(folder.c_str(), &folderInfo) == 0 && S_ISDIR(folderInfo.st_mode) &&
+           access(folder.c_str(), W_OK | X_OK) == 0;
+  }
+  if (S_ISDIR(info.st_mode)) return false;
+  // Non-blocking, so a device or pipe that would wait makes the test fail instead of hanging.
+  const int fd = open(path_.c_str(), O_WRONLY | O_APPEND | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  bool ready = true;
+  int status = 0;
+  if (S_ISCHR(info.st_mode) && ReadPortStatus(fd, status)) ready = StatusRegisterReady(status);
+  close(fd);
+  return ready;
+}
+
+bool DevicePrinterChannel::Write(std::string_view bytes) {
+  if (fd_ < 0) {
+    if (openFailed_) return false;
+    int flags = O_WRONLY | O_APPEND | O_NOCTTY | O_CLOEXEC;
+    if (MayCreate()) flags |= O_CREAT;
+    fd_ = open(path_.c_str(), flags, 0666);
+    if (fd_ < 0) {
+      openFailed_ = true;
+      return false;
+    }
+  }
+  while (!bytes.empty()) {
+    const ssize_t n = write(fd_, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    bytes.remove_prefix(static_cast<size_t>(n));
+  }
+  return true;
+}
+
+void DevicePrinterChannel::EndRun() {
+  if (fd_ >= 0) close(fd_);
+  fd_ = -1;
+  openFailed_ = false;
+}
+
+}  // namespace reader

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "host/printer_channel.h"
+
+namespace reader {
+
+// A printer reached through a path: a parallel-port or USB printer device, another device, or a
+// plain file to which every print run appends its bytes. Bytes are written as they come. The
+// path is opened by the first byte of a run and closed when the run ends, so a user who never
+// prints opens nothing; a file is created by the first byte printed, never by the ready test.
+// A missing name under /dev/ is a device that is not there: it is never created.
+class DevicePrinterChannel : public PrinterChannel {
+ public:
+  explicit DevicePrinterChannel(std::string path);
+  ~DevicePrinterChannel() override;
+
+  bool IsReady() override;
+  bool Write(std::string_view bytes) override;
+  void EndRun() override;
+
+  const std::string& path() const { return path_; }
+
+  // Ready meaning of a parallel port's status register (as LPGETSTATUS gives it): not busy,
+  // selected, paper present, no error. The register's error line is low on an error.
+  static bool StatusRegisterReady(int status);
+
+ private:
+  bool MayCreate() const;
+
+  std::string path_;
+  int fd_ = -1;
+  bool openFailed_ = false;  // the open of this run failed; later writes of the run fail too
+};
+
+}  // namespace reader

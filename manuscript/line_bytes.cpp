@@ -1,0 +1,82 @@
+#include "manuscript/line_bytes.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "manuscript/phrase_table.h"
+
+namespace reader {
+
+namespace {
+
+ByteEntry Single(uint8_t b, ByteKind kind, uint8_t width) {
+  ByteEntry e{};
+  e.text[0] = static_cast<char>(b);
+  e.textLength = 1;
+  e.width = width;
+  e.kind = kind;
+  return e;
+}
+
+ByteTable BuildTable(bool phraseMode, bool keepMarkup) {
+  ByteTable table{};
+  for (int code = 0; code < 256; ++code) {
+    const auto b = static_cast<uint8_t>(code);
+    ByteEntry e = Single(b, ByteKind::kCharacter, 1);
+    if (b == kLineEnd) {
+      e = Single(b, ByteKind::kEnd, 0);
+      e.textLength = 0;
+    } else if (b == 9) {
+      std::memset(e.text, ' ', sizeof e.text);
+      e.textLength = 8;
+      e.width = 8;
+      e.kind = ByteKind::kTab;
+    } else if (IsMarkupCode(b)) {
+      e = Single(b, IsHighlightOn(b) ? ByteKind::kHighlightOn : ByteKind::kHighlightOff, 0);
+      e.textLength = keepMarkup ? 1 : 0;
+    } else if (b == '~') {
+      e = Single(b, ByteKind::kHidden, 0);
+    } else if (phraseMode && IsPhraseCode(b)) {
+      const PhraseSlot& slot = kPhraseTable[b - kFirstPhraseCode];
+      e = ByteEntry{};
+      const uint8_t length = std::min<uint8_t>(slot.length, 5);
+      std::memcpy(e.text, slot.chars, length);
+      e.textLength = length;
+      e.width = length;
+      e.kind = ByteKind::kPhrase;
+    }
+    table[b] = e;
+  }
+  return table;
+}
+
+struct ByteTables {
+  ByteTable tables[2][2];
+  ByteTables() {
+    for (int phrase = 0; phrase < 2; ++phrase)
+      for (int keep = 0; keep < 2; ++keep) tables[phrase][keep] = BuildTable(phrase, keep);
+  }
+};
+
+}  // namespace
+
+const ByteTable& ByteTableFor(bool phraseMode, bool keepMarkup) {
+  static const ByteTables all;
+  return all.tables[phraseMode][keepMarkup];
+}
+
+StoredLine LocateLine(const Volume& volume, ReaderState& state, uint16_t n) {
+  SelectBlock(volume, state, n);
+  const auto image = volume.image.bytes();
+  const uint8_t* imageEnd = image.data() + image.size();
+  const uint8_t* block = volume.image.TextBlock(state.activeBlock);
+  const uint8_t* blockEnd = block + kTextBlockSize;
+  const uint8_t* end = std::min(blockEnd, imageEnd);
+  const uint8_t* p = std::min(block + volume.header.lineIndex(n), end);
+  const bool phraseCoded = volume.header.phraseCoded() != 0;
+  const bool literal = phraseCoded && p < end && *p == kLiteralMarker;
+  if (literal) ++p;
+  return StoredLine{p, end, phraseCoded && !literal};
+}
+
+}  // namespace reader

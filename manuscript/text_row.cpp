@@ -1,0 +1,106 @@
+#include "manuscript/text_row.h"
+
+#include <algorithm>
+
+#include "manuscript/line_bytes.h"
+
+namespace reader {
+
+namespace {
+
+constexpr int kColumns = 80;
+constexpr int kLastFullTabColumn = 72;
+
+class RowWriter {
+ public:
+  explicit RowWriter(TextRowCells& cells) : cells_(cells) {}
+  // Cell col (1..80) gets ch in attr; anything outside the row is dropped.
+  void Put(int col, uint8_t ch, uint8_t attr) {
+    if (col < 1 || col > kColumns) return;
+    cells_.chars[col - 1] = ch;
+    cells_.attrs[col - 1] = attr;
+  }
+  void Blanks(int col, int count, uint8_t attr) {
+    for (int i = 0; i < count; ++i) Put(col + i, ' ', attr);
+  }
+
+ private:
+  TextRowCells& cells_;
+};
+
+}  // namespace
+
+void ComposeTextRow(const Volume& volume, ReaderState& state, uint16_t n, TextRowCells& cells) {
+  RowWriter row(cells);
+  const uint8_t textAttr = state.textAttr;
+  row.Blanks(1, kColumns, textAttr);
+  if (n == 0 || n > state.lineCount) return;
+
+  const StoredLine line = LocateLine(volume, state, n);
+  const ByteEntry* table = ByteTableFor(line.phraseMode, false).data();
+  const uint8_t* p = line.begin;
+  const auto atEnd = [&line](const uint8_t* q) { return q >= line.end || *q == kLineEnd; };
+  const int leftMargin = volume.header.leftMargin();
+  int col = 0;  // not yet set
+
+  // Horizontal scroll: pass over the items that begin in column 1 or further left; their
+  // highlight codes do not count, so the visible part starts in textAttr.
+  if (state.columnOffset > 0) {
+    int w = leftMargin;
+    const uint8_t* q = p;
+    while (!atEnd(q) && w <= state.columnOffset) {
+      w += table[*q].width;
+      ++q;
+    }
+    if (atEnd(q)) return;  // the whole line lies left of the window
+    p = q;
+    col = w - state.columnOffset + 1;
+  }
+
+  const int pad = std::min<int>(static_cast<int>(state.marginPad.size()), kColumns);
+  for (int i = 0; i < pad; ++i) row.Put(1 + i, static_cast<uint8_t>(state.marginPad[i]), textAttr);
+  if (col == 0) col = leftMargin + 1;
+
+  uint8_t runAttr = textAttr;
+  for (; !atEnd(p); ++p) {
+    const uint8_t b = *p;
+    const ByteEntry& entry = table[b];
+    switch (entry.kind) {
+      case ByteKind::kHighlightOn:
+        runAttr = state.highlightAttr;
+        break;
+      case ByteKind::kHighlightOff:
+        runAttr = textAttr;
+        break;
+      case ByteKind::kHidden:
+      case ByteKind::kEnd:
+        break;
+      case ByteKind::kTab:
+        // A tab is 8 blanks; near the right edge it is cut at column 80.
+        if (col <= kColumns) {
+          const int width = col <= kLastFullTabColumn ? 8 : kColumns + 1 - col;
+          row.Blanks(col, width, runAttr);
+          col += width;
+        }
+        break;
+      case ByteKind::kPhrase:
+        // A phrase that does not fit whole is left out; a later, shorter item may still fit.
+        if (col + entry.width - 1 <= kColumns) {
+          for (int i = 0; i < entry.width; ++i)
+            row.Put(col + i, static_cast<uint8_t>(entry.text[i]), runAttr);
+          col += entry.width;
+        }
+        break;
+      case ByteKind::kCharacter:
+        if (col <= kColumns) {
+          row.Put(col, b, runAttr);
+          ++col;
+        }
+        break;
+    }
+  }
+  // The rest of the row in the attribute running at the end of the line.
+  if (col <= kColumns) row.Blanks(col, kColumns + 1 - col, runAttr);
+}
+
+}  // namespace reader

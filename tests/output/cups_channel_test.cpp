@@ -1,0 +1,90 @@
+// Printing through a real CUPS scheduler of the test's own (skipped where it cannot run).
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "host/printer/cups_library.h"
+#include "host/printer/cups_printer_channel.h"
+#include "host/printer/default_printer_channel.h"
+#include "tests/output/private_cups.h"
+
+namespace reader {
+namespace {
+
+using testing_support::PrivateCups;
+
+// One scheduler for the suite (libcups keeps the server it first talked to); a queue per test.
+class CupsChannel : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    cups_ = std::make_unique<PrivateCups>();
+    why_ = cups_->Start();
+  }
+  static void TearDownTestSuite() { cups_.reset(); }
+  void SetUp() override {
+    if (!why_.empty()) GTEST_SKIP() << "no private CUPS scheduler: " << why_;
+    queue_ = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    ASSERT_TRUE(cups_->AddRawQueue(queue_)) << cups_->ErrorLog();
+  }
+  static std::unique_ptr<PrivateCups> cups_;
+  static std::string why_;
+  std::string queue_;
+  CupsLibrary library_;
+};
+std::unique_ptr<PrivateCups> CupsChannel::cups_;
+std::string CupsChannel::why_;
+
+TEST_F(CupsChannel, ARunBecomesOneRawJobWhenItEnds) {
+  CupsPrinterChannel channel(library_, queue_);
+  ASSERT_TRUE(channel.IsReady());
+  const std::string first(
+      "\x1b"
+      "CB\r\n\x0c"
+      "all 256\x00\xff",
+      14);
+  channel.Write(first.substr(0, 5));
+  channel.Write(first.substr(5));
+  EXPECT_EQ(cups_->OpenJobs(), "") << "no job is open before the run ends";
+  channel.EndRun();
+  channel.EndRun();  // a run with nothing in it makes no job
+  channel.Write("second");
+  channel.EndRun();
+  ASSERT_TRUE(cups_->WaitForJobsDone());
+  const auto jobs = cups_->CapturedJobs(queue_);
+  ASSERT_EQ(jobs.size(), 2u);
+  EXPECT_EQ(jobs[0], first);
+  EXPECT_EQ(jobs[1], "second");
+}
+
+TEST_F(CupsChannel, StoppedRejectingOrMissingDestinationsAreNotReady) {
+  CupsPrinterChannel channel(library_, queue_);
+  EXPECT_TRUE(channel.IsReady());
+  ASSERT_EQ(cups_->Run({"cupsdisable", queue_}), 0);
+  EXPECT_FALSE(channel.IsReady()) << "a stopped queue";
+  ASSERT_EQ(cups_->Run({"cupsenable", queue_}), 0);
+  EXPECT_TRUE(channel.IsReady());
+  ASSERT_EQ(cups_->Run({"cupsreject", queue_}), 0);
+  EXPECT_FALSE(channel.IsReady()) << "a queue that rejects jobs";
+  ASSERT_EQ(cups_->Run({"cupsaccept", queue_}), 0);
+  EXPECT_TRUE(channel.IsReady());
+
+  CupsPrinterChannel missing(library_, "no-such-queue");
+  EXPECT_FALSE(missing.IsReady());
+}
+
+TEST_F(CupsChannel, UnsetPrinterUsesTheDefaultDestination) {
+  ASSERT_TRUE(cups_->SetDefault(queue_));
+  DefaultPrinterChannel channel(library_);
+  ASSERT_TRUE(channel.IsReady());
+  ASSERT_NE(dynamic_cast<CupsPrinterChannel*>(channel.chosen()), nullptr);
+  channel.Write("to the default");
+  channel.EndRun();
+  ASSERT_TRUE(cups_->WaitForJobsDone());
+  const auto jobs = cups_->CapturedJobs(queue_);
+  ASSERT_EQ(jobs.size(), 1u);
+  EXPECT_EQ(jobs[0], "to the default");
+}
+
+}  // namespace
+}  // namespace reader

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace reader::testing_support {
+
+// A cupsd of the test's own: a private configuration, folders and Unix socket, with a capture
+// backend that keeps each job's bytes in a file of its own. Needs root and the cups packages;
+// Start() says why it cannot run otherwise. The clients (and libcups) find it through
+// CUPS_SERVER, which Start() sets.
+class PrivateCups {
+ public:
+  PrivateCups() = default;
+  ~PrivateCups();
+  PrivateCups(const PrivateCups&) = delete;
+  PrivateCups& operator=(const PrivateCups&) = delete;
+
+  // Empty when the scheduler runs; otherwise the reason it cannot.
+  std::string Start();
+  void Stop();
+
+  // A raw queue on the capture backend, enabled and accepting jobs.
+  bool AddRawQueue(const std::string& name);
+  bool SetDefault(const std::string& name);
+  // Runs a CUPS client tool (lpstat, cupsdisable, ...) against this scheduler; its exit code.
+  int Run(const std::vector<std::string>& argv, std::string* output = nullptr) const;
+
+  // The bytes of every job the queue printed, in job order.
+  std::vector<std::string> CapturedJobs(const std::string& queue) const;
+  // Jobs not yet completed (lpstat -o), one line each.
+  std::string OpenJobs() const;
+  // Waits until every job has completed (the capture files are then whole).
+  bool WaitForJobsDone() const;
+
+  const std::filesystem::path& folder() const { return folder_; }
+  std::string ErrorLog() const;
+
+ private:
+  std::filesystem::path folder_;
+  std::filesystem::path socket_;
+  pid_t pid_ = -1;
+};
+
+}  // namespace reader::testing_support
