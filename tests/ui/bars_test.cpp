@@ -29,7 +29,7 @@ class StatusFieldTest : public ::testing::TestWithParam<StatusCase> {};
 
 TEST_P(StatusFieldTest, ShowsLastLineOnScreenAndItsRoundedPercentage) {
   const StatusCase& c = GetParam();
-  TestReader t(NumberedLines(c.lines), {.rows = c.rows});
+  TestReader t(NumberedLines(c.lines), TestReader::Options().WithRows(c.rows));
   t.Run();
   t.state().topLine = static_cast<uint16_t>(c.topLine);
   t.state().topIndex = static_cast<uint16_t>(c.topLine - 1);
@@ -144,7 +144,7 @@ TEST(ReaderScreenTest, BottomBarForEveryOutputRight) {
 
 TEST(ReaderScreenTest, TallScreensMoveTheBottomBarAndScrollTheirLastTextRow) {
   for (int rows : {43, 50}) {
-    TestReader t(NumberedLines(200), {.rows = rows});
+    TestReader t(NumberedLines(200), TestReader::Options().WithRows(rows));
     t.host.Extended(key::kDown);
     t.Run();
     EXPECT_EQ(t.state().screenRows, rows);

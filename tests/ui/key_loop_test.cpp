@@ -13,9 +13,9 @@ namespace {
 constexpr int kBlankRow = -1;
 
 // The line number shown at the start of each text row ("Line n"), or kBlankRow.
-std::vector<int> ShownLines(const TestReader& t) {
+std::vector<int> ShownLines(TestReader& t) {
   std::vector<int> shown;
-  for (int row = 2; row <= t.host.video().rows() - 1; ++row) {
+  for (int row = 2; row <= t.state().screenRows - 1; ++row) {
     const std::string text = t.Row(row);
     shown.push_back(text.starts_with("Line ") ? std::stoi(text.substr(5)) : kBlankRow);
   }
@@ -90,7 +90,7 @@ TEST(PagingTest, DownStopsWhenTheLastLineIsOnTheBottomRow) {
 }
 
 TEST(PagingTest, FiftyRowScreenPagesBy47Lines) {
-  TestReader t(NumberedLines(496), {.rows = 50});
+  TestReader t(NumberedLines(496), TestReader::Options().WithRows(50));
   t.host.Extended(key::kPgDn);
   t.host.Extended(key::kPgDn);
   t.Run();
@@ -98,7 +98,7 @@ TEST(PagingTest, FiftyRowScreenPagesBy47Lines) {
   EXPECT_EQ(ShownLines(t).front(), 95);
   EXPECT_EQ(ShownLines(t).back(), 142);
 
-  TestReader end(NumberedLines(496), {.rows = 50});
+  TestReader end(NumberedLines(496), TestReader::Options().WithRows(50));
   end.host.Extended(key::kEnd);
   end.Run();
   EXPECT_EQ(end.state().topLine, 496 - 47);
@@ -221,7 +221,7 @@ TEST(ColumnOffsetTest, SidewaysMovesRedrawTheText) {
 }
 
 TEST(KeyLoopTest, QuitKeysEndTheLoopWithoutAQuestion) {
-  for (uint8_t q : {'q', 'Q'}) {
+  for (uint8_t q : {uint8_t{'q'}, uint8_t{'Q'}}) {
     TestReader t(NumberedLines(30));
     t.host.Key(q);
     t.host.Extended(key::kDown);  // never read

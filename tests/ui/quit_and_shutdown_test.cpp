@@ -38,7 +38,7 @@ TEST(QuitPromptTest, AsksOnTheBottomRowWithTheCursorOnTheDefault) {
 }
 
 TEST(QuitPromptTest, YesAndEnterEndTheProgram) {
-  for (uint8_t answer : {'y', 'Y', key::kEnter}) {
+  for (uint8_t answer : {uint8_t{'y'}, uint8_t{'Y'}, key::kEnter}) {
     TestReader t(NumberedLines(60));
     t.host.Key(key::kEsc);
     t.host.Key(answer);
@@ -55,7 +55,7 @@ TEST(QuitPromptTest, YesAndEnterEndTheProgram) {
 }
 
 TEST(QuitPromptTest, NoAndEscPutTheBarBackAndTheLoopGoesOn) {
-  for (uint8_t answer : {'n', 'N', key::kEsc}) {
+  for (uint8_t answer : {uint8_t{'n'}, uint8_t{'N'}, key::kEsc}) {
     TestReader t(NumberedLines(60));
     t.host.Key(key::kEsc);
     t.host.Key(answer);
@@ -88,7 +88,7 @@ TEST(QuitPromptTest, OnlyPlainAnswersCount) {
 }
 
 TEST(ShutdownTest, QuitRestoresTheConsoleAndTheTimer) {
-  TestReader t(NumberedLines(60), {.adapter = Adapter::kVga});
+  TestReader t(NumberedLines(60), TestReader::Options().WithAdapter(Adapter::kVga));
   t.host.Extended(key::kPgDn);
   t.host.Key('q');
   const RunResult result = t.Run();
