@@ -25,6 +25,7 @@ namespace reader {
 //   Quit             {"  Quit? (Y/N) Y  ", 0x07, 3, "\r\x1bNY", false, true}; on yes the key loop
 //                     ends the program between WaitForBottomRowAnswer and
 //                     CloseBottomRowQuestion, so the question is asked in those two steps.
+// Mind that "\x1b" followed by a letter A to F reads as one longer escape: write "\r\x1b" "EH".
 struct BottomRowQuestion {
   std::string_view text;
   uint8_t attr = 0x1F;
