@@ -28,24 +28,11 @@ struct RunResult {
 //   EXPECT_EQ(t.Row(2).substr(0, 7), "Line 23");
 class TestReader {
  public:
-  // TestReader::Options().WithRows(43).WithArgs({"5"})
+  // TestReader::Options{.rows = 43, .args = {"5"}}
   struct Options {
     Adapter adapter = Adapter::kVga;
     int rows = 25;
-    std::vector<std::string> args;  // command-line arguments, without the program name
-
-    Options& WithAdapter(Adapter a) {
-      adapter = a;
-      return *this;
-    }
-    Options& WithRows(int r) {
-      rows = r;
-      return *this;
-    }
-    Options& WithArgs(std::vector<std::string> a) {
-      args = std::move(a);
-      return *this;
-    }
+    std::vector<std::string> args = {};  // command-line arguments, without the program name
   };
 
   explicit TestReader(std::string_view manuscript) : TestReader(manuscript, Options{}) {}

@@ -29,7 +29,7 @@ class StatusFieldTest : public ::testing::TestWithParam<StatusCase> {};
 
 TEST_P(StatusFieldTest, ShowsLastLineOnScreenAndItsRoundedPercentage) {
   const StatusCase& c = GetParam();
-  TestReader t(NumberedLines(c.lines), TestReader::Options().WithRows(c.rows));
+  TestReader t(NumberedLines(c.lines), TestReader::Options{.rows = c.rows});
   t.Run();
   t.state().topLine = static_cast<uint16_t>(c.topLine);
   t.state().topIndex = static_cast<uint16_t>(c.topLine - 1);
@@ -144,12 +144,12 @@ TEST(ReaderScreenTest, BottomBarForEveryOutputRight) {
 
 TEST(ReaderScreenTest, TallScreensMoveTheBottomBarAndScrollTheirLastTextRow) {
   for (int rows : {43, 50}) {
-    TestReader t(NumberedLines(200), TestReader::Options().WithRows(rows));
+    TestReader t(NumberedLines(200), TestReader::Options{.rows = rows});
     t.host.Extended(key::kDown);
     t.Run();
     EXPECT_EQ(t.state().screenRows, rows);
     EXPECT_EQ(t.Text(1, rows, 4), " L: ") << rows;
-    EXPECT_EQ(t.Text(1, rows - 1, 8), "Line " + std::to_string(rows - 1)) << rows;
+    EXPECT_EQ(t.Text(1, rows - 1, 8), "Line " + std::to_string(rows - 1) + " ") << rows;
     EXPECT_EQ(t.Text(1, 2, 7), "Line 2 ") << rows;
     EXPECT_TRUE(t.AttrRun(1, 80, rows, t.state().barAttr)) << rows;
   }

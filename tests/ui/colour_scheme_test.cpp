@@ -53,7 +53,7 @@ TEST(StartSchemeTest, CommandLineArgument) {
   };
   for (const auto& c : cases) {
     const std::string context = c.args.empty() ? "no argument" : c.args[0];
-    TestReader t(Volume(4), TestReader::Options().WithArgs(c.args));
+    TestReader t(Volume(4), TestReader::Options{.args = c.args});
     const RunResult result = t.Run();
     EXPECT_TRUE(result.scriptExhausted) << context;
     ExpectScheme(t, c.scheme, context);
@@ -67,7 +67,7 @@ TEST(StartSchemeTest, CommandLineArgument) {
 TEST(StartSchemeTest, BadArgumentPrintsTheRangeAndEndsWithoutAScreen) {
   // 65554 is 18 above 65536: the whole value counts, not its low bits.
   for (const char* arg : {"19", "-1", "256", "abc", "65554", "", "1 ", "7x", "$", "+"}) {
-    TestReader t(Volume(4), TestReader::Options().WithArgs({arg}));
+    TestReader t(Volume(4), TestReader::Options{.args = {arg}});
     t.host.Key('q');
     const RunResult result = t.Run();
     EXPECT_TRUE(result.ended) << arg;
@@ -81,7 +81,7 @@ TEST(StartSchemeTest, BadArgumentPrintsTheRangeAndEndsWithoutAScreen) {
 }
 
 TEST(StartSchemeTest, MonochromeStartsOnSchemeZeroButTakesAnArgument) {
-  TestReader stored(Volume(9), TestReader::Options().WithAdapter(Adapter::kMonochrome));
+  TestReader stored(Volume(9), TestReader::Options{.adapter = Adapter::kMonochrome});
   stored.Run();
   EXPECT_EQ(stored.state().adapterClass, 1);
   ExpectScheme(stored, 0, "stored 9");
@@ -89,7 +89,7 @@ TEST(StartSchemeTest, MonochromeStartsOnSchemeZeroButTakesAnArgument) {
   EXPECT_EQ(stored.state().findAttr, 0x70);
 
   TestReader argument(Volume(9),
-                      TestReader::Options().WithAdapter(Adapter::kMonochrome).WithArgs({"5"}));
+                      TestReader::Options{.adapter = Adapter::kMonochrome, .args = {"5"}});
   argument.Run();
   ExpectScheme(argument, 5, "argument 5");
 }
@@ -104,7 +104,7 @@ TEST(StartSchemeTest, AdapterClassAndColourAttributes) {
                {Adapter::kEga, 3, 0x30},
                {Adapter::kVga, 3, 0x30}};
   for (const auto& c : cases) {
-    TestReader t(Volume(2), TestReader::Options().WithAdapter(c.adapter));
+    TestReader t(Volume(2), TestReader::Options{.adapter = c.adapter});
     t.Run();
     EXPECT_EQ(t.state().adapterClass, c.adapterClass);
     EXPECT_EQ(t.state().findAttr, c.findAttr);
@@ -134,7 +134,7 @@ TEST(AltCTest, NineteenPressesComeBackToTheStart) {
 }
 
 TEST(AltCTest, StartsFromTheStoredSchemeAfterACommandLineScheme) {
-  TestReader t(Volume(2), TestReader::Options().WithArgs({"9"}));
+  TestReader t(Volume(2), TestReader::Options{.args = {"9"}});
   t.host.Extended(key::kAltC);
   t.Run();
   EXPECT_EQ(t.header().schemeNumber(), 3);
@@ -142,7 +142,7 @@ TEST(AltCTest, StartsFromTheStoredSchemeAfterACommandLineScheme) {
 }
 
 TEST(AltCTest, KeepsThePageAndWorksOnCgaButNotOnMonochrome) {
-  TestReader cga(Volume(3), TestReader::Options().WithAdapter(Adapter::kCga));
+  TestReader cga(Volume(3), TestReader::Options{.adapter = Adapter::kCga});
   cga.host.Extended(key::kPgDn);
   cga.host.Extended(key::kAltC);
   cga.Run();
@@ -151,7 +151,7 @@ TEST(AltCTest, KeepsThePageAndWorksOnCgaButNotOnMonochrome) {
   EXPECT_EQ(cga.Text(1, 2, 7), "Line 23");
   ExpectScheme(cga, 4, "CGA");
 
-  TestReader mono(Volume(3), TestReader::Options().WithAdapter(Adapter::kMonochrome));
+  TestReader mono(Volume(3), TestReader::Options{.adapter = Adapter::kMonochrome});
   mono.host.Extended(key::kAltC);
   mono.Run();
   EXPECT_EQ(mono.header().schemeNumber(), 3);

@@ -90,7 +90,7 @@ TEST(PagingTest, DownStopsWhenTheLastLineIsOnTheBottomRow) {
 }
 
 TEST(PagingTest, FiftyRowScreenPagesBy47Lines) {
-  TestReader t(NumberedLines(496), TestReader::Options().WithRows(50));
+  TestReader t(NumberedLines(496), TestReader::Options{.rows = 50});
   t.host.Extended(key::kPgDn);
   t.host.Extended(key::kPgDn);
   t.Run();
@@ -98,7 +98,7 @@ TEST(PagingTest, FiftyRowScreenPagesBy47Lines) {
   EXPECT_EQ(ShownLines(t).front(), 95);
   EXPECT_EQ(ShownLines(t).back(), 142);
 
-  TestReader end(NumberedLines(496), TestReader::Options().WithRows(50));
+  TestReader end(NumberedLines(496), TestReader::Options{.rows = 50});
   end.host.Extended(key::kEnd);
   end.Run();
   EXPECT_EQ(end.state().topLine, 496 - 47);

@@ -88,7 +88,7 @@ TEST(QuitPromptTest, OnlyPlainAnswersCount) {
 }
 
 TEST(ShutdownTest, QuitRestoresTheConsoleAndTheTimer) {
-  TestReader t(NumberedLines(60), TestReader::Options().WithAdapter(Adapter::kVga));
+  TestReader t(NumberedLines(60), TestReader::Options{.adapter = Adapter::kVga});
   t.host.Extended(key::kPgDn);
   t.host.Key('q');
   const RunResult result = t.Run();
