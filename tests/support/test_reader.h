@@ -33,6 +33,20 @@ class TestReader {
     Adapter adapter = Adapter::kVga;
     int rows = 25;
     std::vector<std::string> args = {};  // command-line arguments, without the program name
+
+    // The same as setters: TestReader::Options().WithRows(43).WithArgs({"5"})
+    Options& WithAdapter(Adapter a) {
+      adapter = a;
+      return *this;
+    }
+    Options& WithRows(int r) {
+      rows = r;
+      return *this;
+    }
+    Options& WithArgs(std::vector<std::string> a) {
+      args = std::move(a);
+      return *this;
+    }
   };
 
   explicit TestReader(std::string_view manuscript) : TestReader(manuscript, Options{}) {}
