@@ -1,5 +1,7 @@
 #include "ui/key_loop.h"
 
+#include "output/printing.h"
+#include "output/send_to_file.h"
 #include "ui/bottom_row_question.h"
 #include "ui/colour_schemes.h"
 #include "ui/contents_menu.h"
@@ -147,12 +149,12 @@ void DispatchPlain(Reader& r, uint8_t code) {
       break;
     case 'T':
       if (rights == 2 || rights == 3) {
-        // Send to file: SendToFile(r);
+        SendToFile(r);
       }
       break;
     case 'P':
       if (rights == 1 || rights == 3) {
-        // Print: PrintText(r);
+        PrintText(r);
       }
       break;
     case 'M':
