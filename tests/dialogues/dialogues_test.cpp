@@ -120,7 +120,7 @@ INSTANTIATE_TEST_SUITE_P(
         AnswerCase{"PrinterLaser", Kind::kPrinter, {{'h'}}, 'H'},
         AnswerCase{"PrinterEsc", Kind::kPrinter, {{'y'}, {kEsc}}, kEsc},
         AnswerCase{"OverwriteEsc", Kind::kOverwrite, {{kEsc}}, kEsc}),
-    [](const auto& param) { return std::string(param.param.name); });
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(BottomRowQuestionTest, EndsWithTheBarsAndTheCursorOff) {
   struct Case {
