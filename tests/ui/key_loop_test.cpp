@@ -106,12 +106,17 @@ TEST(PagingTest, FiftyRowScreenPagesBy47Lines) {
 }
 
 TEST(PagingTest, AVolumeThatFitsTheWindowNeverMoves) {
-  TestReader t(NumberedLines(23));
-  for (uint8_t k : {key::kEnd, key::kPgDn, key::kDown, key::kCtrlPgDn}) t.host.Extended(k);
-  t.host.Key(' ');
-  t.Run();
-  EXPECT_EQ(t.state().topLine, 1);
-  EXPECT_EQ(ShownLines(t).back(), 23);
+  for (int lines : {1, 10, 22, 23}) {
+    TestReader t(NumberedLines(lines));
+    for (uint8_t k : {key::kEnd, key::kPgDn, key::kDown, key::kCtrlPgDn, key::kUp, key::kPgUp}) {
+      t.host.Extended(k);
+    }
+    t.host.Key(' ');
+    t.Run();
+    EXPECT_EQ(t.state().topLine, 1) << lines;
+    EXPECT_EQ(t.state().topIndex, 0) << lines;
+    EXPECT_EQ(ShownLines(t)[static_cast<size_t>(lines - 1)], lines) << lines;
+  }
 }
 
 // Every extended key of the loop, with its aliases: the upper-casing of scan codes folds
