@@ -168,7 +168,8 @@ TEST(ContentsMenuTest, ArrowKeysWrapAndMoveAcrossThreeColumns) {
       {"UpFromFirst", {{key::kUp}}, 31},
       {"DownFromLast", {{key::kUp, key::kDown}}, 1},
       {"RightFromEleven", {tenDown, {key::kRight}}, 22},
-      {"LeftFromEleven", {{key::kRight, key::kRight}, tenDown, {key::kLeft}}, 31},
+      {"LeftFromEleven", {tenDown, {key::kLeft}}, 31},
+      {"RightRightComesBack", {{key::kRight, key::kRight, key::kRight}}, 1},
   };
   for (const Case& c : cases) {
     TestReader t(SectionedManuscript(NumberedEntries(31, 20)));
@@ -219,7 +220,7 @@ class MenuColourTest : public ::testing::TestWithParam<ColourCase> {};
 
 TEST_P(MenuColourTest, FollowsAdapterAndStyle) {
   const ColourCase& c = GetParam();
-  TestReader t(SectionedManuscript(kGreek), TestReader::Options{.adapter = c.adapter});
+  TestReader t(SectionedManuscript(kGreek), TestReader::Options().WithAdapter(c.adapter));
   t.header().setMenuStyle(static_cast<uint8_t>(c.style));
   ASSERT_TRUE(t.Run().scriptExhausted);
   EXPECT_EQ(t.Attr(1, 1), c.menuAttr);
