@@ -87,8 +87,9 @@ TEST(ContentsMenuTest, TypedLettersChooseTheBestEntry) {
     ASSERT_TRUE(t.Run().scriptExhausted);
     EXPECT_EQ(t.state().menuSelection, c.selection) << c.typed;
     EXPECT_EQ(EntryAttr(t, c.selection), 0x30) << c.typed;
-    for (int k = 1; k <= 3; ++k)
+    for (int k = 1; k <= 3; ++k) {
       if (k != c.selection) EXPECT_EQ(EntryAttr(t, k), 0x1F) << c.typed << " entry " << k;
+    }
     EXPECT_EQ(t.Text(kPromptEnd, 24, 3).substr(0, std::string(c.typed).size()), c.typed);
   }
 }
@@ -239,7 +240,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ColourCase{"ColourStyle0LikeStyle1", Adapter::kCga, 0, 0x1F, 0x30, 0x1E},
                       ColourCase{"ColourStyle5AsStyle1", Adapter::kVga, 5, 0x1F, 0x30, 0x1E},
                       ColourCase{"Monochrome", Adapter::kMonochrome, 3, 0x0F, 0x70, 0x0E}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& p) { return std::string(p.param.name); });
 
 TEST(ContentsMenuTest, WrongStyleIsMendedInTheHeader) {
   TestReader t(SectionedManuscript(kGreek));

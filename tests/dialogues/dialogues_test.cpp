@@ -122,7 +122,7 @@ INSTANTIATE_TEST_SUITE_P(
         AnswerCase{"PrinterLaser", Kind::kPrinter, {{'h'}}, 'H'},
         AnswerCase{"PrinterEsc", Kind::kPrinter, {{'y'}, {kEsc}}, kEsc},
         AnswerCase{"OverwriteEsc", Kind::kOverwrite, {{kEsc}}, kEsc}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(BottomRowQuestionTest, EndsWithTheBarsAndTheCursorOff) {
   struct Case {
