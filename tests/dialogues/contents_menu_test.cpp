@@ -88,7 +88,9 @@ TEST(ContentsMenuTest, TypedLettersChooseTheBestEntry) {
     EXPECT_EQ(t.state().menuSelection, c.selection) << c.typed;
     EXPECT_EQ(EntryAttr(t, c.selection), 0x30) << c.typed;
     for (int k = 1; k <= 3; ++k) {
-      if (k != c.selection) EXPECT_EQ(EntryAttr(t, k), 0x1F) << c.typed << " entry " << k;
+      if (k != c.selection) {
+        EXPECT_EQ(EntryAttr(t, k), 0x1F) << c.typed << " entry " << k;
+      }
     }
     EXPECT_EQ(t.Text(kPromptEnd, 24, 3).substr(0, std::string(c.typed).size()), c.typed);
   }
