@@ -82,6 +82,12 @@ class ScreenLayer {
   Host& host() { return host_; }
 
  private:
+  // Every cell access goes through these: on a CGA each waits for a display retrace first.
+  void WaitRetrace();
+  void PutCell(int index, uint8_t ch, uint8_t attr);
+  void PutCellChar(int index, uint8_t ch);
+  void PutCellAttr(int index, uint8_t attr);
+
   Host& host_;
   uint16_t videoSegment_ = 0xB800;
   bool snowCheck_ = false;

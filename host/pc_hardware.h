@@ -50,6 +50,7 @@ class PcHardware {
   bool brightBackground() const { return brightBackground_; }  // bit 7: bright, else blink
   uint8_t timerMode() const { return timerMode_; }             // channel 0 mode, 0..5
   uint32_t timerCount() const { return timerCount_; }          // 1..65536
+  int statusReads() const { return statusReads_; }             // reads of port 3DAh
 
   // The ready test behind interrupt 17h.
   std::function<bool()> printerReady = [] { return false; };
@@ -82,6 +83,7 @@ class PcHardware {
   int timerBytesPending_ = 0;
   uint16_t timerLatch_ = 0;
   uint8_t statusPhase_ = 0;
+  int statusReads_ = 0;
   std::vector<PortWrite> portWrites_;
   std::vector<BiosCall> biosCalls_;
 };

@@ -42,6 +42,8 @@ class HeadlessHost {
   void Extended(uint8_t scanCode, int polls = 0);         // one extended key
   size_t pendingKeys() const;
   int keyTests() const;  // how many times the keyboard was tested so far
+  // A signal from outside (SIGTERM, ...) that the next key read or key test finds pending.
+  void RaiseSignal(int signal);
 
   // Screen.
   uint8_t CharAt(int col, int row) const;
@@ -56,8 +58,8 @@ class HeadlessHost {
   int bells() const;
   const std::string& standardOutput() const;
   const std::string& printedBytes() const;
-  int printRuns() const;  // EndRun calls
-  void setPrinterReady(bool ready);
+  int printRuns() const;             // EndRun calls
+  void setPrinterReady(bool ready);  // ready at start
   PrinterChannel& printer();
   FileService& files();
   const std::filesystem::path& scratch() const;

@@ -1,0 +1,205 @@
+#include "host/headless/headless_host.h"
+
+#include <stdlib.h>
+
+#include <system_error>
+
+#include "host/local_file_service.h"
+
+namespace reader {
+
+namespace {
+
+struct ScriptedKey {
+  KeyEvent key;
+  int polls;
+};
+
+// Keys from a script, a virtual clock, a bell counter and captured standard output.
+class ScriptedBackend : public ConsoleBackend {
+ public:
+  bool KeyWaiting() override {
+    ++keyTests;
+    if (keys.empty()) return false;
+    if (keys.front().polls > 0) {
+      --keys.front().polls;
+      return false;
+    }
+    return true;
+  }
+  KeyEvent TakeKey() override {
+    if (keys.empty()) throw ScriptExhausted{};
+    const KeyEvent key = keys.front().key;
+    keys.pop_front();
+    return key;
+  }
+  void Sleep(int ms) override {
+    if (ms > 0) elapsedMs += static_cast<uint64_t>(ms);
+  }
+  void Bell() override { ++bells; }
+  void WriteStdout(std::string_view text) override { standardOutput.append(text); }
+  int PendingSignal() override {
+    const int sig = signal;
+    signal = 0;
+    return sig;
+  }
+
+  std::deque<ScriptedKey> keys;
+  int keyTests = 0;
+  uint64_t elapsedMs = 0;
+  int bells = 0;
+  std::string standardOutput;
+  int signal = 0;
+};
+
+// Records every printed byte; readiness is set by the test.
+class RecordingPrinter : public PrinterChannel {
+ public:
+  bool IsReady() override { return ready; }
+  bool Write(std::string_view bytes) override {
+    bytes_.append(bytes);
+    return true;
+  }
+  void EndRun() override { ++runs; }
+
+  bool ready = true;
+  std::string bytes_;
+  int runs = 0;
+};
+
+// A fresh folder under the system's temporary folder.
+std::filesystem::path MakeScratchFolder() {
+  std::string pattern = (std::filesystem::temp_directory_path() / "reader-scratch-XXXXXX").string();
+  if (::mkdtemp(pattern.data()) == nullptr) {
+    throw std::system_error(errno, std::generic_category(), "mkdtemp");
+  }
+  return pattern;
+}
+
+}  // namespace
+
+struct HeadlessHost::Impl {
+  explicit Impl(Options o)
+      : options(std::move(o)),
+        ownsScratch(options.scratch.empty()),
+        scratch(ownsScratch ? MakeScratchFolder() : options.scratch),
+        video(options.rows),
+        console(video, backend, exitChain),
+        pc(options.adapter, console),
+        files(scratch, true),
+        host{video, console, pc, printer, files} {
+    pc.printerReady = [this] { return printer.ready; };
+  }
+  ~Impl() {
+    if (files.IsOpen()) files.Close();
+    if (ownsScratch) {
+      std::error_code ignored;
+      std::filesystem::remove_all(scratch, ignored);
+    }
+  }
+
+  Options options;
+  bool ownsScratch;
+  std::filesystem::path scratch;
+  ScriptedBackend backend;
+  ExitChain exitChain;
+  VideoMemory video;
+  Console console;
+  PcHardware pc;
+  RecordingPrinter printer;
+  LocalFileService files;
+  Host host;
+};
+
+HeadlessHost::HeadlessHost() : HeadlessHost(Options{}) {}
+HeadlessHost::HeadlessHost(Options options) : impl_(std::make_unique<Impl>(std::move(options))) {}
+HeadlessHost::~HeadlessHost() = default;
+
+Host& HeadlessHost::host() {
+  return impl_->host;
+}
+VideoMemory& HeadlessHost::video() {
+  return impl_->video;
+}
+Console& HeadlessHost::console() {
+  return impl_->console;
+}
+PcHardware& HeadlessHost::pc() {
+  return impl_->pc;
+}
+ExitChain& HeadlessHost::exitChain() {
+  return impl_->exitChain;
+}
+
+void HeadlessHost::Type(std::string_view characters, int polls) {
+  for (char c : characters) Key(static_cast<uint8_t>(c), polls);
+}
+void HeadlessHost::Key(uint8_t code, int polls) {
+  impl_->backend.keys.push_back({KeyEvent{code, false}, polls});
+}
+void HeadlessHost::Extended(uint8_t scanCode, int polls) {
+  impl_->backend.keys.push_back({KeyEvent{scanCode, true}, polls});
+}
+size_t HeadlessHost::pendingKeys() const {
+  return impl_->backend.keys.size();
+}
+int HeadlessHost::keyTests() const {
+  return impl_->backend.keyTests;
+}
+void HeadlessHost::RaiseSignal(int signal) {
+  impl_->backend.signal = signal;
+}
+
+uint8_t HeadlessHost::CharAt(int col, int row) const {
+  return impl_->video.CharAt(VideoMemory::IndexOf(col, row));
+}
+uint8_t HeadlessHost::AttrAt(int col, int row) const {
+  return impl_->video.AttrAt(VideoMemory::IndexOf(col, row));
+}
+std::string HeadlessHost::RowText(int row) const {
+  std::string text;
+  text.reserve(VideoMemory::kColumns);
+  for (int col = 1; col <= VideoMemory::kColumns; ++col) {
+    text.push_back(static_cast<char>(CharAt(col, row)));
+  }
+  return text;
+}
+int HeadlessHost::cursorColumn() const {
+  return impl_->console.cursorColumn();
+}
+int HeadlessHost::cursorRow() const {
+  return impl_->console.cursorRow();
+}
+bool HeadlessHost::cursorVisible() const {
+  return impl_->pc.cursorVisible();
+}
+
+uint64_t HeadlessHost::elapsedMs() const {
+  return impl_->backend.elapsedMs;
+}
+int HeadlessHost::bells() const {
+  return impl_->backend.bells;
+}
+const std::string& HeadlessHost::standardOutput() const {
+  return impl_->backend.standardOutput;
+}
+const std::string& HeadlessHost::printedBytes() const {
+  return impl_->printer.bytes_;
+}
+int HeadlessHost::printRuns() const {
+  return impl_->printer.runs;
+}
+void HeadlessHost::setPrinterReady(bool ready) {
+  impl_->printer.ready = ready;
+}
+PrinterChannel& HeadlessHost::printer() {
+  return impl_->printer;
+}
+FileService& HeadlessHost::files() {
+  return impl_->files;
+}
+const std::filesystem::path& HeadlessHost::scratch() const {
+  return impl_->scratch;
+}
+
+}  // namespace reader

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "host/file_service.h"
+
+namespace reader {
+
+// The send-to-file command's files on the real file system. Names are taken relative to a base
+// folder (empty: the current folder). In confined mode an absolute name or a name with a ".."
+// component is refused, so every file stays inside the base folder. Bytes are collected in a
+// 1024-byte buffer and reach the file in blocks of that size and at the close.
+class LocalFileService : public FileService {
+ public:
+  static constexpr size_t kBufferSize = 1024;
+
+  explicit LocalFileService(std::filesystem::path base = {}, bool confined = false);
+  ~LocalFileService() override;
+  LocalFileService(const LocalFileService&) = delete;
+  LocalFileService& operator=(const LocalFileService&) = delete;
+
+  bool CanOpenForReading(const std::string& name) override;
+  bool Create(const std::string& name) override;
+  bool Write(std::string_view bytes) override;
+  bool Close() override;
+  void Erase() override;
+  bool IsOpen() const override { return fd_ >= 0; }
+
+ private:
+  // The path a name stands for, or empty when the name is refused.
+  std::filesystem::path Resolve(const std::string& name) const;
+  bool Flush();
+
+  std::filesystem::path base_;
+  bool confined_;
+  int fd_ = -1;
+  std::filesystem::path path_;
+  bool erasable_ = false;  // a regular file that Create made or emptied
+  dev_t device_ = 0;
+  ino_t inode_ = 0;
+  std::string buffer_;
+};
+
+}  // namespace reader
