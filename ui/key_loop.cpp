@@ -2,6 +2,7 @@
 
 #include "output/printing.h"
 #include "output/send_to_file.h"
+#include "search/find_text.h"
 #include "ui/bottom_row_question.h"
 #include "ui/colour_schemes.h"
 #include "ui/contents_menu.h"
@@ -138,12 +139,12 @@ void DispatchPlain(Reader& r, uint8_t code) {
       ShowInfoBox(r);
       break;
     case 'F':
-      // Find: FindText(r);
+      FindText(r);
       break;
     case 'R':
       if (!s.searchText.empty()) {
         s.repeatSearch = true;
-        // Repeat the last search: FindText(r);
+        FindText(r);
         s.repeatSearch = false;
       }
       break;
