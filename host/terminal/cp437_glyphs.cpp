@@ -46,8 +46,8 @@ constexpr std::array<char32_t, 256> kGlyphs = {
     0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,  //
 };
 
-// (code point, code) pairs sorted by code point, for the reverse lookup. Codes 0 and 255 are
-// left out so that a typed space is the space and a no-break space is 255 only by its own entry.
+// (code point, code) pairs sorted by code point, for the reverse lookup. Code 0 shows as a
+// blank but is no character of its own: its entry is a null that the lookup never gives.
 struct ReverseTable {
   std::array<std::pair<char32_t, uint8_t>, 256> entries{};
   constexpr ReverseTable() {
@@ -68,6 +68,7 @@ char32_t Cp437ToUnicode(uint8_t code) {
 }
 
 std::optional<uint8_t> UnicodeToCp437(char32_t codePoint) {
+  if (codePoint == 0) return std::nullopt;
   const auto& e = kReverse.entries;
   auto it = std::lower_bound(e.begin(), e.end(), std::pair<char32_t, uint8_t>{codePoint, 0});
   if (it == e.end() || it->first != codePoint) return std::nullopt;
