@@ -11,9 +11,12 @@ namespace {
 constexpr int kColumns = 80;
 constexpr int kLastFullTabColumn = 72;
 
+// Writes cells of the row and, when asked, records where each plain-text character went.
 class RowWriter {
  public:
-  explicit RowWriter(TextRowCells& cells) : cells_(cells) {}
+  RowWriter(TextRowCells& cells, TextColumns* columns) : cells_(cells), columns_(columns) {
+    if (columns_) columns_->fill(0);
+  }
   // Cell col (1..80) gets ch in attr; anything outside the row is dropped.
   void Put(int col, uint8_t ch, uint8_t attr) {
     if (col < 1 || col > kColumns) return;
@@ -23,15 +26,26 @@ class RowWriter {
   void Blanks(int col, int count, uint8_t attr) {
     for (int i = 0; i < count; ++i) Put(col + i, ' ', attr);
   }
+  // The next `count` plain-text characters: the first `shown` of them stand from column col on,
+  // the rest are not on screen.
+  void Text(int count, int col, int shown) {
+    if (columns_) {
+      for (int i = 0; i < count && next_ < columns_->size(); ++i, ++next_)
+        (*columns_)[next_] = i < shown ? static_cast<uint8_t>(col + i) : 0;
+    }
+  }
 
  private:
   TextRowCells& cells_;
+  TextColumns* columns_;
+  size_t next_ = 0;
 };
 
 }  // namespace
 
-void ComposeTextRow(const Volume& volume, ReaderState& state, uint16_t n, TextRowCells& cells) {
-  RowWriter row(cells);
+void ComposeTextRow(const Volume& volume, ReaderState& state, uint16_t n, TextRowCells& cells,
+                    TextColumns* columns) {
+  RowWriter row(cells, columns);
   const uint8_t textAttr = state.textAttr;
   row.Blanks(1, kColumns, textAttr);
   if (n == 0 || n > state.lineCount) return;
@@ -50,6 +64,7 @@ void ComposeTextRow(const Volume& volume, ReaderState& state, uint16_t n, TextRo
     const uint8_t* q = p;
     while (!atEnd(q) && w <= state.columnOffset) {
       w += table[*q].width;
+      row.Text(table[*q].textLength, 0, 0);
       ++q;
     }
     if (atEnd(q)) return;  // the whole line lies left of the window
@@ -73,28 +88,36 @@ void ComposeTextRow(const Volume& volume, ReaderState& state, uint16_t n, TextRo
         runAttr = textAttr;
         break;
       case ByteKind::kHidden:
+        row.Text(1, 0, 0);
+        break;
       case ByteKind::kEnd:
         break;
-      case ByteKind::kTab:
+      case ByteKind::kTab: {
         // A tab is 8 blanks; near the right edge it is cut at column 80.
-        if (col <= kColumns) {
-          const int width = col <= kLastFullTabColumn ? 8 : kColumns + 1 - col;
-          row.Blanks(col, width, runAttr);
-          col += width;
-        }
+        const int width = col <= kLastFullTabColumn ? 8 : std::max(0, kColumns + 1 - col);
+        row.Blanks(col, width, runAttr);
+        row.Text(8, col, width);
+        col += width;
         break;
+      }
       case ByteKind::kPhrase:
         // A phrase that does not fit whole is left out; a later, shorter item may still fit.
         if (col + entry.width - 1 <= kColumns) {
           for (int i = 0; i < entry.width; ++i)
             row.Put(col + i, static_cast<uint8_t>(entry.text[i]), runAttr);
+          row.Text(entry.width, col, entry.width);
           col += entry.width;
+        } else {
+          row.Text(entry.width, 0, 0);
         }
         break;
       case ByteKind::kCharacter:
         if (col <= kColumns) {
           row.Put(col, b, runAttr);
+          row.Text(1, col, 1);
           ++col;
+        } else {
+          row.Text(1, 0, 0);
         }
         break;
     }

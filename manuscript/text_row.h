@@ -13,9 +13,16 @@ struct TextRowCells {
   std::array<uint8_t, 80> attrs;
 };
 
+// For each character of line n's plain text (markup dropped, as the search sees it): the screen
+// column (1..80) where the row shows it, or 0 where it is not on screen (scrolled off, past
+// column 80, a hidden mark, a phrase left out at the right edge).
+using TextColumns = std::array<uint8_t, 255>;
+
 // Lays out line n as it appears in a text row: left margin, horizontal scroll, tabs, phrases,
 // highlighting and the right edge. Every cell is set; a line beyond lineCount is all blanks in
 // textAttr. DrawTextRow writes the result to the screen.
-void ComposeTextRow(const Volume& volume, ReaderState& state, uint16_t n, TextRowCells& cells);
+// When `columns` is given it receives the column of every plain-text character.
+void ComposeTextRow(const Volume& volume, ReaderState& state, uint16_t n, TextRowCells& cells,
+                    TextColumns* columns = nullptr);
 
 }  // namespace reader

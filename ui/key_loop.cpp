@@ -1,5 +1,8 @@
 #include "ui/key_loop.h"
 
+#include "output/printing.h"
+#include "output/send_to_file.h"
+#include "search/find_text.h"
 #include "ui/bottom_row_question.h"
 #include "ui/colour_schemes.h"
 #include "ui/contents_menu.h"
@@ -136,23 +139,23 @@ void DispatchPlain(Reader& r, uint8_t code) {
       ShowInfoBox(r);
       break;
     case 'F':
-      // Find: FindText(r);
+      FindText(r);
       break;
     case 'R':
       if (!s.searchText.empty()) {
         s.repeatSearch = true;
-        // Repeat the last search: FindText(r);
+        FindText(r);
         s.repeatSearch = false;
       }
       break;
     case 'T':
       if (rights == 2 || rights == 3) {
-        // Send to file: SendToFile(r);
+        SendToFile(r);
       }
       break;
     case 'P':
       if (rights == 1 || rights == 3) {
-        // Print: PrintText(r);
+        PrintText(r);
       }
       break;
     case 'M':

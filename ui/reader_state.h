@@ -5,6 +5,14 @@
 
 namespace reader {
 
+// The printer control codes of the chosen printer kind (at most 7 bytes each).
+struct PrinterCodes {
+  std::string boldOn, boldOff;            // markup codes 6 and 5
+  std::string italicOn, italicOff;        // markup codes 16 and 17
+  std::string underlineOn, underlineOff;  // markup codes 3 and 4
+  std::string pageLengthCode;             // sent once, at the start of a run
+};
+
 // The reader's run-time variables. One object lives for the whole run; the program entry and the
 // tests create it, and every command reads and writes it. Strings hold code page 437 bytes.
 struct ReaderState {
@@ -52,10 +60,12 @@ struct ReaderState {
   bool laserPrinter = false;
   int16_t pageLength = 66;
   uint16_t pageNumber = 0;
+  PrinterCodes printerCodes;
 
   // Sending to a file.
   std::string outputFileName;  // at most 80 characters
   bool ioFailed = false;
+  int ioStatus = 0;  // status of the last file operation; CheckIo reads and clears it
 };
 
 }  // namespace reader

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "console/text_to_number.h"
+#include "output/open_printer_channel.h"
 #include "ui/colour_schemes.h"
 #include "ui/contents_menu.h"
 #include "ui/key_loop.h"
@@ -33,8 +34,8 @@ constexpr size_t kSchemeArgumentLength = 6;
 }  // namespace
 
 void ProgramEntry(Reader& r) {
-  // The host has started the console. Next comes the printer channel:
-  // OpenPrinterChannel(r);
+  // The host has started the console. Next comes the printer channel.
+  OpenPrinterChannel(r);
   r.screen.InitScreenLayer();
   r.screen.InitConsoleFlags();
   InitTimer(r);

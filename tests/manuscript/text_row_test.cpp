@@ -187,3 +187,42 @@ TEST_F(TextRowTest, PhraseCodesOnlyInPhraseCodedLines) {
 
 }  // namespace
 }  // namespace reader
+
+namespace reader {
+namespace {
+
+TEST_F(TextRowTest, TextColumnsFollowTheRow) {
+  Load({"a~b\tc\x06"
+        "d\x05\x7F"
+        "e",
+        std::string(78, 'x') + "\x90" + "yz"},
+       2);
+  std::string text;
+  DecodeLineText(*volume_, state_, 1, text, false);
+  ASSERT_EQ(text, "a~b        cd thee");
+  TextRowCells cells;
+  TextColumns columns;
+  ComposeTextRow(*volume_, state_, 1, cells, &columns);
+  // a b: columns 3 and 4 ("~" has none), the tab 5-12, c d 13-14, " the" 15-18, e 19.
+  const std::vector<int> expected = {3,  0,  4,  5,  6,  7,  8,  9,  10,
+                                     11, 12, 13, 14, 15, 16, 17, 18, 19};
+  for (size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(columns[i], expected[i]) << i;
+  EXPECT_EQ(columns[expected.size()], 0);
+
+  // Scrolled by 4: 'a', '~', 'b' and the tab (which would begin in column 1) are not shown;
+  // 'c' moves to column 9.
+  state_.columnOffset = 4;
+  ComposeTextRow(*volume_, state_, 1, cells, &columns);
+  for (size_t i = 0; i < 11; ++i) EXPECT_EQ(columns[i], 0) << i;
+  EXPECT_EQ(columns[11], 9);
+  EXPECT_EQ(cells.chars[8], 'c');
+
+  // Nothing beyond column 80 has a column.
+  state_.columnOffset = 0;
+  ComposeTextRow(*volume_, state_, 2, cells, &columns);
+  EXPECT_EQ(columns[77], 80);
+  for (size_t i = 78; i < 85; ++i) EXPECT_EQ(columns[i], 0) << i;
+}
+
+}  // namespace
+}  // namespace reader

@@ -1,7 +1,6 @@
 // Printing through a real CUPS scheduler of the test's own (skipped where it cannot run).
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <string>
 
 #include "host/printer/cups_library.h"
@@ -14,26 +13,20 @@ namespace {
 
 using testing_support::PrivateCups;
 
-// One scheduler for the suite (libcups keeps the server it first talked to); a queue per test.
+// The process's scheduler; a queue per test.
 class CupsChannel : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    cups_ = std::make_unique<PrivateCups>();
-    why_ = cups_->Start();
-  }
-  static void TearDownTestSuite() { cups_.reset(); }
   void SetUp() override {
-    if (!why_.empty()) GTEST_SKIP() << "no private CUPS scheduler: " << why_;
+    std::string why;
+    cups_ = testing_support::SharedPrivateCups(&why);
+    if (cups_ == nullptr) GTEST_SKIP() << "no private CUPS scheduler: " << why;
     queue_ = ::testing::UnitTest::GetInstance()->current_test_info()->name();
     ASSERT_TRUE(cups_->AddRawQueue(queue_)) << cups_->ErrorLog();
   }
-  static std::unique_ptr<PrivateCups> cups_;
-  static std::string why_;
+  PrivateCups* cups_ = nullptr;
   std::string queue_;
   CupsLibrary library_;
 };
-std::unique_ptr<PrivateCups> CupsChannel::cups_;
-std::string CupsChannel::why_;
 
 TEST_F(CupsChannel, ARunBecomesOneRawJobWhenItEnds) {
   CupsPrinterChannel channel(library_, queue_);

@@ -228,6 +228,13 @@ std::vector<std::string> PrivateCups::CapturedJobs(const std::string& queue) con
   return jobs;
 }
 
+PrivateCups* SharedPrivateCups(std::string* why) {
+  static PrivateCups cups;
+  static const std::string reason = cups.Start();
+  if (why != nullptr) *why = reason;
+  return reason.empty() ? &cups : nullptr;
+}
+
 std::string PrivateCups::ErrorLog() const {
   return ReadText(folder_ / "log/error_log");
 }

@@ -45,4 +45,9 @@ class PrivateCups {
   pid_t pid_ = -1;
 };
 
+// The scheduler of this test process, started at the first call (libcups keeps talking to the
+// server it first reached, so a process has one). Null, with the reason in why, when it cannot
+// run.
+PrivateCups* SharedPrivateCups(std::string* why);
+
 }  // namespace reader::testing_support

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+namespace reader {
+
+// The 256 glyphs of code page 437 as Unicode code points, the same table for the screen and
+// for the packer. Byte 0 shows as a blank; bytes 1 to 31 and 127 are the usual picture glyphs.
+extern const std::array<char32_t, 256> kCp437Glyphs;
+
+inline char32_t Cp437ToUnicode(uint8_t b) {
+  return kCp437Glyphs[b];
+}
+
+// The code page 437 byte whose glyph is c (1..255; the blank is 0x20), or -1 when the table
+// has no such glyph.
+int UnicodeToCp437(char32_t c);
+
+}  // namespace reader

@@ -1,0 +1,273 @@
+#include "output/printing.h"
+
+#include <optional>
+#include <string>
+
+#include "console/text_to_number.h"
+#include "output/output_range.h"
+#include "output/scoped_exit_step.h"
+#include "ui/bottom_row_question.h"
+#include "ui/dialogues.h"
+#include "ui/reader.h"
+#include "ui/start_up.h"
+#include "ui/text_window.h"
+
+namespace reader {
+
+namespace {
+
+constexpr uint8_t kEnter = 13;
+constexpr uint8_t kEsc = 27;
+constexpr char kCrLf[] = "\r\n";
+constexpr int16_t kDefaultPageLength = 66;
+constexpr int16_t kShortestPage = 13;
+constexpr int16_t kLongestPage = 199;
+constexpr int kHeaderLines = 6;
+constexpr int kTopAndBottomLines = 12;  // the header and the page end
+constexpr size_t kPageLengthAnswerLength = 8;
+constexpr size_t kLongestLine = 255;
+
+void SendBytes(Reader& r, std::string_view bytes) {
+  // Printing never stops on a write error: the status is read and dropped.
+  [[maybe_unused]] const bool written = r.host.printer.Write(bytes);
+}
+
+void SendEmptyLines(Reader& r, int count) {
+  for (int i = 0; i < count; ++i) SendBytes(r, kCrLf);
+}
+
+// The page-length command: Hewlett-Packard puts the decimal digits before the code's last
+// character, Epson appends one byte holding the length.
+std::string PageLengthCommand(const ReaderState& s) {
+  std::string command = s.printerCodes.pageLengthCode;
+  if (s.laserPrinter) {
+    command.insert(command.size() - 1, std::to_string(s.pageLength));
+  } else {
+    command.push_back(static_cast<char>(static_cast<uint8_t>(s.pageLength)));
+  }
+  return command;
+}
+
+// The page end: 6 empty lines on Hewlett-Packard, a form feed on Epson.
+void SendPageEnd(Reader& r) {
+  if (r.state.laserPrinter) {
+    SendEmptyLines(r, 6);
+  } else {
+    SendBytes(r, "\x0c");
+  }
+}
+
+// Asks the printer kind; false on Esc.
+bool ChoosePrinterKind(Reader& r) {
+  const BottomRowQuestion question{
+      .text = " <H>ewlett Packard laser compatible or <E>pson dot matrix compatible ? E ",
+      .attr = r.state.promptAttr,
+      .back = 2,
+      .acceptedKeys =
+          "\r\x1b"
+          "EH",
+      .useTextAttr = false};
+  const uint8_t answer = AskBottomRowQuestion(r, question);
+  if (answer == kEsc) return false;
+  r.state.laserPrinter = answer == 'H';
+  return true;
+}
+
+// The range question and the page length, asked again until the length is in 13..199; false
+// when either was left with Esc.
+bool ChooseRangeAndPageLength(Reader& r) {
+  ReaderState& s = r.state;
+  for (;;) {
+    ChooseOutputRange(r);
+    if (s.cancelKey == kEsc) return false;
+    const std::string answer =
+        AskText(r, "Printing page length: ", NumberToText(static_cast<uint16_t>(s.pageLength), 1));
+    if (s.cancelKey == kEsc) return false;
+    const std::optional<int32_t> number =
+        TextToNumber(std::string_view(answer).substr(0, kPageLengthAnswerLength));
+    if (!number) {
+      s.pageLength = kDefaultPageLength;
+      continue;
+    }
+    // The low 16 bits, taken as signed.
+    s.pageLength = static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint32_t>(*number)));
+    if (s.pageLength >= kShortestPage && s.pageLength <= kLongestPage) return true;
+  }
+}
+
+// True when Esc is waiting; other waiting keys are dropped.
+bool EscPressed(Reader& r) {
+  if (!r.host.console.KeyPressed()) return false;
+  return r.input.ReadKeyCode() == kEsc;
+}
+
+}  // namespace
+
+bool IsPrinterReady(Reader& r) {
+  BiosRegisters regs;
+  regs.setAh(0x02);  // read status
+  regs.dx = 0;       // the first printer
+  const uint8_t status = r.host.pc.Int17(regs);
+  return (status & 0xB8) == 0x90;
+}
+
+void LoadPrinterCodes(Reader& r) {
+  ReaderState& s = r.state;
+  PrinterCodes& c = s.printerCodes;
+  if (s.laserPrinter) {
+    c.boldOn = "\x1b(s5B";
+    c.boldOff = "\x1b(s0B";
+    c.italicOn = "\x1b(s1S";
+    c.italicOff = "\x1b(s0S";
+    c.underlineOn = "\x1b&dD";
+    c.underlineOff = "\x1b&d@";
+    c.pageLengthCode = "\x1b&lP";
+  } else {
+    c.boldOn =
+        "\x1b"
+        "E";
+    c.boldOff =
+        "\x1b"
+        "F";
+    c.italicOn =
+        "\x1b"
+        "4";
+    c.italicOff =
+        "\x1b"
+        "5";
+    c.underlineOn = std::string("\x1b-\x01", 3);
+    c.underlineOff = std::string("\x1b-\x00", 3);
+    c.pageLengthCode =
+        "\x1b"
+        "C";
+  }
+  s.pageLength = kDefaultPageLength;
+}
+
+void SendPrinterCode(Reader& r, std::string_view code) {
+  SendBytes(r, code);
+}
+
+void PrintChar(Reader& r, uint8_t byte) {
+  const PrinterCodes& c = r.state.printerCodes;
+  switch (byte) {
+    case 6:
+      SendPrinterCode(r, c.boldOn);
+      break;
+    case 5:
+      SendPrinterCode(r, c.boldOff);
+      break;
+    case 16:
+      SendPrinterCode(r, c.italicOn);
+      break;
+    case 17:
+      SendPrinterCode(r, c.italicOff);
+      break;
+    case 3:
+      SendPrinterCode(r, c.underlineOn);
+      break;
+    case 4:
+      SendPrinterCode(r, c.underlineOff);
+      break;
+    case 9:
+      SendBytes(r, "        ");
+      break;
+    case 13:
+      SendBytes(r, kCrLf);
+      break;
+    case 179:
+    case 186:
+      SendBytes(r, "|");
+      break;
+    case 196:
+    case 205:
+      SendBytes(r, "-");
+      break;
+    case 218:
+    case 191:
+    case 192:
+    case 217:
+    case 201:
+    case 187:
+    case 200:
+    case 188:
+      SendBytes(r, " ");
+      break;
+    case 126:
+      break;
+    default: {
+      const char ch = static_cast<char>(byte);
+      SendBytes(r, std::string_view(&ch, 1));
+      break;
+    }
+  }
+}
+
+void PrintPageHeader(Reader& r) {
+  SendBytes(r, NumberToText(r.state.pageNumber, 73));
+  SendBytes(r, ".");
+  SendBytes(r, kCrLf);
+  SendEmptyLines(r, 5);
+}
+
+void ShowPrintingBanner(Reader& r) {
+  r.screen.WriteAttrString(1, r.state.screenRows, ScreenLayer::MakeAttr(14, 1),
+                           "  PRINTING (press Esc to cancel)  ");
+}
+
+void PrintText(Reader& r) {
+  ReaderState& s = r.state;
+  bool pauseAfterPage = false;
+  if (!IsPrinterReady(r)) {
+    r.host.console.Write("\a");
+    ShowMessage(r, "Printer not ready");
+    return;
+  }
+  if (!ChoosePrinterKind(r)) return;
+  LoadPrinterCodes(r);
+  if (!ChooseRangeAndPageLength(r)) return;
+  DrawBars(r);
+  pauseAfterPage = AskYesNo(r, "Pause after each page");
+  ShowPrintingBanner(r);
+
+  // From the first byte on, every end of the run, an end of the program included, ends the
+  // printer's run, so that what was sent stays sent.
+  PrinterChannel& printer = r.host.printer;
+  ScopedExitStep endRunOnExit(r.host.console.exitChain(), [&printer] { printer.EndRun(); });
+  struct EndRunOnReturn {
+    PrinterChannel& printer;
+    ~EndRunOnReturn() { printer.EndRun(); }
+  } endRun{printer};
+
+  SendPrinterCode(r, PageLengthCommand(s));
+  s.pageNumber = 1;
+  PrintPageHeader(r);
+  int linesOnPage = 0;
+  std::string text;
+  for (uint32_t line = s.rangeFirst; line <= s.rangeLast; ++line) {
+    if (EscPressed(r)) {
+      DrawBars(r);
+      return;
+    }
+    if (linesOnPage == s.pageLength - kTopAndBottomLines) {
+      SendPageEnd(r);
+      ++s.pageNumber;
+      if (pauseAfterPage) {
+        if (!AskYesNo(r, "Continue with next page")) return;
+        ShowPrintingBanner(r);
+      }
+      PrintPageHeader(r);
+      linesOnPage = 0;
+    }
+    DecodeLineText(r.volume, s, static_cast<uint16_t>(line), text, true);
+    std::string printed = s.marginPad + text;
+    if (printed.size() > kLongestLine) printed.resize(kLongestLine);
+    for (const char ch : printed) PrintChar(r, static_cast<uint8_t>(ch));
+    PrintChar(r, kEnter);
+    ++linesOnPage;
+  }
+  SendEmptyLines(r, s.pageLength - kHeaderLines - linesOnPage);
+  DrawBars(r);
+}
+
+}  // namespace reader

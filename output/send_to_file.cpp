@@ -1,0 +1,178 @@
+#include "output/send_to_file.h"
+
+#include <string>
+#include <string_view>
+
+#include "console/text_utils.h"
+#include "output/output_range.h"
+#include "output/scoped_exit_step.h"
+#include "ui/bottom_row_question.h"
+#include "ui/dialogues.h"
+#include "ui/reader.h"
+#include "ui/text_window.h"
+
+namespace reader {
+
+namespace {
+
+constexpr uint8_t kEsc = 27;
+constexpr size_t kLongestName = 80;
+constexpr size_t kLongestLine = 255;
+constexpr int kWriteFault = 101;  // the run time's "disk write error"
+
+// The output file. Its 1024-byte sendBuffer is the file service's: bytes reach the file a
+// block at a time and at the close. A failed transfer sets ioStatus for CheckIo.
+class SendFile {
+ public:
+  SendFile(FileService& files, ReaderState& state) : files_(files), state_(state) {}
+
+  void Write(std::string_view bytes) {
+    if (!files_.Write(bytes)) Fail();
+  }
+  void Close() {
+    if (!files_.Close()) Fail();
+  }
+  // Closes and erases the file.
+  void Erase() { files_.Erase(); }
+
+ private:
+  void Fail() {
+    if (state_.ioStatus == 0) state_.ioStatus = kWriteFault;
+  }
+
+  FileService& files_;
+  ReaderState& state_;
+};
+
+// The overwrite question for an existing file; true for Y or Enter.
+bool MayOverwrite(Reader& r) {
+  r.screen.CursorOn();
+  r.screen.GotoCell(1, r.state.screenRows);
+  DrawBars(r);
+  const BottomRowQuestion question{.text = " File already exists, Overwrite? (Y/N) Y ",
+                                   .attr = r.state.promptAttr,
+                                   .back = 2,
+                                   .acceptedKeys = "\r\x1bNY",
+                                   .useTextAttr = false};
+  const uint8_t answer = AskBottomRowQuestion(r, question);
+  return answer != kEsc && answer != 'N';
+}
+
+// A line as the file gets it: markup that switches on as "<", off as ">", "~" left out.
+// Returns false when a write failed (the rest of the line is not written then).
+bool WriteLineText(Reader& r, SendFile& file, std::string_view text) {
+  for (const char ch : text) {
+    switch (static_cast<uint8_t>(ch)) {
+      case 3:
+      case 6:
+      case 16:
+        file.Write("<");
+        break;
+      case 4:
+      case 5:
+      case 17:
+        file.Write(">");
+        break;
+      case 126:
+        break;
+      default:
+        file.Write(std::string_view(&ch, 1));
+        break;
+    }
+    CheckIo(r);
+    if (r.state.ioFailed) return false;
+  }
+  return true;
+}
+
+bool WriteLineEnd(Reader& r, SendFile& file) {
+  file.Write("\r\n");
+  CheckIo(r);
+  return !r.state.ioFailed;
+}
+
+// Ends the command after a failed write; the file keeps what reached it.
+void ReportWriteError(Reader& r, SendFile& file) {
+  ShowMessage(r, "File write error");
+  file.Close();
+  CheckIo(r);
+  DrawBars(r);
+}
+
+}  // namespace
+
+void CheckIo(Reader& r) {
+  r.state.ioFailed = r.state.ioStatus != 0;
+  r.state.ioStatus = 0;
+}
+
+void SendToFile(Reader& r) {
+  ReaderState& s = r.state;
+  ChooseOutputRange(r);
+  if (s.cancelKey == kEsc) return;
+
+  std::string name = AskText(r, "Filename to send to: ", s.outputFileName);
+  if (name.size() > kLongestName) name.resize(kLongestName);
+  s.outputFileName = name;
+  if (s.cancelKey == kEsc) {
+    DrawBars(r);
+    return;
+  }
+
+  FileService& files = r.host.files;
+  if (files.CanOpenForReading(s.outputFileName) && !MayOverwrite(r)) return;
+  if (!files.Create(s.outputFileName)) {
+    ShowMessage(r, "Cannot create " + s.outputFileName);
+    DrawBars(r);
+    return;
+  }
+  // An end of the program while the file is open erases it, as Esc does.
+  ScopedExitStep eraseOnExit(r.host.console.exitChain(), [&files] {
+    if (files.IsOpen()) files.Erase();
+  });
+  SendFile file(files, s);
+  s.ioStatus = 0;
+
+  r.screen.WriteAttrString(1, s.screenRows, s.promptAttr,
+                           " . . . sending text to " + UpperCase(s.outputFileName) + " ");
+  for (int i = 0; i < 2; ++i) {
+    if (!WriteLineEnd(r, file)) {
+      ReportWriteError(r, file);
+      return;
+    }
+  }
+
+  std::string text;
+  for (uint32_t line = s.rangeFirst; line <= s.rangeLast; ++line) {
+    DecodeLineText(r.volume, s, static_cast<uint16_t>(line), text, true);
+    std::string written = s.marginPad + text;
+    if (written.size() > kLongestLine) written.resize(kLongestLine);
+    s.ioFailed = false;
+    const bool textWritten = WriteLineText(r, file, written);
+    const bool endWritten = WriteLineEnd(r, file);
+    if (r.host.console.KeyPressed()) {
+      const uint8_t key = r.input.ReadKeyCode();
+      if (key == kEsc && !s.extendedKey) {
+        file.Erase();
+        DrawBars(r);
+        RedrawText(r);
+        return;
+      }
+    }
+    if (!textWritten || !endWritten) {
+      ReportWriteError(r, file);
+      return;
+    }
+  }
+
+  file.Close();
+  CheckIo(r);
+  // Data that did not reach the file at the close is a write error too, not a success.
+  if (s.ioFailed) {
+    ShowMessage(r, "File write error");
+    return;
+  }
+  DrawBars(r);
+}
+
+}  // namespace reader

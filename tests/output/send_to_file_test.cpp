@@ -1,0 +1,207 @@
+// The send-to-file command: the file's bytes, the name, the overwrite question, write errors,
+// Esc while writing and an end of the program during an export.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <utility>
+
+#include "output/send_to_file.h"
+#include "tests/output/output_fixture.h"
+#include "tests/support/keys.h"
+#include "tests/support/volume_builder.h"
+
+namespace reader::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kStart = "\r\n\r\n";  // every file begins with two empty lines
+
+std::string NumberedOutput(int first, int last, const std::string& margin = "") {
+  std::string out;
+  for (int n = first; n <= last; ++n) out += margin + "Line " + std::to_string(n) + "\r\n";
+  return out;
+}
+
+// Runs a callback before the first write reaches the file service.
+class WatchedFiles : public FileService {
+ public:
+  FileService* inner = nullptr;
+  std::function<void()> beforeFirstWrite;
+
+  bool CanOpenForReading(const std::string& name) override {
+    return inner->CanOpenForReading(name);
+  }
+  bool Create(const std::string& name) override { return inner->Create(name); }
+  bool Write(std::string_view bytes) override {
+    if (beforeFirstWrite) std::exchange(beforeFirstWrite, nullptr)();
+    return inner->Write(bytes);
+  }
+  bool Close() override { return inner->Close(); }
+  void Erase() override { inner->Erase(); }
+  bool IsOpen() const override { return inner->IsOpen(); }
+};
+
+TEST(SendToFile, FileHoldsTwoEmptyLinesThenTheLinesBehindTheMargin) {
+  const std::string manuscript =
+      "@output file\n@margin 3\n"
+      "<b>abc</b>~\n"
+      "<u>u</u> <i>i</i>\n"
+      "\xc4\xb3\xda box\n"
+      "\tx\n"
+      "\n";
+  OutputReader t(manuscript);
+  t.host.Type("TWout.txt\r");
+  ASSERT_TRUE(t.Run());
+  EXPECT_EQ(ReadFileBytes(t.Scratch("out.txt")), kStart +
+                                                     "   <abc>\r\n"
+                                                     "   <u> <i>\r\n"
+                                                     "   \xc4\xb3\xda box\r\n"
+                                                     "           x\r\n"
+                                                     "   \r\n");
+  EXPECT_EQ(t.state().outputFileName, "out.txt");
+}
+
+TEST(SendToFile, LinesReachingTheLimitKeepAll255CharactersAndLongerOnesAreCut) {
+  const std::string full = std::string(249, 'a') + "Z";  // 5 + 250 = 255
+  const std::string longer = std::string(254, 'b') + "YX";
+  OutputReader t("@output file\n@margin 5\n" + full + "\n" + longer + "\n");
+  t.host.Type("TWlong.txt\r");
+  ASSERT_TRUE(t.Run());
+  EXPECT_EQ(ReadFileBytes(t.Scratch("long.txt")),
+            kStart + "     " + full + "\r\n" + "     " + std::string(250, 'b') + "\r\n");
+}
+
+TEST(SendToFile, ScreenRangeOfAWindowShowingLines10To32) {
+  OutputReader t("@output both\n@margin 2\n" + NumberedLines(100));
+  for (int i = 0; i < 9; ++i) t.host.Extended(key::kDown);
+  t.host.Type("TCscreen.txt\r");
+  ASSERT_TRUE(t.Run());
+  ASSERT_EQ(t.state().topLine, 10);
+  EXPECT_EQ(ReadFileBytes(t.Scratch("screen.txt")), kStart + NumberedOutput(10, 32, "  "));
+}
+
+TEST(SendToFile, NameIsShownUpperCasedButUsedAsTyped) {
+  WatchedFiles watched;
+  OutputReader t("@output file\n" + NumberedLines(2), PrinterKind::kRecorder, {},
+                 {.files = &watched});
+  watched.inner = &t.host.files();
+  std::string progress;
+  watched.beforeFirstWrite = [&] { progress = t.BottomRow(); };
+  t.host.Type("TWMixed.txt\r");
+  ASSERT_TRUE(t.Run());
+  EXPECT_EQ(progress.substr(0, 33), " . . . sending text to MIXED.TXT ");
+  EXPECT_TRUE(fs::exists(t.Scratch("Mixed.txt")));
+  EXPECT_FALSE(fs::exists(t.Scratch("MIXED.TXT")));
+}
+
+TEST(SendToFile, OverwriteQuestion) {
+  struct Case {
+    const char* answer;
+    bool overwritten;
+  };
+  for (const Case& c : {Case{"N", false}, Case{"n", false}, Case{"\x1b", false}, Case{"\r", true},
+                        Case{"y", true}}) {
+    OutputReader t("@output file\n" + NumberedLines(2));
+    { std::ofstream(t.Scratch("old.txt")) << "previous"; }
+    t.host.Type(std::string("TWold.txt\r") + c.answer);
+    ASSERT_TRUE(t.Run());
+    EXPECT_EQ(ReadFileBytes(t.Scratch("old.txt")),
+              c.overwritten ? kStart + NumberedOutput(1, 2) : "previous")
+        << int(c.answer[0]);
+  }
+  OutputReader t("@output file\n" + NumberedLines(2));
+  { std::ofstream(t.Scratch("old.txt")) << "previous"; }
+  t.host.Type("TWold.txt\r");
+  ASSERT_TRUE(t.Run());
+  EXPECT_EQ(t.BottomRow().substr(0, 41), " File already exists, Overwrite? (Y/N) Y ");
+  EXPECT_EQ(t.host.cursorColumn(), 40);
+}
+
+TEST(SendToFile, NameInAFolderThatDoesNotExistCannotBeCreated) {
+  OutputReader t("@output file\n" + NumberedLines(2));
+  t.host.Type("TWno-such/out.txt\r");
+  ASSERT_TRUE(t.Run());
+  EXPECT_EQ(t.BottomRow().substr(0, 48), "  Cannot create no-such/out.txt.  Press Esc.  ");
+  EXPECT_FALSE(fs::exists(t.Scratch("no-such")));
+}
+
+// /dev/full takes no byte: the first block of 1024 bytes fails, or, for less, the close.
+TEST(SendToFile, WriteErrorIsReportedAndTheReaderGoesOn) {
+  for (const int lines : {300, 3}) {
+    OutputReader t("@output file\n" + NumberedLines(lines));
+    fs::create_symlink("/dev/full", t.Scratch("full"));
+    t.host.Type("TWfull\rY");
+    ASSERT_TRUE(t.Run());
+    EXPECT_EQ(t.BottomRow().substr(0, 33), "  File write error.  Press Esc.  ") << lines;
+    EXPECT_TRUE(t.state().ioFailed);
+  }
+  OutputReader t("@output file\n" + NumberedLines(300));
+  fs::create_symlink("/dev/full", t.Scratch("full"));
+  t.host.Type("TWfull\rY\x1b");
+  t.host.Extended(key::kDown);
+  ASSERT_TRUE(t.Run());
+  EXPECT_EQ(t.state().topLine, 2);
+  EXPECT_EQ(t.Row(2).substr(0, 7), "Line 2 ");
+  EXPECT_TRUE(fs::is_symlink(t.Scratch("full"))) << "a device is never erased";
+}
+
+TEST(SendToFile, EscWhileWritingErasesTheFile) {
+  OutputReader t("@output file\n" + NumberedLines(3000));
+  t.host.Type("TWbig.txt\r");
+  t.host.Key(key::kEsc, 500);
+  ASSERT_TRUE(t.Run());
+  EXPECT_FALSE(fs::exists(t.Scratch("big.txt")));
+  EXPECT_EQ(t.Row(2).substr(0, 7), "Line 1 ");
+  EXPECT_EQ(t.host.pendingKeys(), 0u);
+}
+
+TEST(SendToFile, EndOfTheProgramWhileWritingErasesTheFile) {
+  OutputReader t("@output file\n" + NumberedLines(3000));
+  t.host.Type("TWbig.txt\r");
+  t.host.Key(3, 500);  // Ctrl-C, the PC's Ctrl-Break
+  EXPECT_FALSE(t.Run());
+  EXPECT_EQ(t.exitCode, 255);
+  EXPECT_FALSE(fs::exists(t.Scratch("big.txt")));
+}
+
+TEST(SendToFile, FinishedFileOutlivesTheEndOfTheProgram) {
+  OutputReader t("@output file\n" + NumberedLines(3));
+  t.host.Type("TWkept.txt\r");
+  ASSERT_TRUE(t.Run());
+  t.host.exitChain().Run();
+  EXPECT_EQ(ReadFileBytes(t.Scratch("kept.txt")), kStart + NumberedOutput(1, 3));
+}
+
+TEST(SendToFile, EscAtTheQuestionsTouchesNoFileAndKeepsTheName) {
+  OutputReader t("@output file\n" + NumberedLines(3));
+  t.host.Type("TWfirst.txt\r");  // a finished export
+  t.host.Type("T\x1b");          // Esc at the range
+  t.host.Type("TWsecond\x1b");   // Esc at the name
+  t.host.Type("TW");             // the last name is offered
+  ASSERT_TRUE(t.Run());
+  EXPECT_EQ(t.state().outputFileName, "first.txt");
+  EXPECT_FALSE(fs::exists(t.Scratch("second")));
+  EXPECT_EQ(t.BottomRow().substr(0, 31), " Filename to send to: first.txt");
+}
+
+TEST(SendToFile, KeyOfferedOnlyWhenTheVolumeAllowsFiles) {
+  struct Case {
+    const char* rights;
+    bool offered;
+  };
+  for (const Case& c :
+       {Case{"none", false}, Case{"print", false}, Case{"file", true}, Case{"both", true}}) {
+    OutputReader t(std::string("@output ") + c.rights + "\n" + NumberedLines(3));
+    t.host.Type("TWx.txt\r");
+    ASSERT_TRUE(t.Run());
+    EXPECT_EQ(fs::exists(t.Scratch("x.txt")), c.offered) << c.rights;
+  }
+}
+
+}  // namespace
+}  // namespace reader::test
