@@ -154,6 +154,7 @@ void TerminalScreen::TakeOver() {
     idcok(stdscr, TRUE);
     scrollok(stdscr, FALSE);
     set_escdelay(50);
+    typeahead(-1);  // every refresh finishes, even with keys waiting
     if (options_.depth != ColourDepth::kMonochrome) start_color();
     modifiedKeys_ = {KeyCodeOf("kPRV5"), KeyCodeOf("kNXT5"), KeyCodeOf("kHOM5"),
                      KeyCodeOf("kEND5"), KeyCodeOf("kLFT5"), KeyCodeOf("kRIT5")};
