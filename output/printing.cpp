@@ -95,6 +95,28 @@ bool ChooseRangeAndPageLength(Reader& r) {
   }
 }
 
+// From the first byte on, every end of a run, an end of the program included, ends the printer's
+// run once, so that what was sent stays sent (a spooler gets the run as one job then).
+class PrintRun {
+ public:
+  PrintRun(PrinterChannel& printer, ExitChain& chain)
+      : printer_(printer), endOnExit_(chain, [this] { End(); }) {}
+  ~PrintRun() { End(); }
+  PrintRun(const PrintRun&) = delete;
+  PrintRun& operator=(const PrintRun&) = delete;
+
+ private:
+  void End() {
+    if (ended_) return;
+    ended_ = true;
+    printer_.EndRun();
+  }
+
+  PrinterChannel& printer_;
+  bool ended_ = false;
+  ScopedExitStep endOnExit_;
+};
+
 // True when Esc is waiting; other waiting keys are dropped.
 bool EscPressed(Reader& r) {
   if (!r.host.console.KeyPressed()) return false;
@@ -230,15 +252,7 @@ void PrintText(Reader& r) {
   pauseAfterPage = AskYesNo(r, "Pause after each page");
   ShowPrintingBanner(r);
 
-  // From the first byte on, every end of the run, an end of the program included, ends the
-  // printer's run, so that what was sent stays sent.
-  PrinterChannel& printer = r.host.printer;
-  ScopedExitStep endRunOnExit(r.host.console.exitChain(), [&printer] { printer.EndRun(); });
-  struct EndRunOnReturn {
-    PrinterChannel& printer;
-    ~EndRunOnReturn() { printer.EndRun(); }
-  } endRun{printer};
-
+  PrintRun run(r.host.printer, r.host.console.exitChain());
   SendPrinterCode(r, PageLengthCommand(s));
   s.pageNumber = 1;
   PrintPageHeader(r);

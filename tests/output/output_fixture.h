@@ -33,17 +33,18 @@ inline std::string PrinterName(const ::testing::TestParamInfo<PrinterKind>& info
   return info.param == PrinterKind::kRecorder ? "Recorder" : "File";
 }
 
+// Services that replace the host's own in an OutputReader.
+struct OutputServices {
+  PrinterChannel* printer = nullptr;  // null: the printer kind chosen
+  FileService* files = nullptr;       // null: the host's confined file service
+};
+
 // A reader on the headless host whose printer is either the host's recorder or a file printer,
 // and whose services can be replaced by wrappers. Script keys on `host`, then Run.
 class OutputReader {
  public:
-  struct Services {
-    PrinterChannel* printer = nullptr;  // null: the kind chosen
-    FileService* files = nullptr;       // null: the host's confined file service
-  };
-
   OutputReader(std::string_view manuscript, PrinterKind kind = PrinterKind::kRecorder,
-               HeadlessHost::Options options = {}, Services services = {})
+               HeadlessHost::Options options = {}, OutputServices services = {})
       : host(std::move(options)),
         filePrinter_((host.scratch() / "printer.prn").string()),
         image_(MakeVolume(manuscript)),

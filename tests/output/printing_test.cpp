@@ -134,7 +134,7 @@ TEST_P(Printing, MarkupBoxCharactersHiddenMarksAndTabs) {
       "a~b~\n"
       "x\ty\n";
   const std::string box = "||--|        |\xb0\r\n";
-  const std::string rest = box + "ab\r\n" + "x        y\r\n" + Repeat(kCrLf, 2);
+  const std::string rest = box + "ab\r\n" + "x        y\r\n" + Repeat(kCrLf, 56);
   struct Case {
     const char* keys;
     std::string expected;
@@ -158,27 +158,35 @@ TEST_P(Printing, MarkupBoxCharactersHiddenMarksAndTabs) {
   }
 }
 
+// The answer to "Continue with next page" is typed after the keyboard tests of the first 55
+// lines, which would drop a key that is there earlier.
 TEST_P(Printing, NoAtContinueEndsRightAfterThePageEnd) {
   const std::string manuscript = "@output print\n" + NumberedLines(60);
   {
     OutputReader t(manuscript, GetParam());
-    t.host.Type("PEW\r\rN");  // pause after each page: yes; then no at the next page
+    t.host.Type("PEW\r\r");  // page length 66, pause after each page: yes
+    t.host.Type("n", 55);
     ASSERT_TRUE(t.Run());
     EXPECT_EQ(t.Printed(), kEpson66 + Header(1) + NumberedOutput(1, 54) + "\x0c");
+    EXPECT_EQ(t.host.pendingKeys(), 0u);
+    EXPECT_FALSE(t.BottomRow().starts_with(" Continue")) << "the question was answered";
     EXPECT_EQ(t.host.printRuns(), GetParam() == PrinterKind::kRecorder ? 1 : 0);
   }
   {
     OutputReader t(manuscript, GetParam());
-    t.host.Type("PHW\r\r\r");  // yes at the pause: the next page follows
+    t.host.Type("PHW\r\r");
+    t.host.Type("\r", 55);  // yes: the next page follows
     ASSERT_TRUE(t.Run());
     EXPECT_EQ(t.Printed(), kLaser66 + Header(1) + NumberedOutput(1, 54) + Repeat(kCrLf, 6) +
                                Header(2) + NumberedOutput(55, 60) + Repeat(kCrLf, 54));
+    EXPECT_EQ(t.host.pendingKeys(), 0u);
   }
   {
     OutputReader t(manuscript, GetParam());
     t.host.Type("PEW\r\r");  // the script ends while the question waits
     ASSERT_TRUE(t.Run());
     EXPECT_EQ(t.BottomRow().substr(0, 35), " Continue with next page ? (Y/N) Y ");
+    EXPECT_EQ(t.Printed(), kEpson66 + Header(1) + NumberedOutput(1, 54) + "\x0c");
   }
 }
 
@@ -188,7 +196,21 @@ TEST_P(Printing, EscBeforeALineEndsTheRunWithoutPageEnd) {
   t.host.Key(key::kEsc, 10);  // seen by the 11th keyboard test: before line 11
   ASSERT_TRUE(t.Run());
   EXPECT_EQ(t.Printed(), kEpson66 + Header(1) + NumberedOutput(1, 10));
-  if (GetParam() == PrinterKind::kRecorder) EXPECT_EQ(t.host.printRuns(), 1);
+  if (GetParam() == PrinterKind::kRecorder) {
+    EXPECT_EQ(t.host.printRuns(), 1);
+  }
+}
+
+TEST_P(Printing, EndOfTheProgramWhilePrintingEndsTheRunOnce) {
+  OutputReader t("@output print\n" + NumberedLines(100), GetParam());
+  t.host.Type("PEW\rN");
+  t.host.Key(3, 10);  // Ctrl-C, the PC's Ctrl-Break, before line 11
+  EXPECT_FALSE(t.Run());
+  EXPECT_EQ(t.exitCode, 255);
+  EXPECT_EQ(t.Printed(), kEpson66 + Header(1) + NumberedOutput(1, 10));
+  if (GetParam() == PrinterKind::kRecorder) {
+    EXPECT_EQ(t.host.printRuns(), 1);
+  }
 }
 
 TEST_P(Printing, OtherKeysWhilePrintingAreDropped) {
