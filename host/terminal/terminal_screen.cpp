@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <stdexcept>
 
-#include "host/terminal/cp437_glyphs.h"
+#include "manuscript/cp437.h"
 #include "host/terminal/crash_guard.h"
 
 #include <curses.h>
