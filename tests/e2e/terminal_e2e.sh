@@ -6,6 +6,7 @@ set -u
 PROBE=$1
 CASE=$2
 TERM_TYPE=${3:-xterm-256color}
+unset TMUX  # a private tmux server, also when the tests run inside tmux
 
 if ! command -v tmux > /dev/null; then
   echo "SKIP: tmux is not installed"
@@ -42,17 +43,21 @@ wait_until() {
   return 1
 }
 
-# Starts the pane: a shell that shows BEFORE, runs the probe (MODE), then records the exit
-# code and the terminal modes. With JOBS=1 the shell has job control, so Ctrl-Z stops the probe;
-# it then records the modes while stopped and continues the probe with fg.
+# Starts the pane: a shell that shows BEFORE, runs the probe (MODE) with the environment
+# ENVIRONMENT, then records the exit code and the terminal modes. With JOBS=1 the shell has job
+# control, so Ctrl-Z stops the probe; it then records the modes while stopped and continues the
+# probe with fg. With GATE=1 the probe starts only once the file go exists. SIZE: the pane's
+# size (80x25).
 start() {
   local mode=$1
+  local size=${SIZE:-80x25}
   cat > "$WORK/pane.sh" << SCRIPT
 ulimit -c 0
 export TERM=$TERM_TYPE
 ${JOBS:+set -m}
 echo BEFORE
-"$PROBE" $mode "$WORK/log" 2> "$WORK/stderr"
+${GATE:+while [ ! -e "$WORK/go" ]; do sleep 0.05; done}
+env ${ENVIRONMENT:-} "$PROBE" $mode "$WORK/log" 2> "$WORK/stderr"
 rc=\$?
 if [ \$rc = 148 ]; then
   stty -a > "$WORK/stty-stopped"
@@ -64,7 +69,7 @@ stty -a > "$WORK/stty"
 echo AFTER
 exec sleep 600
 SCRIPT
-  T -f /dev/null new-session -d -x 80 -y 25 "bash $WORK/pane.sh"
+  T -f /dev/null new-session -d -x "${size%x*}" -y "${size#*x}" "bash $WORK/pane.sh"
   T set-option -g window-size manual > /dev/null
 }
 
@@ -189,6 +194,71 @@ run_screen() {
   done
   [ "$(T display -p '#{cursor_x},#{cursor_y},#{cursor_flag}')" = "9,9,1" ] ||
     fail "cursor: $(T display -p '#{cursor_x},#{cursor_y},#{cursor_flag}')"
+  T send-keys h
+  wait_for_screen "cursor off"
+  [ "$(T display -p '#{cursor_flag}')" = 0 ] || fail "the cursor shape did not hide the cursor"
+  T send-keys q
+  check_end 0
+}
+
+# NO_COLOR: a monochrome display's renderings, no colours.
+run_screen_monochrome() {
+  ENVIRONMENT=NO_COLOR=1 start screen
+  wait_for_screen "F1"
+  local plain coloured
+  plain=$(pane)
+  coloured=$(pane -e)
+  printf '%s' "$coloured" | grep -qE $'\e\\[(3[0-7]|4[0-7]|9[0-7]|10[0-7])m' &&
+    fail "colours on a monochrome display"
+  printf '%s' "$coloured" | grep -qE $'\e\\[(0;)?7m(\e\\[39m)?(\e\\[49m)?RV' || fail "0x70 not reverse"
+  printf '%s' "$coloured" | grep -qF $'\e[4mUL' || fail "0x01 not underlined"
+  printf '%s' "$coloured" | grep -qF $'\e[1mBO' || fail "0x0F not bold"
+  printf '%s' "$plain" | grep -qF "F0" && fail "0x00 not blank"
+  printf '%s' "$plain" | grep -qF "BL" && fail "0x00 not blank"
+  printf '%s' "$plain" | grep -qF "NO    end" || fail "samples row: $(printf '%s' "$plain" | sed -n 8p)"
+  T send-keys h
+  T send-keys q
+  check_end 0
+}
+
+# Eight colours (TERM xterm): bright foregrounds bold, dark grey behind as light grey, other
+# bright backgrounds dark.
+run_screen_eight_colours() {
+  TERM_TYPE=xterm
+  start screen
+  wait_for_screen "F0"
+  local coloured
+  coloured=$(pane -e)
+  printf '%s' "$coloured" | grep -qF $'\e[37mF7\e[1m\e[30mF8\e[34mF9' || fail "bright foregrounds"
+  printf '%s' "$coloured" | grep -qF $'\e[47mB7B8\e[44mB9' || fail "bright backgrounds"
+  printf '%s' "$coloured" | grep -qE $'\e\\[(9[0-7]|10[0-7])m' && fail "bright colour numbers used"
+  T send-keys h
+  T send-keys q
+  check_end 0
+}
+
+# A locale that is not UTF-8: box drawing through the line-drawing set, other glyphs as "?".
+run_screen_c_locale() {
+  ENVIRONMENT=LC_ALL=C start screen
+  wait_for_screen "F0"
+  local q31 q48 q35
+  q31=$(printf '?%.0s' $(seq 31))
+  q48=$(printf '?%.0s' $(seq 48))
+  q35=$(printf '?%.0s' $(seq 35))
+  local rows=(
+    " $q31 !\"#\$%&'()*+,-./0123456789:;<=>?"
+    "@ABCDEFGHIJKLMNOPQRSTUVWXYZ[\\]^_\`abcdefghijklmnopqrstuvwxyz{|}~?"
+    "$q48#aaxuuukkuxkjjjk"
+    "mvwtqnttmlvwtqnvvwwmmllnnjl#$q35"
+  )
+  local r got
+  for r in 0 1 2 3; do
+    got=$(pane | sed -n "$((r + 1))p")
+    [ "$got" = "${rows[r]}" ] || fail "row $((r + 1)): '$got'"
+  done
+  # The letters are shown in the line-drawing character set (tmux marks it with SO).
+  pane -e | grep -qF $'\016aaxuuukkuxkjjjk' || fail "box drawing not in the line-drawing set"
+  T send-keys h
   T send-keys q
   check_end 0
 }
@@ -237,13 +307,27 @@ run_resize() {
   check_end 255
 }
 
+# The screen has the terminal's rows at start: a 40-row terminal needs 40 rows.
+run_tall() {
+  SIZE=100x40 start keys
+  wait_for_screen "Keys:"
+  T resize-window -x 100 -y 39
+  wait_for_screen "Please make the window at least 80 x 40"
+  T resize-window -x 80 -y 40
+  wait_for_screen "Keys:"
+  T send-keys C-c
+  check_end 255
+}
+
 run_stdout() {
-  start stdout
+  GATE=1 start stdout
   T pipe-pane -o "cat >> $WORK/bytes"
+  touch "$WORK/go"
   wait_until "[ -s '$WORK/rc' ]"
   check_end 3
   screen_shows "plain line" || fail "standard output not on the user's screen"
-  grep -q $'\e' "$WORK/bytes" 2> /dev/null && fail "the terminal was taken over for standard output"
+  wait_until "grep -q AFTER '$WORK/bytes'" || fail "pipe-pane recorded nothing"
+  grep -q $'\e' "$WORK/bytes" && fail "the terminal was taken over for standard output"
 }
 
 run_failure() {
@@ -258,6 +342,10 @@ run_failure() {
 case $CASE in
   keys) run_key_table ;;
   screen) run_screen ;;
+  screen-monochrome) run_screen_monochrome ;;
+  screen-c-locale) run_screen_c_locale ;;
+  screen-8-colours) run_screen_eight_colours ;;
+  tall) run_tall ;;
   sigterm) run_signal TERM 143 ;;
   sighup) run_signal HUP 129 ;;
   sigint) run_signal INT 130 ;;

@@ -71,7 +71,8 @@ TEST(SendToFile, FileHoldsTwoEmptyLinesThenTheLinesBehindTheMargin) {
 TEST(SendToFile, LinesReachingTheLimitKeepAll255CharactersAndLongerOnesAreCut) {
   const std::string full = std::string(249, 'a') + "Z";  // 5 + 250 = 255
   const std::string longer = std::string(254, 'b') + "YX";
-  OutputReader t("@output file\n@margin 5\n" + full + "\n" + longer + "\n");
+  // The packer refuses a line over the limit: built unchecked.
+  OutputReader t("@unchecked\n@output file\n@margin 5\n" + full + "\n" + longer + "\n");
   t.host.Type("TWlong.txt\r");
   ASSERT_TRUE(t.Run());
   EXPECT_EQ(ReadFileBytes(t.Scratch("long.txt")),

@@ -3,8 +3,9 @@
 //                character code, "E 48" for an extended key, both hexadecimal); the first line of
 //                FILE is the process id. Ends only by Ctrl-C or a signal.
 //   screen FILE  a test screen: every code page 437 glyph, the sixteen foregrounds and the
-//                sixteen backgrounds with bright backgrounds on; FILE gets the process id.
-//                Ends with exit code 0 at the first key.
+//                sixteen backgrounds with bright backgrounds on, samples of the monochrome
+//                renderings; FILE gets the process id. The first key hides the cursor, the
+//                second ends with exit code 0.
 //   stdout       writes a line to standard output before any screen and ends with code 3.
 //   throw        shows a screen, then fails with an exception.
 //   abort        shows a screen, then aborts.
@@ -71,7 +72,19 @@ void ShowTestScreen(Host& host, const std::string& file) {
     WriteAt(host, colour * 2 + 1, 7, "B" + std::string(1, "0123456789ABCDEF"[colour]),
             static_cast<uint8_t>(colour << 4 | 0x0F));
   }
+  // Samples of the monochrome renderings: reverse, underline, bold, normal, blank.
+  WriteAt(host, 1, 8, "RV", 0x70);
+  WriteAt(host, 4, 8, "UL", 0x01);
+  WriteAt(host, 7, 8, "BO", 0x0F);
+  WriteAt(host, 10, 8, "NO", 0x07);
+  WriteAt(host, 13, 8, "BL", 0x00);
+  WriteAt(host, 16, 8, "end", 0x07);
   host.console.GotoXY(10, 10);
+  host.console.ReadKey();
+  regs.ax = 0x0100;  // cursor shape: start line above end line hides it
+  regs.cx = 0x2000;
+  host.pc.Int10(regs);
+  WriteAt(host, 1, 11, "cursor off", 0x07);
   host.console.ReadKey();
   host.console.Halt(0);
 }
