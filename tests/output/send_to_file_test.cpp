@@ -1,6 +1,8 @@
 // The send-to-file command: the file's bytes, the name, the overwrite question, write errors,
 // Esc while writing and an end of the program during an export.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -149,6 +151,34 @@ TEST(SendToFile, WriteErrorIsReportedAndTheReaderGoesOn) {
   EXPECT_EQ(t.state().topLine, 2);
   EXPECT_EQ(t.Row(2).substr(0, 7), "Line 2 ");
   EXPECT_TRUE(fs::is_symlink(t.Scratch("full"))) << "a device is never erased";
+}
+
+// A file that cannot grow beyond 3000 bytes: what reached it stays.
+TEST(SendToFile, WriteErrorKeepsWhatWasWritten) {
+  struct FileSizeLimit {
+    explicit FileSizeLimit(rlim_t bytes) {
+      getrlimit(RLIMIT_FSIZE, &saved);
+      previous = signal(SIGXFSZ, SIG_IGN);
+      rlimit limit = saved;
+      limit.rlim_cur = bytes;
+      setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit() {
+      setrlimit(RLIMIT_FSIZE, &saved);
+      signal(SIGXFSZ, previous);
+    }
+    rlimit saved{};
+    sighandler_t previous{};
+  };
+  OutputReader t("@output file\n" + NumberedLines(1000));
+  {
+    FileSizeLimit limit(3000);
+    t.host.Type("TWpart.txt\r");
+    ASSERT_TRUE(t.Run());
+  }
+  EXPECT_EQ(t.BottomRow().substr(0, 33), "  File write error.  Press Esc.  ");
+  const std::string kept = ReadFileBytes(t.Scratch("part.txt"));
+  EXPECT_EQ(kept, (kStart + NumberedOutput(1, 1000)).substr(0, 3000));
 }
 
 TEST(SendToFile, EscWhileWritingErasesTheFile) {
