@@ -170,15 +170,27 @@ TEST(SendToFile, WriteErrorKeepsWhatWasWritten) {
     rlimit saved{};
     sighandler_t previous{};
   };
+  const std::string whole = kStart + NumberedOutput(1, 1000);
+  {
+    OutputReader t("@output file\n" + NumberedLines(1000));
+    {
+      FileSizeLimit limit(3000);
+      t.host.Type("TWpart.txt\r");
+      ASSERT_TRUE(t.Run());
+    }
+    EXPECT_EQ(t.BottomRow().substr(0, 33), "  File write error.  Press Esc.  ");
+    EXPECT_EQ(ReadFileBytes(t.Scratch("part.txt")), whole.substr(0, 3000));
+  }
+  // Ctrl-C at the message ends the program: the file stays as it is.
   OutputReader t("@output file\n" + NumberedLines(1000));
   {
     FileSizeLimit limit(3000);
     t.host.Type("TWpart.txt\r");
-    ASSERT_TRUE(t.Run());
+    t.host.Key(3, 5000);  // hidden from the keyboard tests while writing
+    EXPECT_FALSE(t.Run());
   }
-  EXPECT_EQ(t.BottomRow().substr(0, 33), "  File write error.  Press Esc.  ");
-  const std::string kept = ReadFileBytes(t.Scratch("part.txt"));
-  EXPECT_EQ(kept, (kStart + NumberedOutput(1, 1000)).substr(0, 3000));
+  EXPECT_EQ(t.exitCode, 255);
+  EXPECT_EQ(ReadFileBytes(t.Scratch("part.txt")), whole.substr(0, 3000));
 }
 
 TEST(SendToFile, EscWhileWritingErasesTheFile) {
