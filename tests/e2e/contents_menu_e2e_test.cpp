@@ -29,13 +29,11 @@ std::string StripTags(std::string line) {
   return line;
 }
 
+// The value of a directive line: what follows the name, without the blanks around it.
 std::string ValueOf(const std::string& line, size_t nameLength) {
-  std::string value = line.substr(std::min(nameLength, line.size()));
-  value.erase(0, value.find_first_not_of(" \t") == std::string::npos
-                     ? value.size()
-                     : value.find_first_not_of(" \t"));
-  value.erase(value.find_last_not_of(" \t") + 1);
-  return value;
+  const size_t first = line.find_first_not_of(" \t", nameLength);
+  if (first == std::string::npos) return "";
+  return line.substr(first, line.find_last_not_of(" \t") + 1 - first);
 }
 
 ManuscriptFacts ReadManuscript(const std::string& path) {

@@ -88,6 +88,15 @@ TEST(SendToFile, ScreenRangeOfAWindowShowingLines10To32) {
   EXPECT_EQ(ReadFileBytes(t.Scratch("screen.txt")), kStart + NumberedOutput(10, 32, "  "));
 }
 
+TEST(SendToFile, ScreenRangeFollowsTheScreenRows) {
+  HeadlessHost::Options tall;
+  tall.rows = 50;
+  OutputReader t("@output file\n" + NumberedLines(100), PrinterKind::kRecorder, tall);
+  t.host.Type("TCtall.txt\r");
+  ASSERT_TRUE(t.Run());
+  EXPECT_EQ(ReadFileBytes(t.Scratch("tall.txt")), kStart + NumberedOutput(1, 48));
+}
+
 TEST(SendToFile, NameIsShownUpperCasedButUsedAsTyped) {
   WatchedFiles watched;
   OutputReader t("@output file\n" + NumberedLines(2), PrinterKind::kRecorder, {},
@@ -170,15 +179,27 @@ TEST(SendToFile, WriteErrorKeepsWhatWasWritten) {
     rlimit saved{};
     sighandler_t previous{};
   };
+  const std::string whole = kStart + NumberedOutput(1, 1000);
+  {
+    OutputReader t("@output file\n" + NumberedLines(1000));
+    {
+      FileSizeLimit limit(3000);
+      t.host.Type("TWpart.txt\r");
+      ASSERT_TRUE(t.Run());
+    }
+    EXPECT_EQ(t.BottomRow().substr(0, 33), "  File write error.  Press Esc.  ");
+    EXPECT_EQ(ReadFileBytes(t.Scratch("part.txt")), whole.substr(0, 3000));
+  }
+  // Ctrl-C at the message ends the program: the file stays as it is.
   OutputReader t("@output file\n" + NumberedLines(1000));
   {
     FileSizeLimit limit(3000);
     t.host.Type("TWpart.txt\r");
-    ASSERT_TRUE(t.Run());
+    t.host.Key(3, 5000);  // hidden from the keyboard tests while writing
+    EXPECT_FALSE(t.Run());
   }
-  EXPECT_EQ(t.BottomRow().substr(0, 33), "  File write error.  Press Esc.  ");
-  const std::string kept = ReadFileBytes(t.Scratch("part.txt"));
-  EXPECT_EQ(kept, (kStart + NumberedOutput(1, 1000)).substr(0, 3000));
+  EXPECT_EQ(t.exitCode, 255);
+  EXPECT_EQ(ReadFileBytes(t.Scratch("part.txt")), whole.substr(0, 3000));
 }
 
 TEST(SendToFile, EscWhileWritingErasesTheFile) {
