@@ -73,8 +73,10 @@ std::optional<std::string> CupsLibrary::DefaultDestination() {
   cups_dest_t* dest = api_->getNamedDest(CUPS_HTTP_DEFAULT, nullptr, nullptr);
   if (dest == nullptr) return std::nullopt;
   std::string name = dest->name != nullptr ? dest->name : "";
-  if (dest->instance != nullptr && dest->instance[0] != '\0')
-    name += "/" + std::string(dest->instance);
+  if (dest->instance != nullptr && dest->instance[0] != '\0') {
+    name.push_back('/');
+    name.append(dest->instance);
+  }
   api_->freeDests(1, dest);
   if (name.empty()) return std::nullopt;
   return name;

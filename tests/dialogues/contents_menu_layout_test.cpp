@@ -62,7 +62,7 @@ INSTANTIATE_TEST_SUITE_P(
                    20,
                    3,
                    {{1, 7, 5}, {19, 7, 23}, {20, 31, 5}, {38, 31, 23}, {39, 55, 5}, {56, 55, 22}}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& p) { return std::string(p.param.name); });
 
 constexpr uint8_t kHome = 0x47, kEnd = 0x4F, kUp = 0x48, kDown = 0x50, kLeft = 0x4B, kRight = 0x4D,
                   kPgDn = 0x51;
@@ -104,7 +104,7 @@ INSTANTIATE_TEST_SUITE_P(
                       MoveCase{"ThreeLeftFirstToThird", 31, 1, kLeft, 22},
                       MoveCase{"ThreeRightLastOfSecond", 31, 21, kRight, 31},
                       MoveCase{"ThreeLeftLastOfThird", 31, 31, kLeft, 21}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& p) { return std::string(p.param.name); });
 
 struct PrefixCase {
   const char* prefix;

@@ -87,8 +87,11 @@ TEST(ContentsMenuTest, TypedLettersChooseTheBestEntry) {
     ASSERT_TRUE(t.Run().scriptExhausted);
     EXPECT_EQ(t.state().menuSelection, c.selection) << c.typed;
     EXPECT_EQ(EntryAttr(t, c.selection), 0x30) << c.typed;
-    for (int k = 1; k <= 3; ++k)
-      if (k != c.selection) EXPECT_EQ(EntryAttr(t, k), 0x1F) << c.typed << " entry " << k;
+    for (int k = 1; k <= 3; ++k) {
+      if (k != c.selection) {
+        EXPECT_EQ(EntryAttr(t, k), 0x1F) << c.typed << " entry " << k;
+      }
+    }
     EXPECT_EQ(t.Text(kPromptEnd, 24, 3).substr(0, std::string(c.typed).size()), c.typed);
   }
 }
@@ -168,7 +171,8 @@ TEST(ContentsMenuTest, ArrowKeysWrapAndMoveAcrossThreeColumns) {
       {"UpFromFirst", {{key::kUp}}, 31},
       {"DownFromLast", {{key::kUp, key::kDown}}, 1},
       {"RightFromEleven", {tenDown, {key::kRight}}, 22},
-      {"LeftFromEleven", {{key::kRight, key::kRight}, tenDown, {key::kLeft}}, 31},
+      {"LeftFromEleven", {tenDown, {key::kLeft}}, 31},
+      {"RightRightComesBack", {{key::kRight, key::kRight, key::kRight}}, 1},
   };
   for (const Case& c : cases) {
     TestReader t(SectionedManuscript(NumberedEntries(31, 20)));
@@ -219,7 +223,7 @@ class MenuColourTest : public ::testing::TestWithParam<ColourCase> {};
 
 TEST_P(MenuColourTest, FollowsAdapterAndStyle) {
   const ColourCase& c = GetParam();
-  TestReader t(SectionedManuscript(kGreek), TestReader::Options{.adapter = c.adapter});
+  TestReader t(SectionedManuscript(kGreek), TestReader::Options().WithAdapter(c.adapter));
   t.header().setMenuStyle(static_cast<uint8_t>(c.style));
   ASSERT_TRUE(t.Run().scriptExhausted);
   EXPECT_EQ(t.Attr(1, 1), c.menuAttr);
@@ -238,7 +242,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ColourCase{"ColourStyle0LikeStyle1", Adapter::kCga, 0, 0x1F, 0x30, 0x1E},
                       ColourCase{"ColourStyle5AsStyle1", Adapter::kVga, 5, 0x1F, 0x30, 0x1E},
                       ColourCase{"Monochrome", Adapter::kMonochrome, 3, 0x0F, 0x70, 0x0E}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& p) { return std::string(p.param.name); });
 
 TEST(ContentsMenuTest, WrongStyleIsMendedInTheHeader) {
   TestReader t(SectionedManuscript(kGreek));

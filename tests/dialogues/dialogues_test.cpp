@@ -9,6 +9,7 @@
 #include "ui/bottom_row_question.h"
 #include "ui/dialogues.h"
 #include "ui/key_loop.h"
+#include "ui/text_window.h"
 
 namespace reader::test {
 namespace {
@@ -60,6 +61,7 @@ TEST_F(BottomRowQuestionTest, WritesOverTheBarAndWaitsOnTheDefaultLetter) {
   for (Kind kind : {Kind::kScope, Kind::kYesNo, Kind::kRange, Kind::kPrinter, Kind::kOverwrite}) {
     const BottomRowQuestion q = QuestionOf(kind, t.state().promptAttr);
     const int length = static_cast<int>(q.text.size());
+    DrawBars(r());  // the bar whole again after the question before
     ASSERT_FALSE(Finishes([&] { AskBottomRowQuestion(r(), q); }));
     EXPECT_EQ(t.Text(1, rows(), length), std::string(q.text));
     EXPECT_TRUE(t.AttrRun(1, length, rows(), q.attr)) << q.text;
@@ -120,7 +122,7 @@ INSTANTIATE_TEST_SUITE_P(
         AnswerCase{"PrinterLaser", Kind::kPrinter, {{'h'}}, 'H'},
         AnswerCase{"PrinterEsc", Kind::kPrinter, {{'y'}, {kEsc}}, kEsc},
         AnswerCase{"OverwriteEsc", Kind::kOverwrite, {{kEsc}}, kEsc}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(BottomRowQuestionTest, EndsWithTheBarsAndTheCursorOff) {
   struct Case {

@@ -85,7 +85,7 @@ class MonochromeInfoBoxTest : public DialogueTest {
  protected:
   MonochromeInfoBoxTest()
       : DialogueTest("@info Mono\n" + NumberedLines(10),
-                     TestReader::Options{.adapter = Adapter::kMonochrome}) {}
+                     TestReader::Options().WithAdapter(Adapter::kMonochrome)) {}
 };
 
 TEST_F(MonochromeInfoBoxTest, IsLightGreyOnBlack) {

@@ -66,6 +66,17 @@ TEST_F(CupsChannel, StoppedRejectingOrMissingDestinationsAreNotReady) {
   EXPECT_FALSE(missing.IsReady());
 }
 
+TEST_F(CupsChannel, InstanceNamesItsQueue) {
+  CupsPrinterChannel channel(library_, queue_ + "/draft");
+  EXPECT_TRUE(channel.IsReady());
+  channel.Write("instance");
+  channel.EndRun();
+  ASSERT_TRUE(cups_->WaitForJobsDone());
+  const auto jobs = cups_->CapturedJobs(queue_);
+  ASSERT_EQ(jobs.size(), 1u);
+  EXPECT_EQ(jobs[0], "instance");
+}
+
 TEST_F(CupsChannel, UnsetPrinterUsesTheDefaultDestination) {
   ASSERT_TRUE(cups_->SetDefault(queue_));
   DefaultPrinterChannel channel(library_);

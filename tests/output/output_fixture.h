@@ -4,13 +4,14 @@
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "host/headless/headless_host.h"
-#include "host/printer/device_printer_channel.h"
+#include "host/printer/make_printer_channel.h"
 #include "host/program_end.h"
 #include "tests/support/volume_builder.h"
 #include "ui/reader.h"
@@ -46,10 +47,10 @@ class OutputReader {
   OutputReader(std::string_view manuscript, PrinterKind kind = PrinterKind::kRecorder,
                HeadlessHost::Options options = {}, OutputServices services = {})
       : host(std::move(options)),
-        filePrinter_((host.scratch() / "printer.prn").string()),
+        filePrinter_(MakePrinterChannel((host.scratch() / "printer.prn").c_str())),
         image_(MakeVolume(manuscript)),
         services_{services.printer != nullptr  ? *services.printer
-                  : kind == PrinterKind::kFile ? static_cast<PrinterChannel&>(filePrinter_)
+                  : kind == PrinterKind::kFile ? *filePrinter_
                                                : host.printer(),
                   services.files != nullptr ? *services.files : host.files()},
         hostServices_{host.video(), host.console(), host.pc(), services_.printer, services_.files},
@@ -90,7 +91,7 @@ class OutputReader {
     PrinterChannel& printer;
     FileService& files;
   };
-  DevicePrinterChannel filePrinter_;
+  std::unique_ptr<PrinterChannel> filePrinter_;  // as READER_PRINTER naming a scratch file
   std::vector<uint8_t> image_;
   Bound services_;
   Host hostServices_;

@@ -348,8 +348,8 @@ INSTANTIATE_TEST_SUITE_P(
                       MarkCase{"partly scrolled off", "", "needle", 3, Cells(2, 3, 4)},
                       MarkCase{"past column 80", "", std::string(77, 'x') + "needle", 0,
                                Cells(78, 80, 4)}),
-    [](const auto& info) {
-      std::string name = info.param.name;
+    [](const auto& param) {
+      std::string name = param.param.name;
       for (char& ch : name)
         if (ch == ' ') ch = '_';
       return name;

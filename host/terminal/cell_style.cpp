@@ -1,0 +1,50 @@
+#include "host/terminal/cell_style.h"
+
+namespace reader {
+
+int AnsiColour(int pcColour) {
+  // PC order: black, blue, green, cyan, red, magenta, brown, grey; ANSI swaps blue and red,
+  // cyan and brown (yellow).
+  static constexpr int kAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+  return kAnsi[pcColour & 7] + (pcColour & 8);
+}
+
+CellStyle StyleOf(uint8_t attr, ColourDepth depth, bool brightBackground) {
+  const int fg = attr & 0x0F;
+  const bool bit7 = (attr & 0x80) != 0;
+  CellStyle style;
+  if (depth == ColourDepth::kMonochrome) {
+    const int bg = (attr >> 4) & 7;
+    if ((fg & 7) == 0 && bg == 7) {
+      style.reverse = true;
+    } else if (fg == 0 && bg == 0) {
+      style.blank = true;
+    } else if ((fg & 7) == 1 && bg == 0) {
+      style.underline = true;
+    }
+    style.bold = (fg & 8) != 0;
+    style.blink = bit7 && !brightBackground;
+    return style;
+  }
+  int bg = (attr >> 4) & 7;
+  if (bit7) {
+    if (brightBackground) {
+      bg |= 8;
+    } else {
+      style.blink = true;
+    }
+  }
+  if (depth == ColourDepth::kSixteen) {
+    style.foreground = AnsiColour(fg);
+    style.background = AnsiColour(bg);
+    return style;
+  }
+  // Eight colours: a bright foreground is bold; dark grey behind is light grey, other bright
+  // backgrounds their dark forms, so bars stay readable.
+  style.foreground = AnsiColour(fg & 7);
+  style.bold = (fg & 8) != 0;
+  style.background = bg == 8 ? AnsiColour(7) : AnsiColour(bg & 7);
+  return style;
+}
+
+}  // namespace reader

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <termios.h>
+
+#include <string_view>
+
+namespace reader {
+
+// Gives the terminal back when the program dies of a fatal error while it holds the terminal: a
+// crash signal (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT) or std::terminate. The handler only
+// restores the saved terminal modes and writes the terminal's reset sequence (both prepared when
+// the terminal was taken over), then lets the error take its course. A handler can reach no
+// object, so the prepared state lives in static storage: one guard at a time.
+class CrashGuard {
+ public:
+  // fd: the terminal; saved: its modes before the take-over; reset: the sequence that leaves the
+  // alternate screen and shows the cursor and the normal colours (kept up to 255 bytes).
+  static void Arm(int fd, const termios& saved, std::string_view reset);
+  static void Disarm();
+};
+
+}  // namespace reader

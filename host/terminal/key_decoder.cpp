@@ -1,0 +1,122 @@
+#include "host/terminal/key_decoder.h"
+
+#include <curses.h>
+
+#include "host/terminal/cp437_glyphs.h"
+
+namespace reader {
+
+namespace {
+
+KeyDecoder::Result Key(uint8_t code) {
+  return {KeyDecoder::Action::kKey, KeyEvent{code, false}};
+}
+KeyDecoder::Result Scan(uint8_t scanCode) {
+  return {KeyDecoder::Action::kKey, KeyEvent{scanCode, true}};
+}
+KeyDecoder::Result Nothing() {
+  return {};
+}
+
+// Scan codes of F1..F12 in the PC's four groups: plain, Shift, Ctrl, Alt.
+constexpr uint8_t kFunctionScan[4][12] = {
+    {0x3B, 0x3C, 0x3D, 0x3E, 0x3F, 0x40, 0x41, 0x42, 0x43, 0x44, 0x85, 0x86},
+    {0x54, 0x55, 0x56, 0x57, 0x58, 0x59, 0x5A, 0x5B, 0x5C, 0x5D, 0x87, 0x88},
+    {0x5E, 0x5F, 0x60, 0x61, 0x62, 0x63, 0x64, 0x65, 0x66, 0x67, 0x89, 0x8A},
+    {0x68, 0x69, 0x6A, 0x6B, 0x6C, 0x6D, 0x6E, 0x6F, 0x70, 0x71, 0x8B, 0x8C},
+};
+
+// Scan codes of the letters a..z, as the PC's keyboard numbers its keys.
+constexpr uint8_t kLetterScan[26] = {
+    0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x23, 0x17, 0x24, 0x25, 0x26, 0x32,
+    0x31, 0x18, 0x19, 0x10, 0x13, 0x1F, 0x14, 0x16, 0x2F, 0x11, 0x2D, 0x15, 0x2C,
+};
+
+}  // namespace
+
+KeyDecoder::Result KeyDecoder::FromFunctionKey(int keyCode) const {
+  // Function keys as terminfo numbers them on xterm-like terminals: kf1..kf12 plain,
+  // kf13..kf24 with Shift, kf25..kf36 with Ctrl, kf49..kf60 with Alt.
+  if (keyCode >= KEY_F(1) && keyCode <= KEY_F(60)) {
+    const int n = keyCode - KEY_F(1);
+    const int group = n / 12;
+    if (group == 3) return Nothing();  // Ctrl-Shift
+    return Scan(kFunctionScan[group == 4 ? 3 : group][n % 12]);
+  }
+  switch (keyCode) {
+    case KEY_UP:
+      return Scan(0x48);
+    case KEY_DOWN:
+      return Scan(0x50);
+    case KEY_LEFT:
+      return Scan(0x4B);
+    case KEY_RIGHT:
+      return Scan(0x4D);
+    case KEY_PPAGE:
+    case KEY_A3:
+      return Scan(0x49);
+    case KEY_NPAGE:
+    case KEY_C3:
+      return Scan(0x51);
+    case KEY_HOME:
+    case KEY_A1:
+    case KEY_FIND:
+      return Scan(0x47);
+    case KEY_END:
+    case KEY_C1:
+    case KEY_SELECT:
+      return Scan(0x4F);
+    case KEY_IC:
+      return Scan(0x52);
+    case KEY_DC:
+      return Scan(0x53);
+    case KEY_BTAB:
+      return Scan(0x0F);
+    case KEY_BACKSPACE:
+      return Key(8);
+    case KEY_ENTER:
+      return Key(13);
+    case KEY_RESIZE:
+      return {Action::kResize, {}};
+    default:
+      break;
+  }
+  if (keyCode == 0) return Nothing();
+  if (keyCode == modified_.ctrlPageUp) return Scan(0x84);
+  if (keyCode == modified_.ctrlPageDown) return Scan(0x76);
+  if (keyCode == modified_.ctrlHome) return Scan(0x77);
+  if (keyCode == modified_.ctrlEnd) return Scan(0x75);
+  if (keyCode == modified_.ctrlLeft) return Scan(0x73);
+  if (keyCode == modified_.ctrlRight) return Scan(0x74);
+  return Nothing();
+}
+
+KeyDecoder::Result KeyDecoder::FromCharacter(uint32_t ch) const {
+  switch (ch) {
+    case 0:  // Ctrl-@ has no character code of its own here
+      return Nothing();
+    case 26:
+      return {Action::kSuspend, {}};
+    case 27:
+      return {Action::kEscape, {}};
+    case 127:  // the terminal's Backspace
+      return Key(8);
+    default:
+      break;
+  }
+  if (ch < 127) return Key(static_cast<uint8_t>(ch));
+  if (ch < 0xA0) return Nothing();  // C1 controls are no typed characters
+  const std::optional<uint8_t> code = UnicodeToCp437(ch);
+  if (code && *code >= 128) return Key(*code);
+  return Nothing();
+}
+
+std::optional<KeyEvent> KeyDecoder::AltKey(uint32_t ch) {
+  if (ch >= 'a' && ch <= 'z') return KeyEvent{kLetterScan[ch - 'a'], true};
+  if (ch >= 'A' && ch <= 'Z') return KeyEvent{kLetterScan[ch - 'A'], true};
+  if (ch >= '1' && ch <= '9') return KeyEvent{static_cast<uint8_t>(0x78 + (ch - '1')), true};
+  if (ch == '0') return KeyEvent{0x81, true};
+  return std::nullopt;
+}
+
+}  // namespace reader

@@ -1,0 +1,83 @@
+#include "host/terminal/signal_watch.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <stdexcept>
+
+namespace reader {
+
+namespace {
+
+// Written only by the handler (and reset by the watch around it).
+volatile sig_atomic_t caughtSignal = 0;
+int wakePipe[2] = {-1, -1};
+
+extern "C" void OnEndSignal(int sig) {
+  const int savedErrno = errno;
+  if (caughtSignal == 0) caughtSignal = sig;
+  if (wakePipe[1] >= 0) {
+    const char byte = 1;
+    [[maybe_unused]] ssize_t n = write(wakePipe[1], &byte, 1);
+  }
+  errno = savedErrno;
+}
+
+}  // namespace
+
+SignalWatch::SignalWatch() {
+  if (wakePipe[0] >= 0) throw std::logic_error("only one SignalWatch at a time");
+  if (pipe2(wakePipe, O_CLOEXEC | O_NONBLOCK) != 0) {
+    throw std::runtime_error("cannot create the signal pipe");
+  }
+  caughtSignal = 0;
+  struct sigaction action = {};
+  action.sa_handler = OnEndSignal;
+  sigemptyset(&action.sa_mask);
+  for (int sig : kSignals) sigaddset(&action.sa_mask, sig);
+  action.sa_flags = 0;  // no SA_RESTART: a wait is interrupted
+  for (int i = 0; i < 4; ++i) {
+    sigaction(kSignals[i], nullptr, &previous_[i]);
+    // A signal the program was started with ignored (nohup, a background job) stays ignored.
+    if (previous_[i].sa_handler == SIG_IGN) continue;
+    sigaction(kSignals[i], &action, nullptr);
+  }
+  installed_ = true;
+}
+
+SignalWatch::~SignalWatch() {
+  Release();
+  close(wakePipe[0]);
+  close(wakePipe[1]);
+  wakePipe[0] = wakePipe[1] = -1;
+  caughtSignal = 0;
+}
+
+int SignalWatch::pending() const {
+  return caughtSignal;
+}
+
+int SignalWatch::wakeFd() const {
+  return wakePipe[0];
+}
+
+void SignalWatch::Release() {
+  if (!installed_) return;
+  for (int i = 0; i < 4; ++i) sigaction(kSignals[i], &previous_[i], nullptr);
+  installed_ = false;
+}
+
+void SignalWatch::RaiseWithDefaultAction(int sig) {
+  struct sigaction action = {};
+  action.sa_handler = SIG_DFL;
+  sigemptyset(&action.sa_mask);
+  sigaction(sig, &action, nullptr);
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, sig);
+  sigprocmask(SIG_UNBLOCK, &set, nullptr);
+  raise(sig);
+}
+
+}  // namespace reader

@@ -1,0 +1,72 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include "host/console.h"
+#include "host/exit_chain.h"
+#include "host/file_service.h"
+#include "host/host.h"
+#include "host/pc_hardware.h"
+#include "host/printer_channel.h"
+#include "host/terminal/signal_watch.h"
+#include "host/terminal/terminal_backend.h"
+#include "host/terminal/terminal_screen.h"
+#include "host/video_memory.h"
+
+namespace reader {
+
+// The host the real program runs on: the video memory shown on the terminal (standard input and
+// output) through ncursesw, the console on it, the emulated PC hardware (a VGA adapter on a
+// colour terminal, a monochrome adapter without colour or when NO_COLOR is set), the files of
+// the current folder and the printer channel given. Signals that end the program are caught
+// while it lives. The terminal is taken over at the program's first key wait, key test or
+// sleep and given back by GiveBackTerminal or at the latest by the destructor.
+class TerminalHost {
+ public:
+  // printer: where printing goes; null: a printer that is never ready.
+  explicit TerminalHost(std::unique_ptr<PrinterChannel> printer);
+  ~TerminalHost();
+  TerminalHost(const TerminalHost&) = delete;
+  TerminalHost& operator=(const TerminalHost&) = delete;
+
+  Host& host() { return host_; }
+  Console& console() { return console_; }
+  ExitChain& exitChain() { return exitChain_; }
+  PcHardware& pc() { return pc_; }
+  int screenRows() const { return video_.rows(); }
+
+  // Normal mode, the user's own screen, cursor and colours back. Idempotent.
+  void GiveBackTerminal();
+  // A signal caught from outside (SIGINT, SIGTERM, SIGHUP, SIGQUIT), or 0.
+  int PendingSignal() const { return signals_.pending(); }
+
+ private:
+  SignalWatch signals_;
+  TerminalScreen::Options options_;
+  VideoMemory video_;
+  TerminalScreen screen_;
+  ExitChain exitChain_;
+  TerminalBackend backend_;
+  Console console_;
+  PcHardware pc_;
+  std::unique_ptr<PrinterChannel> printer_;
+  std::unique_ptr<FileService> files_;
+  Host host_;
+};
+
+// The program entry's frame on the terminal. Sets the locale from the environment, builds a
+// TerminalHost with the printer channel makePrinter gives (makePrinter empty or returning null:
+// a printer that is never ready) and runs program on it. Then:
+// - ProgramEnd (Console::Halt, Console::Break, a caught signal; the exit chain has run): the
+//   terminal is given back; after Ctrl-Break "^C" and a line end are written to standard output;
+//   after a signal the signal is raised again with its default action (so the parent sees it);
+//   otherwise its exit code is returned.
+// - program returns: the exit chain runs, the terminal is given back, 0 is returned.
+// - any other exception: the exit chain runs, the terminal is given back, "reader: " and the
+//   error go to standard error, and 1 is returned.
+// A crash or std::terminate while the terminal is held gives it back too.
+int RunOnTerminal(std::function<std::unique_ptr<PrinterChannel>()> makePrinter,
+                  std::function<void(Host&)> program);
+
+}  // namespace reader

@@ -1,0 +1,344 @@
+#include "host/terminal/terminal_screen.h"
+
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <csignal>
+#include <cstdlib>
+#include <stdexcept>
+
+#include "host/terminal/cp437_glyphs.h"
+#include "host/terminal/crash_guard.h"
+
+#include <curses.h>
+// term.h defines capability names as macros; it comes last.
+#include <term.h>
+
+namespace reader {
+
+namespace {
+
+constexpr uint32_t kUnknownCell = 0xFFFFFFFFu;
+
+char* Capability(const char* name) {
+  char* value = tigetstr(const_cast<char*>(name));
+  return value == reinterpret_cast<char*>(-1) ? nullptr : value;
+}
+
+// ncurses' code for the key a terminfo string capability sends, or 0.
+int KeyCodeOf(const char* capability) {
+  const char* sequence = Capability(capability);
+  if (sequence == nullptr) return 0;
+  const int code = key_defined(sequence);
+  return code > 0 ? code : 0;
+}
+
+// The terminal's line-drawing character standing for a box-drawing code, or 0.
+chtype LineDrawingFor(uint8_t code) {
+  switch (code) {
+    case 0xB3:
+    case 0xBA:
+      return ACS_VLINE;
+    case 0xC4:
+    case 0xCD:
+      return ACS_HLINE;
+    case 0xDA:
+    case 0xC9:
+    case 0xD5:
+    case 0xD6:
+      return ACS_ULCORNER;
+    case 0xBF:
+    case 0xBB:
+    case 0xB8:
+    case 0xB7:
+      return ACS_URCORNER;
+    case 0xC0:
+    case 0xC8:
+    case 0xD4:
+    case 0xD3:
+      return ACS_LLCORNER;
+    case 0xD9:
+    case 0xBC:
+    case 0xBE:
+    case 0xBD:
+      return ACS_LRCORNER;
+    case 0xC3:
+    case 0xCC:
+    case 0xC6:
+    case 0xC7:
+      return ACS_LTEE;
+    case 0xB4:
+    case 0xB9:
+    case 0xB5:
+    case 0xB6:
+      return ACS_RTEE;
+    case 0xC2:
+    case 0xCB:
+    case 0xD1:
+    case 0xD2:
+      return ACS_TTEE;
+    case 0xC1:
+    case 0xCA:
+    case 0xCF:
+    case 0xD0:
+      return ACS_BTEE;
+    case 0xC5:
+    case 0xCE:
+    case 0xD8:
+    case 0xD7:
+      return ACS_PLUS;
+    case 0xB0:
+      return ACS_BOARD;
+    case 0xB1:
+    case 0xB2:
+      return ACS_CKBOARD;
+    case 0xDB:
+      return ACS_BLOCK;
+    default:
+      return 0;
+  }
+}
+
+}  // namespace
+
+TerminalScreen::TerminalScreen(Options options) : options_(std::move(options)) {}
+
+TerminalScreen::~TerminalScreen() {
+  GiveBack();
+  if (screen_ != nullptr) delscreen(screen_);
+}
+
+ColourDepth TerminalScreen::ProbeColourDepth(FILE* output, const std::string& term) {
+  const char* noColor = std::getenv("NO_COLOR");
+  if (noColor != nullptr && noColor[0] != '\0') return ColourDepth::kMonochrome;
+  int error = 0;
+  if (setupterm(term.empty() ? nullptr : term.c_str(), fileno(output), &error) != OK) {
+    return ColourDepth::kMonochrome;
+  }
+  const int colours = tigetnum(const_cast<char*>("colors"));
+  const bool canSetColours = Capability("setaf") != nullptr || Capability("setf") != nullptr;
+  del_curterm(cur_term);
+  if (!canSetColours || colours < 8) return ColourDepth::kMonochrome;
+  return colours >= 16 ? ColourDepth::kSixteen : ColourDepth::kEight;
+}
+
+int TerminalScreen::ProbeRows(int fd) {
+  winsize size = {};
+  if (ioctl(fd, TIOCGWINSZ, &size) != 0 || size.ws_row == 0) return 25;
+  return std::clamp(static_cast<int>(size.ws_row), 25, 255);
+}
+
+int TerminalScreen::inputFd() const {
+  return fileno(options_.input);
+}
+
+void TerminalScreen::TakeOver() {
+  if (active_) return;
+  const int outFd = fileno(options_.output);
+  termios modes = {};
+  const bool haveModes = tcgetattr(outFd, &modes) == 0;
+  if (screen_ == nullptr) {
+    use_extended_names(TRUE);
+    screen_ = newterm(options_.term.empty() ? nullptr : options_.term.c_str(), options_.output,
+                      options_.input);
+    if (screen_ == nullptr) throw std::runtime_error("cannot use this terminal type");
+    set_term(screen_);
+    raw();  // no signal keys, no flow control: Ctrl-C, Ctrl-S, Ctrl-Q, Ctrl-Z arrive as keys
+    noecho();
+    nonl();
+    intrflush(stdscr, FALSE);
+    keypad(stdscr, TRUE);
+    idlok(stdscr, TRUE);  // lets a refresh scroll lines instead of repainting them
+    idcok(stdscr, TRUE);
+    scrollok(stdscr, FALSE);
+    set_escdelay(50);
+    typeahead(-1);  // every refresh finishes, even with keys waiting
+    if (options_.depth != ColourDepth::kMonochrome) start_color();
+    modifiedKeys_ = {KeyCodeOf("kPRV5"), KeyCodeOf("kNXT5"), KeyCodeOf("kHOM5"),
+                     KeyCodeOf("kEND5"), KeyCodeOf("kLFT5"), KeyCodeOf("kRIT5")};
+    PrepareGlyphs();
+  } else {
+    // Back after a suspend: the next refresh puts the terminal into the program's modes again.
+    set_term(screen_);
+    clear_ = true;
+  }
+  if (haveModes) {
+    std::string reset;
+    for (const char* name : {"rmcup", "cnorm", "sgr0", "op", "rmkx"}) {
+      if (const char* value = Capability(name)) reset += value;
+    }
+    CrashGuard::Arm(outFd, modes, reset);
+  }
+  active_ = true;
+  repaint_ = true;
+  cursorShown_ = -1;
+  UpdateSize();
+}
+
+void TerminalScreen::GiveBack() {
+  if (!active_) return;
+  endwin();
+  active_ = false;
+  CrashGuard::Disarm();
+}
+
+void TerminalScreen::PrepareGlyphs() {
+  for (int code = 0; code < 256; ++code) {
+    Glyph& glyph = glyphs_[code];
+    glyph = {};
+    if (code == 0 || code == 255) continue;  // blanks
+    if (options_.utf8) {
+      glyph.ch = static_cast<wchar_t>(Cp437ToUnicode(static_cast<uint8_t>(code)));
+    } else if (code >= 32 && code < 127) {
+      glyph.ch = static_cast<wchar_t>(code);
+    } else if (const chtype line = LineDrawingFor(static_cast<uint8_t>(code))) {
+      glyph.ch = static_cast<wchar_t>(line & A_CHARTEXT);
+      glyph.attrs = static_cast<unsigned int>(line & A_ATTRIBUTES);
+    } else {
+      glyph.ch = L'?';
+    }
+  }
+}
+
+short TerminalScreen::PairFor(int foreground, int background) {
+  short& pair = pairs_[foreground * 16 + background];
+  if (pair == 0 && nextPair_ < COLOR_PAIRS && nextPair_ < 32767) {
+    init_pair(nextPair_, static_cast<short>(foreground), static_cast<short>(background));
+    pair = nextPair_++;
+  }
+  return pair;
+}
+
+const TerminalScreen::Look& TerminalScreen::LookOf(uint8_t attr, bool brightBackground) {
+  if (brightBackground != looksBright_) {
+    std::fill(std::begin(lookKnown_), std::end(lookKnown_), false);
+    looksBright_ = brightBackground;
+  }
+  Look& look = looks_[attr];
+  if (lookKnown_[attr]) return look;
+  const CellStyle style = StyleOf(attr, options_.depth, brightBackground);
+  look.attrs = 0;
+  if (style.bold) look.attrs |= A_BOLD;
+  if (style.underline) look.attrs |= A_UNDERLINE;
+  if (style.reverse) look.attrs |= A_REVERSE;
+  if (style.blink) look.attrs |= A_BLINK;
+  look.blank = style.blank;
+  look.pair = style.foreground < 0 ? 0 : PairFor(style.foreground, style.background);
+  lookKnown_[attr] = true;
+  return look;
+}
+
+void TerminalScreen::UpdateSize() {
+  tooSmall_ = LINES < options_.rows || COLS < VideoMemory::kColumns;
+}
+
+void TerminalScreen::DrawNotice() {
+  werase(stdscr);
+  const std::string text = "Please make the window at least 80 x " + std::to_string(options_.rows);
+  const int width = std::min(static_cast<int>(text.size()), COLS);
+  mvwaddnstr(stdscr, LINES / 2, std::max(0, (COLS - width) / 2), text.c_str(), width);
+}
+
+void TerminalScreen::Present(const Frame& frame) {
+  if (!active_) return;
+  if (clear_) {
+    clearok(curscr, TRUE);
+    clear_ = false;
+  }
+  if (tooSmall_) {
+    if (repaint_) DrawNotice();
+    if (cursorShown_ != 0) curs_set(0);
+    cursorShown_ = 0;
+    repaint_ = false;
+    shown_.clear();
+    wnoutrefresh(stdscr);
+    doupdate();
+    return;
+  }
+  const int rows = std::min(frame.video.rows(), options_.rows);
+  const size_t cellCount = static_cast<size_t>(rows) * VideoMemory::kColumns;
+  if (frame.brightBackground != looksBright_) repaint_ = true;
+  if (repaint_ || shown_.size() != cellCount) {
+    werase(stdscr);
+    shown_.assign(cellCount, kUnknownCell);
+  }
+  if (repaint_ || frame.video.generation() != shownGeneration_) {
+    cchar_t line[VideoMemory::kColumns];
+    for (int row = 0; row < rows; ++row) {
+      const int first = row * VideoMemory::kColumns;
+      bool changed = false;
+      for (int col = 0; col < VideoMemory::kColumns; ++col) {
+        const uint32_t cell = static_cast<uint32_t>(frame.video.AttrAt(first + col) << 8) |
+                              frame.video.CharAt(first + col);
+        if (shown_[first + col] != cell) {
+          shown_[first + col] = cell;
+          changed = true;
+        }
+      }
+      if (!changed) continue;
+      for (int col = 0; col < VideoMemory::kColumns; ++col) {
+        const Look& look = LookOf(frame.video.AttrAt(first + col), frame.brightBackground);
+        const Glyph& glyph = glyphs_[frame.video.CharAt(first + col)];
+        wchar_t text[2] = {look.blank ? L' ' : glyph.ch, L'\0'};
+        const attr_t attrs = look.attrs | (look.blank ? 0 : glyph.attrs);
+        setcchar(&line[col], text, attrs, look.pair, nullptr);
+      }
+      mvwadd_wchnstr(stdscr, row, 0, line, VideoMemory::kColumns);
+    }
+    shownGeneration_ = frame.video.generation();
+  }
+  repaint_ = false;
+  const int cursor = frame.cursorVisible ? 1 : 0;
+  if (cursor != cursorShown_) {
+    curs_set(cursor);
+    cursorShown_ = cursor;
+  }
+  wmove(stdscr, std::clamp(frame.cursorRow - 1, 0, rows - 1),
+        std::clamp(frame.cursorColumn - 1, 0, VideoMemory::kColumns - 1));
+  wnoutrefresh(stdscr);
+  doupdate();
+}
+
+bool TerminalScreen::ReadNow(InputEvent& event) {
+  if (!active_) return false;
+  wtimeout(stdscr, 0);
+  wint_t ch = 0;
+  const int result = wget_wch(stdscr, &ch);
+  if (result == ERR) return false;
+  event.functionKey = result == KEY_CODE_YES;
+  event.code = static_cast<uint32_t>(ch);
+  return true;
+}
+
+void TerminalScreen::OnResize() {
+  UpdateSize();
+  repaint_ = true;
+  clear_ = true;
+}
+
+void TerminalScreen::Suspend() {
+  if (!active_) return;
+  GiveBack();
+  struct sigaction stop = {}, previous = {};
+  stop.sa_handler = SIG_DFL;
+  sigemptyset(&stop.sa_mask);
+  sigaction(SIGTSTP, &stop, &previous);
+  raise(SIGTSTP);  // stops here until the shell continues the program
+  sigaction(SIGTSTP, &previous, nullptr);
+  TakeOver();
+  // The window may have changed its size while the program was stopped.
+  winsize size = {};
+  if (ioctl(fileno(options_.output), TIOCGWINSZ, &size) == 0 && size.ws_row > 0 &&
+      (size.ws_row != LINES || size.ws_col != COLS)) {
+    resizeterm(size.ws_row, size.ws_col);
+  }
+  OnResize();
+}
+
+void TerminalScreen::Bell() {
+  if (active_) beep();
+}
+
+}  // namespace reader

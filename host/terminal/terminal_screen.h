@@ -1,0 +1,115 @@
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "host/terminal/cell_style.h"
+#include "host/terminal/key_decoder.h"
+#include "host/video_memory.h"
+
+struct screen;
+
+namespace reader {
+
+// The ncurses session that shows the video memory on a terminal. Nothing is sent to the
+// terminal until TakeOver (the program's first screen): then the terminal goes into raw mode on
+// its alternate screen. Presenting sends only what changed since the last refresh, with line
+// scrolling where rows moved.
+class TerminalScreen {
+ public:
+  struct Options {
+    FILE* input = stdin;
+    FILE* output = stdout;
+    std::string term;  // terminal type; empty: $TERM
+    ColourDepth depth = ColourDepth::kSixteen;
+    bool utf8 = true;  // the locale is UTF-8: glyphs as Unicode, else box drawing as line set
+    int rows = 25;     // the screen's rows
+  };
+
+  // What one refresh shows: the cells and the cursor (1-based, absolute).
+  struct Frame {
+    const VideoMemory& video;
+    int cursorColumn = 1;
+    int cursorRow = 1;
+    bool cursorVisible = true;
+    bool brightBackground = false;
+  };
+
+  // One input event of ncurses: a function key code, or a character.
+  struct InputEvent {
+    bool functionKey = false;
+    uint32_t code = 0;
+  };
+
+  explicit TerminalScreen(Options options);
+  ~TerminalScreen();
+  TerminalScreen(const TerminalScreen&) = delete;
+  TerminalScreen& operator=(const TerminalScreen&) = delete;
+
+  // Colours a terminal shows (without touching it): monochrome when NO_COLOR is set and not
+  // empty or the terminal has no colours, else eight or sixteen.
+  static ColourDepth ProbeColourDepth(FILE* output, const std::string& term);
+  // The screen's rows for a terminal: its height, 25..255; 25 when fd is no terminal.
+  static int ProbeRows(int fd);
+
+  bool active() const { return active_; }
+  // Takes the terminal over (raw mode, alternate screen, keypad). Throws std::runtime_error when
+  // the terminal type is unknown.
+  void TakeOver();
+  // Gives the terminal back as it was found (normal mode, main screen, cursor, colours).
+  void GiveBack();
+
+  void Present(const Frame& frame);
+  // True while the terminal is smaller than 80 x rows: a notice is shown instead of the screen.
+  bool tooSmall() const { return tooSmall_; }
+
+  // The next input event if one is there, without waiting (an escape sequence is awaited for
+  // the escape delay).
+  bool ReadNow(InputEvent& event);
+  int inputFd() const;
+  KeyDecoder::ModifiedKeys modifiedKeys() const { return modifiedKeys_; }
+
+  // After KEY_RESIZE: the size is checked again and the next Present repaints everything.
+  void OnResize();
+  // Ctrl-Z: gives the terminal back, stops the process, takes the terminal again on return.
+  void Suspend();
+  void Bell();
+
+ private:
+  struct Glyph {
+    wchar_t ch = L' ';
+    unsigned int attrs = 0;  // attribute bits of a line-drawing character
+  };
+  struct Look {
+    unsigned int attrs = 0;
+    short pair = 0;
+    bool blank = false;
+  };
+
+  void PrepareGlyphs();
+  const Look& LookOf(uint8_t attr, bool brightBackground);
+  short PairFor(int foreground, int background);
+  void DrawNotice();
+  void UpdateSize();
+
+  Options options_;
+  ::screen* screen_ = nullptr;
+  bool active_ = false;
+  bool tooSmall_ = false;
+  bool repaint_ = true;  // draw every cell again
+  bool clear_ = false;   // and clear the terminal first (after a resize or a suspend)
+  KeyDecoder::ModifiedKeys modifiedKeys_;
+  Glyph glyphs_[256];
+  Look looks_[256];
+  bool lookKnown_[256] = {};
+  bool looksBright_ = false;
+  short pairs_[256] = {};  // ANSI foreground * 16 + background -> colour pair
+  short nextPair_ = 1;
+  std::vector<uint32_t> shown_;  // the cells (attr << 8 | char) as last drawn, or kUnknown
+  uint64_t shownGeneration_ = ~0ull;
+  int cursorShown_ = -1;
+};
+
+}  // namespace reader

@@ -1,0 +1,159 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/e2e/tmux_pane.h"
+
+namespace reader::e2e {
+namespace {
+
+// ANSI colour numbers of the PC colours the test volume's schemes use.
+constexpr int kAnsiRed = 1;
+constexpr int kAnsiBlue = 4;
+constexpr int kAnsiYellow = 11;  // PC 14
+constexpr int kAnsiWhite = 15;   // PC 15
+
+// The shell around one run: the terminal settings before and after, a line of the user's own
+// screen, the exit code in code.txt.
+std::string RunScript(const std::string& arguments) {
+  return "stty -a > before.txt; echo USER-SCREEN-MARKER; " + ShellQuote(READER_E2E_SCREEN_BINARY) +
+         " " + arguments +
+         "; rc=$?; stty -a > after.txt; echo AFTER-MARKER; echo $rc > code.tmp; "
+         "mv code.tmp code.txt; exec sleep 600";
+}
+
+bool HasBottomBar(const std::vector<PaneRow>& rows) {
+  return rows.back().Text().find("<Q>uit") != std::string::npos;
+}
+
+std::string BottomBar(const std::string& status) {
+  return " L:" + status +
+         " \u2191/\u2193, PgUp/Dn,Hm,End, <F>ind, <R>epeat, <P>rint, <T>o file, <Q>uit ";
+}
+
+bool RowHasColours(const PaneRow& row, int fg, int bg) {
+  for (const PaneCell& cell : row.cells) {
+    if (cell.fg != fg || cell.bg != bg) return false;
+  }
+  return true;
+}
+
+void ExpectGivenBack(TmuxPane& pane) {
+  ASSERT_TRUE(pane.WaitForFile("code.txt"));
+  EXPECT_EQ(pane.ReadFile("code.txt"), "0\n");
+  EXPECT_EQ(pane.ReadFile("after.txt"), pane.ReadFile("before.txt"));  // normal mode again
+  std::vector<PaneRow> rows;
+  ASSERT_TRUE(pane.WaitFor(
+      [](const std::vector<PaneRow>& r) { return r[1].Text().starts_with("AFTER-MARKER"); }, rows))
+      << rows[0].Text() << "\n"
+      << rows[1].Text();
+  EXPECT_TRUE(rows[0].Text().starts_with("USER-SCREEN-MARKER"));
+  for (size_t i = 2; i < rows.size(); ++i) {
+    EXPECT_EQ(rows[i].Text(), std::string(80, ' ')) << "row " << i + 1;
+  }
+}
+
+class ReaderScreenE2E : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!TmuxPane::Available()) GTEST_SKIP() << "tmux is not installed";
+  }
+};
+
+TEST_F(ReaderScreenE2E, BarsPagesColoursAndQuitWithQ) {
+  TmuxPane pane(25, RunScript(""));
+  std::vector<PaneRow> rows;
+  ASSERT_TRUE(pane.WaitFor(HasBottomBar, rows)) << rows.back().Text();
+
+  const std::string title = "E2E Screen" + std::string(24, ' ') + "\u00a7-The Only Chapter" +
+                            std::string(12, ' ') + " <I>nfo, <M>enu ";
+  EXPECT_EQ(rows[0].Text(), title);
+  EXPECT_EQ(rows[24].Text(), BottomBar("   23  19%"));
+  EXPECT_TRUE(RowHasColours(rows[0], kAnsiYellow, kAnsiBlue));  // scheme 4: 0x1E
+  EXPECT_TRUE(RowHasColours(rows[24], kAnsiYellow, kAnsiBlue));
+  EXPECT_EQ(rows[1].Text(1, 33), "Row 001 of the end-to-end volume ");
+  EXPECT_EQ(rows[2].Text(), std::string("Row 002 of the end-to-end volume with a long tail that "
+                                        "runs past the eightieth column of the screen")
+                                .substr(0, 80));
+  EXPECT_TRUE(rows[23].Text().starts_with("Row 023 "));
+
+  pane.SendKeys("NPage");
+  ASSERT_TRUE(pane.WaitFor(
+      [](const std::vector<PaneRow>& r) { return r[1].Text().starts_with("Row 023 "); }, rows));
+  EXPECT_TRUE(rows[23].Text().starts_with("Row 045 "));
+  EXPECT_EQ(rows[24].Text(4, 10), "   45  38%");
+
+  pane.SendKeys("Down");
+  ASSERT_TRUE(pane.WaitFor(
+      [](const std::vector<PaneRow>& r) { return r[1].Text().starts_with("Row 024 "); }, rows));
+  EXPECT_TRUE(rows[23].Text().starts_with("Row 046 "));
+  EXPECT_TRUE(rows[22].Text().starts_with("Row 045 "));
+  EXPECT_EQ(rows[24].Text(), BottomBar("   46  38%"));
+
+  pane.SendKeys("M-c");  // scheme 5: text 0x0F, bars 0x4F
+  ASSERT_TRUE(pane.WaitFor(
+      [](const std::vector<PaneRow>& r) { return RowHasColours(r[0], kAnsiWhite, kAnsiRed); },
+      rows));
+  EXPECT_TRUE(RowHasColours(rows[24], kAnsiWhite, kAnsiRed));
+  EXPECT_EQ(rows[1].cells[0].fg, kAnsiWhite);
+  EXPECT_TRUE(rows[1].Text().starts_with("Row 024 "));
+
+  pane.SendKeys("q");
+  ExpectGivenBack(pane);
+}
+
+TEST_F(ReaderScreenE2E, FiftyRowsAndQuitWithEscThenEnter) {
+  TmuxPane pane(50, RunScript(""));
+  std::vector<PaneRow> rows;
+  ASSERT_TRUE(pane.WaitFor(HasBottomBar, rows)) << rows.back().Text();
+  EXPECT_EQ(rows[49].Text(), BottomBar("   48  40%"));
+  EXPECT_TRUE(rows[1].Text().starts_with("Row 001 "));
+  EXPECT_TRUE(rows[48].Text().starts_with("Row 048 "));
+
+  pane.SendKeys("End");
+  ASSERT_TRUE(pane.WaitFor(
+      [](const std::vector<PaneRow>& r) { return r[48].Text().starts_with("Row 120 "); }, rows));
+  EXPECT_TRUE(rows[1].Text().starts_with("Row 073 "));  // 120 - 47
+
+  pane.SendKeys("Escape");
+  ASSERT_TRUE(pane.WaitFor(
+      [](const std::vector<PaneRow>& r) {
+        return r[49].Text().starts_with("  Quit? (Y/N) Y  , PgUp");
+      },
+      rows))
+      << rows[49].Text();
+  pane.SendKeys("Enter");
+  ExpectGivenBack(pane);
+}
+
+TEST_F(ReaderScreenE2E, EscThenNoKeepsReading) {
+  TmuxPane pane(25, RunScript(""));
+  std::vector<PaneRow> rows;
+  ASSERT_TRUE(pane.WaitFor(HasBottomBar, rows));
+  pane.SendKeys("Escape");
+  ASSERT_TRUE(pane.WaitFor(
+      [](const std::vector<PaneRow>& r) { return r[24].Text().starts_with("  Quit?"); }, rows));
+  pane.SendKeys("n");
+  ASSERT_TRUE(pane.WaitFor(
+      [](const std::vector<PaneRow>& r) { return r[24].Text() == BottomBar("   23  19%"); }, rows))
+      << rows[24].Text();
+  pane.SendKeys("Q");
+  ExpectGivenBack(pane);
+}
+
+TEST_F(ReaderScreenE2E, BadColourArgumentPrintsTheRangeAndLeavesTheTerminalAlone) {
+  TmuxPane pane(25, RunScript("19"));
+  ASSERT_TRUE(pane.WaitForFile("code.txt"));
+  EXPECT_EQ(pane.ReadFile("code.txt"), "0\n");
+  EXPECT_EQ(pane.ReadFile("after.txt"), pane.ReadFile("before.txt"));
+  std::vector<PaneRow> rows;
+  ASSERT_TRUE(pane.WaitFor(
+      [](const std::vector<PaneRow>& r) { return r[3].Text().starts_with("AFTER-MARKER"); }, rows));
+  EXPECT_TRUE(rows[0].Text().starts_with("USER-SCREEN-MARKER"));
+  EXPECT_EQ(rows[1].Text(), std::string(80, ' '));
+  EXPECT_EQ(rows[2].Text(), "Valid colours 0..18" + std::string(61, ' '));
+}
+
+}  // namespace
+}  // namespace reader::e2e

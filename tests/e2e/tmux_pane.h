@@ -1,0 +1,60 @@
+#pragma once
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace reader::e2e {
+
+// One cell of a captured pane: its character (UTF-8) and its colours as ANSI colour numbers
+// (0..15, or 16..255; -1 for the terminal's default).
+struct PaneCell {
+  std::string ch = " ";
+  int fg = -1;
+  int bg = -1;
+};
+
+struct PaneRow {
+  std::vector<PaneCell> cells;
+  std::string Text() const;                     // the characters, UTF-8
+  std::string Text(int col, int length) const;  // 1-based column
+};
+
+// A private tmux server with one pane of 80 x rows running a shell command, for driving a
+// full-screen program through a real terminal (TERM=xterm-256color). The command's shell runs
+// in a scratch folder, which `dir()` names; the server and the folder go away with the object.
+class TmuxPane {
+ public:
+  TmuxPane(int rows, const std::string& command);
+  ~TmuxPane();
+  TmuxPane(const TmuxPane&) = delete;
+  TmuxPane& operator=(const TmuxPane&) = delete;
+
+  static bool Available();
+
+  // tmux send-keys arguments, e.g. "NPage", "M-c", "q".
+  void SendKeys(const std::string& keys);
+  std::vector<PaneRow> Capture();
+  // Captures until pred holds or the time runs out; returns the last capture and whether pred
+  // held.
+  bool WaitFor(const std::function<bool(const std::vector<PaneRow>&)>& pred,
+               std::vector<PaneRow>& rows,
+               std::chrono::milliseconds timeout = std::chrono::seconds(10));
+  bool WaitForFile(const std::string& name,
+                   std::chrono::milliseconds timeout = std::chrono::seconds(10));
+  std::string ReadFile(const std::string& name) const;
+  const std::filesystem::path& dir() const { return dir_; }
+
+ private:
+  std::string Tmux(const std::string& args);
+  std::filesystem::path dir_;
+  std::string socket_;
+  int rows_;
+};
+
+// A shell word that stands for `text`.
+std::string ShellQuote(const std::string& text);
+
+}  // namespace reader::e2e

@@ -1,0 +1,162 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/support/keys.h"
+#include "tests/support/test_reader.h"
+#include "tests/support/volume_builder.h"
+#include "ui/colour_schemes.h"
+
+namespace reader::test {
+namespace {
+
+std::string Volume(int storedScheme) {
+  return "@scheme " + std::to_string(storedScheme) + "\n" + NumberedLines(60);
+}
+
+void ExpectScheme(TestReader& t, int n, const std::string& context) {
+  const ColourScheme& scheme = kColourSchemes[n];
+  EXPECT_EQ(t.state().textAttr, scheme.textAttr) << context;
+  EXPECT_EQ(t.state().highlightAttr, scheme.highlightAttr) << context;
+  EXPECT_EQ(t.state().barAttr, scheme.barAttr) << context;
+  // The screen shows it: the bars and the text rows.
+  EXPECT_TRUE(t.AttrRun(1, 80, 1, scheme.barAttr)) << context;
+  EXPECT_TRUE(t.AttrRun(1, 80, t.state().screenRows, scheme.barAttr)) << context;
+  EXPECT_TRUE(t.AttrRun(1, 80, 2, scheme.textAttr)) << context;
+}
+
+TEST(ColourSchemeTest, TableRowsAndTheCapAt18) {
+  TestReader t(Volume(0));
+  ApplyColourScheme(t.reader(), 5);
+  EXPECT_EQ(t.state().textAttr, 0x0F);
+  EXPECT_EQ(t.state().highlightAttr, 0x0E);
+  EXPECT_EQ(t.state().barAttr, 0x4F);
+  ApplyColourScheme(t.reader(), 15);
+  EXPECT_EQ(t.state().textAttr, 0x9F);
+  EXPECT_EQ(t.state().highlightAttr, 0x9E);
+  EXPECT_EQ(t.state().barAttr, 0x70);
+  ApplyColourScheme(t.reader(), 200);
+  EXPECT_EQ(t.state().textAttr, 0x6E);
+  EXPECT_EQ(t.state().highlightAttr, 0x6F);
+  EXPECT_EQ(t.state().barAttr, 0x40);
+}
+
+TEST(StartSchemeTest, CommandLineArgument) {
+  const struct {
+    std::vector<std::string> args;
+    int scheme;
+  } cases[] = {
+      {{}, 4},         {{"18"}, 18},      {{"0"}, 0},       {{"+7"}, 7},
+      {{"$0C"}, 12},   {{"$c"}, 12},      {{"0000012"}, 1}, {{"   9"}, 9},
+      {{"3", "4"}, 4}, {{"abc", "x"}, 4}, {{"5"}, 5},
+  };
+  for (const auto& c : cases) {
+    const std::string context = c.args.empty() ? "no argument" : c.args[0];
+    TestReader t(Volume(4), TestReader::Options{.args = c.args});
+    const RunResult result = t.Run();
+    EXPECT_TRUE(result.scriptExhausted) << context;
+    ExpectScheme(t, c.scheme, context);
+    EXPECT_EQ(t.header().schemeNumber(), 4) << context;
+    EXPECT_EQ(t.host.standardOutput(), "") << context;
+    // The prompt colour follows the stored scheme 4, not the argument.
+    EXPECT_EQ(t.state().promptAttr, 0x0F) << context;
+  }
+}
+
+TEST(StartSchemeTest, BadArgumentPrintsTheRangeAndEndsWithoutAScreen) {
+  // 65554 is 18 above 65536: the whole value counts, not its low bits.
+  for (const char* arg : {"19", "-1", "256", "abc", "65554", "", "1 ", "7x", "$", "+"}) {
+    TestReader t(Volume(4), TestReader::Options{.args = {arg}});
+    t.host.Key('q');
+    const RunResult result = t.Run();
+    EXPECT_TRUE(result.ended) << arg;
+    EXPECT_EQ(result.exitCode, 0) << arg;
+    EXPECT_EQ(t.host.standardOutput(), "\nValid colours 0..18\n") << arg;
+    EXPECT_EQ(t.host.pendingKeys(), 1u) << arg;  // no key was read
+    EXPECT_EQ(t.Row(t.state().screenRows).find("<Q>uit"), std::string::npos) << arg;
+    EXPECT_EQ(t.host.pc().timerMode(), 3) << arg;
+    EXPECT_EQ(t.host.pc().timerCount(), 65536u) << arg;
+  }
+}
+
+TEST(StartSchemeTest, MonochromeStartsOnSchemeZeroButTakesAnArgument) {
+  TestReader stored(Volume(9), TestReader::Options{.adapter = Adapter::kMonochrome});
+  stored.Run();
+  EXPECT_EQ(stored.state().adapterClass, 1);
+  ExpectScheme(stored, 0, "stored 9");
+  EXPECT_EQ(stored.state().promptAttr, 0x0F);
+  EXPECT_EQ(stored.state().findAttr, 0x70);
+
+  TestReader argument(Volume(9),
+                      TestReader::Options{.adapter = Adapter::kMonochrome, .args = {"5"}});
+  argument.Run();
+  ExpectScheme(argument, 5, "argument 5");
+}
+
+TEST(StartSchemeTest, AdapterClassAndColourAttributes) {
+  const struct {
+    Adapter adapter;
+    uint8_t adapterClass;
+    uint8_t findAttr;
+  } cases[] = {{Adapter::kMonochrome, 1, 0x70},
+               {Adapter::kCga, 2, 0x30},
+               {Adapter::kEga, 3, 0x30},
+               {Adapter::kVga, 3, 0x30}};
+  for (const auto& c : cases) {
+    TestReader t(Volume(2), TestReader::Options{.adapter = c.adapter});
+    t.Run();
+    EXPECT_EQ(t.state().adapterClass, c.adapterClass);
+    EXPECT_EQ(t.state().findAttr, c.findAttr);
+    EXPECT_EQ(t.state().promptAttr, c.adapterClass == 1 ? 0x0F : 0x1F);
+  }
+}
+
+TEST(AltCTest, StepsTheStoredSchemeAndWrapsAfter18) {
+  TestReader t(Volume(18));
+  t.host.Extended(key::kAltC);
+  t.Run();
+  EXPECT_EQ(t.header().schemeNumber(), 0);
+  ExpectScheme(t, 0, "after one press");
+  EXPECT_EQ(t.state().promptAttr, 0x1F);
+}
+
+TEST(AltCTest, NineteenPressesComeBackToTheStart) {
+  for (int presses = 0; presses <= 19; ++presses) {
+    TestReader t(Volume(3));
+    for (int i = 0; i < presses; ++i) t.host.Extended(key::kAltC);
+    t.Run();
+    const int scheme = (3 + presses) % 19;
+    EXPECT_EQ(t.header().schemeNumber(), scheme) << presses;
+    ExpectScheme(t, scheme, std::to_string(presses) + " presses");
+    EXPECT_EQ(t.state().promptAttr, scheme == 4 || scheme == 7 ? 0x0F : 0x1F) << presses;
+  }
+}
+
+TEST(AltCTest, StartsFromTheStoredSchemeAfterACommandLineScheme) {
+  TestReader t(Volume(2), TestReader::Options{.args = {"9"}});
+  t.host.Extended(key::kAltC);
+  t.Run();
+  EXPECT_EQ(t.header().schemeNumber(), 3);
+  ExpectScheme(t, 3, "stored 2, argument 9, Alt-C");
+}
+
+TEST(AltCTest, KeepsThePageAndWorksOnCgaButNotOnMonochrome) {
+  TestReader cga(Volume(3), TestReader::Options{.adapter = Adapter::kCga});
+  cga.host.Extended(key::kPgDn);
+  cga.host.Extended(key::kAltC);
+  cga.Run();
+  EXPECT_EQ(cga.header().schemeNumber(), 4);
+  EXPECT_EQ(cga.state().topLine, 23);
+  EXPECT_EQ(cga.Text(1, 2, 7), "Line 23");
+  ExpectScheme(cga, 4, "CGA");
+
+  TestReader mono(Volume(3), TestReader::Options{.adapter = Adapter::kMonochrome});
+  mono.host.Extended(key::kAltC);
+  mono.Run();
+  EXPECT_EQ(mono.header().schemeNumber(), 3);
+  ExpectScheme(mono, 0, "monochrome");
+}
+
+}  // namespace
+}  // namespace reader::test
