@@ -20,7 +20,8 @@ class ConsoleBackend {
 
   // True when a key is waiting. Never blocks.
   virtual bool KeyWaiting() = 0;
-  // Waits (blocking, never spinning) for the next key and takes it.
+  // Waits (blocking, never spinning) for the next key and takes it. A signal caught meanwhile
+  // ends the wait with a null key; PendingSignal then reports it.
   virtual KeyEvent TakeKey() = 0;
   // Sleeps for ms milliseconds (the headless host advances its virtual clock).
   virtual void Sleep(int ms) = 0;

@@ -2,7 +2,7 @@
 
 #include <curses.h>
 
-#include "host/terminal/cp437_glyphs.h"
+#include "manuscript/cp437.h"
 
 namespace reader {
 
@@ -106,8 +106,8 @@ KeyDecoder::Result KeyDecoder::FromCharacter(uint32_t ch) const {
   }
   if (ch < 127) return Key(static_cast<uint8_t>(ch));
   if (ch < 0xA0) return Nothing();  // C1 controls are no typed characters
-  const std::optional<uint8_t> code = UnicodeToCp437(ch);
-  if (code && *code >= 128) return Key(*code);
+  const int code = UnicodeToCp437(ch);
+  if (code >= 128) return Key(static_cast<uint8_t>(code));
   return Nothing();
 }
 

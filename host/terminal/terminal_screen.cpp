@@ -9,8 +9,8 @@
 #include <cstdlib>
 #include <stdexcept>
 
-#include "host/terminal/cp437_glyphs.h"
 #include "host/terminal/crash_guard.h"
+#include "manuscript/cp437.h"
 
 #include <curses.h>
 // term.h defines capability names as macros; it comes last.
@@ -156,6 +156,8 @@ void TerminalScreen::TakeOver() {
     set_escdelay(50);
     typeahead(-1);  // every refresh finishes, even with keys waiting
     if (options_.depth != ColourDepth::kMonochrome) start_color();
+    // Output that is no terminal has no size of its own: the screen's size is taken.
+    if (!isatty(outFd)) resizeterm(options_.rows, VideoMemory::kColumns);
     modifiedKeys_ = {KeyCodeOf("kPRV5"), KeyCodeOf("kNXT5"), KeyCodeOf("kHOM5"),
                      KeyCodeOf("kEND5"), KeyCodeOf("kLFT5"), KeyCodeOf("kRIT5")};
     PrepareGlyphs();

@@ -220,6 +220,22 @@ run_screen_monochrome() {
   check_end 0
 }
 
+# Eight colours (TERM xterm): bright foregrounds bold, dark grey behind as light grey, other
+# bright backgrounds dark.
+run_screen_eight_colours() {
+  TERM_TYPE=xterm
+  start screen
+  wait_for_screen "F0"
+  local coloured
+  coloured=$(pane -e)
+  printf '%s' "$coloured" | grep -qF $'\e[37mF7\e[1m\e[30mF8\e[34mF9' || fail "bright foregrounds"
+  printf '%s' "$coloured" | grep -qF $'\e[47mB7B8\e[44mB9' || fail "bright backgrounds"
+  printf '%s' "$coloured" | grep -qE $'\e\\[(9[0-7]|10[0-7])m' && fail "bright colour numbers used"
+  T send-keys h
+  T send-keys q
+  check_end 0
+}
+
 # A locale that is not UTF-8: box drawing through the line-drawing set, other glyphs as "?".
 run_screen_c_locale() {
   ENVIRONMENT=LC_ALL=C start screen
@@ -327,6 +343,7 @@ case $CASE in
   screen) run_screen ;;
   screen-monochrome) run_screen_monochrome ;;
   screen-c-locale) run_screen_c_locale ;;
+  screen-8-colours) run_screen_eight_colours ;;
   tall) run_tall ;;
   sigterm) run_signal TERM 143 ;;
   sighup) run_signal HUP 129 ;;

@@ -1,0 +1,67 @@
+#pragma once
+
+// The packer: turns a manuscript into a volume image (the header record followed by its text
+// blocks). The command reader-pack is a thin layer over PackManuscript.
+//
+// Tests that need an image can make one from manuscript text in memory:
+//
+//   reader::PackResult packed = reader::PackManuscript("@section One\nSome text\n", "t.txt");
+//   ASSERT_TRUE(packed.ok()) << packed.errors.front();
+//   reader::Volume volume(packed.image);   // manuscript/volume.h
+//
+// The file name only names the manuscript in messages and gives the default title.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace reader {
+
+enum class SourceEncoding { kUtf8, kCp1252, kLatin1, kCp437 };
+
+// "utf-8", "cp1252", "latin1" or "cp437"; nothing for any other name.
+std::optional<SourceEncoding> ParseEncodingName(std::string_view name);
+
+struct PackOptions {
+  bool strict = false;  // fold and drop nothing
+  SourceEncoding encoding = SourceEncoding::kUtf8;
+};
+
+struct PackStats {
+  int lines = 0;
+  int sections = 0;
+  int blocks = 0;
+  long folded = 0;       // characters folded to plain forms or dropped
+  long hiddenMarks = 0;  // "~" in text lines
+  long textBytes = 0;    // code page 437 bytes of the text lines plus one per line end
+  long packedBytes = 0;  // stored line bytes plus one CR per line
+  double ratio() const {
+    return textBytes ? static_cast<double>(packedBytes) / static_cast<double>(textBytes) : 0.0;
+  }
+};
+
+// The stats as "name: value" lines, as --stats prints them.
+std::string FormatStats(const PackStats& stats);
+
+struct PackResult {
+  std::vector<uint8_t> image;         // empty when the manuscript has errors
+  std::vector<std::string> errors;    // "FILE:LINE: what is wrong", one per fault
+  std::vector<std::string> warnings;  // "FILE:LINE: warning: ..."
+  std::vector<std::string> notes;     // "FILE: folded N characters" and the like
+  PackStats stats;
+  // The text lines of the volume before phrase coding: code page 437 bytes with markup codes,
+  // tabs and hidden marks, as the reader decodes them.
+  std::vector<std::string> lines;
+  bool ok() const { return errors.empty(); }
+};
+
+PackResult PackManuscript(std::string_view bytes, std::string_view fileName,
+                          const PackOptions& options = {});
+
+// The fewest-bytes phrase coding of one line of code page 437 bytes (no literal marker; the
+// caller decides when a line must stay literal).
+std::string PhraseCodeLine(std::string_view line);
+
+}  // namespace reader

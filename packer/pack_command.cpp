@@ -1,0 +1,123 @@
+#include "packer/pack_command.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <optional>
+
+#include "packer/atomic_file.h"
+#include "packer/pack.h"
+
+#ifndef READER_VERSION
+#define READER_VERSION "0.0.0"
+#endif
+
+namespace reader {
+
+namespace {
+
+constexpr const char* kUsage =
+    "usage: reader-pack [--strict] [--encoding NAME] MANUSCRIPT -o IMAGE\n"
+    "       reader-pack [--strict] [--encoding NAME] --stats MANUSCRIPT\n"
+    "       reader-pack --help | --version\n";
+
+constexpr const char* kHelp =
+    "Packs a manuscript into a volume image for reader.\n"
+    "\n"
+    "  -o IMAGE          write the image (header and text blocks) to IMAGE\n"
+    "  --stats           check and pack without writing; print lines, sections, blocks,\n"
+    "                    folded characters, hidden marks, text and packed bytes, ratio\n"
+    "  --strict          fold and drop nothing: characters without a code page 437 form\n"
+    "                    are errors\n"
+    "  --encoding NAME   read the manuscript as utf-8 (default), cp1252, latin1 or cp437\n"
+    "  --help            show this help\n"
+    "  --version         show the version\n"
+    "\n"
+    "Exit status: 0 done, 1 manuscript or file error, 2 usage error.\n";
+
+int Usage(std::ostream& err, const std::string& what) {
+  err << "reader-pack: " << what << "\n" << kUsage;
+  return 2;
+}
+
+bool ReadWholeFile(const std::string& path, std::string& bytes, std::string& error) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    error = std::strerror(errno);
+    return false;
+  }
+  bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  if (in.bad()) {
+    error = "read error";
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+int RunPackCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  std::optional<std::string> manuscript;
+  std::optional<std::string> image;
+  bool stats = false;
+  PackOptions options;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (arg == "--help" || arg == "-h") {
+      out << kUsage << "\n" << kHelp;
+      return 0;
+    }
+    if (arg == "--version") {
+      out << "reader-pack " << READER_VERSION << "\n";
+      return 0;
+    }
+    if (arg == "--stats") {
+      stats = true;
+    } else if (arg == "--strict") {
+      options.strict = true;
+    } else if (arg == "-o" || arg == "--encoding") {
+      if (i + 1 == args.size()) return Usage(err, arg + " needs a value");
+      const std::string& value = args[++i];
+      if (arg == "-o") {
+        if (image) return Usage(err, "-o is given twice");
+        image = value;
+      } else {
+        auto encoding = ParseEncodingName(value);
+        if (!encoding) return Usage(err, "unknown encoding " + value);
+        options.encoding = *encoding;
+      }
+    } else if (arg.rfind("--encoding=", 0) == 0) {
+      auto encoding = ParseEncodingName(arg.substr(11));
+      if (!encoding) return Usage(err, "unknown encoding " + arg.substr(11));
+      options.encoding = *encoding;
+    } else if (arg.size() > 1 && arg[0] == '-') {
+      return Usage(err, "unknown option " + arg);
+    } else {
+      if (manuscript) return Usage(err, "only one manuscript can be packed at a time");
+      manuscript = arg;
+    }
+  }
+  if (!manuscript) return Usage(err, "no manuscript given");
+  if (!image && !stats) return Usage(err, "no image given (-o IMAGE) and no --stats");
+
+  std::string bytes;
+  std::string error;
+  if (!ReadWholeFile(*manuscript, bytes, error)) {
+    err << *manuscript << ": cannot read the manuscript: " << error << "\n";
+    return 1;
+  }
+  PackResult result = PackManuscript(bytes, *manuscript, options);
+  for (const std::string& line : result.errors) err << line << "\n";
+  for (const std::string& line : result.warnings) err << line << "\n";
+  if (!result.ok()) return 1;
+  for (const std::string& line : result.notes) err << line << "\n";
+  if (image && !WriteFileAtomically(*image, result.image, error)) {
+    err << *image << ": cannot write the image: " << error << "\n";
+    return 1;
+  }
+  if (stats) out << FormatStats(result.stats);
+  return 0;
+}
+
+}  // namespace reader

@@ -1,0 +1,31 @@
+// The volume build: a manuscript packed at build time and linked into the executable.
+#include "ui/embedded_volume.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "packer/pack.h"
+
+#ifndef EMBEDDED_MANUSCRIPT
+#define EMBEDDED_MANUSCRIPT ""
+#endif
+
+namespace reader {
+namespace {
+
+TEST(EmbeddedVolume, IsTheImageThePackerMakesOfTheManuscript) {
+  std::ifstream in(EMBEDDED_MANUSCRIPT, std::ios::binary);
+  ASSERT_TRUE(in) << EMBEDDED_MANUSCRIPT;
+  const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  PackResult packed = PackManuscript(text, EMBEDDED_MANUSCRIPT);
+  ASSERT_TRUE(packed.ok());
+  std::span<const uint8_t> embedded = EmbeddedVolumeImage();
+  EXPECT_EQ(std::vector<uint8_t>(embedded.begin(), embedded.end()), packed.image);
+}
+
+}  // namespace
+}  // namespace reader

@@ -1,0 +1,148 @@
+// Every class of manuscript fault: its message names the line and the fault, the command
+// exits with 1 and writes no image.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "packer/pack.h"
+#include "packer_files.h"
+
+namespace reader {
+namespace {
+
+using testing::RunPack;
+using testing::TempFolder;
+
+std::string Repeat(const std::string& s, int n) {
+  std::string out;
+  for (int i = 0; i < n; ++i) out += s;
+  return out;
+}
+
+std::string Sections(int count) {
+  std::string out;
+  for (int i = 1; i <= count; ++i) out += "@section Part " + std::to_string(i) + "\ntext\n";
+  return out;
+}
+
+struct ErrorCase {
+  const char* name;
+  std::string manuscript;
+  int line;             // the line the message names
+  const char* message;  // a part of the message
+  bool strict = false;
+};
+
+void PrintTo(const ErrorCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class ManuscriptErrors : public ::testing::TestWithParam<ErrorCase> {};
+
+TEST_P(ManuscriptErrors, AreReportedWithTheirLineAndWriteNoImage) {
+  const ErrorCase& c = GetParam();
+  PackOptions options;
+  options.strict = c.strict;
+  PackResult result = PackManuscript(c.manuscript, "book.txt", options);
+  ASSERT_FALSE(result.ok());
+  EXPECT_TRUE(result.image.empty());
+  const std::string prefix = "book.txt:" + std::to_string(c.line) + ": ";
+  bool found = false;
+  for (const std::string& e : result.errors)
+    found |= e.rfind(prefix, 0) == 0 && e.find(c.message) != std::string::npos;
+  EXPECT_TRUE(found) << "wanted " << prefix << "..." << c.message << "\ngot "
+                     << result.errors.front();
+
+  TempFolder folder;
+  std::string manuscript = folder.Write("book.txt", c.manuscript);
+  std::vector<std::string> args = {manuscript, "-o", folder.File("book.img")};
+  if (c.strict) args.push_back("--strict");
+  testing::CommandRun run = RunPack(args);
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+  EXPECT_EQ(folder.Names(), std::vector<std::string>{"book.txt"});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Packer, ManuscriptErrors,
+    ::testing::Values(
+        ErrorCase{"TooManyLines", Repeat("x\n", 16801), 16801, "more than 16800 lines"},
+        ErrorCase{"TooManySections", "@menu off\n" + Sections(141), 282, "more than 140 sections"},
+        ErrorCase{"TooManyMenuEntries", Sections(57), 113, "give @menu off"},
+        ErrorCase{"LongTitle", "@title " + Repeat("t", 31) + "\nx\n", 1, "at most 30"},
+        ErrorCase{"LongTitleLine", "@titleline " + Repeat("t", 41) + "\nx\n", 1, "at most 40"},
+        ErrorCase{"TooManyTitleLines", Repeat("@titleline a\n", 4) + "x\n", 4,
+                  "more than 3 @titleline"},
+        ErrorCase{"LongEntry", "@section " + Repeat("e", 41) + "\nx\n", 1, "at most 40"},
+        ErrorCase{"EmptyEntry", "@section\nx\n", 1, "1 to 40 characters"},
+        ErrorCase{"LongInfo", "x\n@info " + Repeat("i", 59) + "\n", 2, "at most 58"},
+        ErrorCase{"TooManyInfoLines", "x\n" + Repeat("@info\n", 11), 12, "more than 10 @info"},
+        ErrorCase{"LongTextLine", "short\n" + Repeat("w", 256) + "\n", 2, "give @wrap"},
+        ErrorCase{"LongWithMargin", "@margin 10\n" + Repeat("w", 250) + "\n", 2,
+                  "plus a margin of 10"},
+        ErrorCase{"LongWithTabs", Repeat("\t", 32) + "x\n", 1, "257 characters long"},
+        ErrorCase{"WrapPlusMargin", "@wrap 250\n@margin 10\nx\n", 1, "passes 255"},
+        ErrorCase{"ReservedCharacter",
+                  "ab\xE2\x99\xA5"
+                  "c\n",
+                  1, "U+2665 BLACK HEART SUIT at column 3"},
+        ErrorCase{"ReservedPointer", "\xE2\x96\xBA\n", 1, "U+25BA BLACK RIGHT-POINTING POINTER"},
+        ErrorCase{"ReservedNote", "x\xE2\x99\xAA\n", 1, "U+266A EIGHTH NOTE at column 2"},
+        ErrorCase{"ReservedInEntry", "@section A\xE2\x97\x8B\nx\n", 1, "U+25CB WHITE CIRCLE"},
+        ErrorCase{"UnmappableCharacter", "snow \xE2\x98\x83\n", 1,
+                  "U+2603 at column 6 has no code page 437 form"},
+        ErrorCase{"UnfoldedWhenStrict", "\xE2\x80\x9Cq\n", 1, "U+201C LEFT DOUBLE QUOTATION MARK",
+                  true},
+        ErrorCase{"FormFeed", "page\fbreak\n", 1, "U+000C FORM FEED at column 5"},
+        ErrorCase{"InvalidUtf8", "fine\nab\xE9z\n", 2, "byte 0xE9 at column 3"},
+        ErrorCase{"InvalidUtf8SuggestsEncoding", "caf\xE9\n", 1, "--encoding"},
+        ErrorCase{"TruncatedUtf8", "x\xE2\x80", 1, "not valid UTF-8"},
+        ErrorCase{"EmptyManuscript", "", 1, "no text lines"},
+        ErrorCase{"OnlyDirectives", "@title T\n@scheme 3\n", 2, "no text lines"},
+        ErrorCase{"SectionWithoutText", "x\n@section Last\n", 2, "no text line after it"},
+        ErrorCase{"SectionBeforeSection", "@section A\n@section B\nx\n", 1,
+                  "no text line before the next @section"},
+        ErrorCase{"RepeatedScheme", "@scheme 1\nx\n@scheme 2\n", 3,
+                  "given twice (first at line 1)"},
+        ErrorCase{"RepeatedTitle", "@title A\n@title B\nx\n", 2, "@title is given twice"},
+        ErrorCase{"RepeatedWrap", "@wrap 40\n@wrap off\nx\n", 2, "@wrap is given twice"},
+        ErrorCase{"UnknownDirective", "@colour 3\nx\n", 1, "unknown directive @colour"},
+        ErrorCase{"DirectiveInCapitals", "@Title A\nx\n", 1, "unknown directive @Title"},
+        ErrorCase{"SchemeOutOfRange", "@scheme 19\nx\n", 1, "from 0 to 18"},
+        ErrorCase{"MarginNotANumber", "@margin wide\nx\n", 1, "from 0 to 80, not \"wide\""},
+        ErrorCase{"MenuStyleZero", "@menustyle 0\nx\n", 1, "from 1 to 3"},
+        ErrorCase{"BadOutput", "@output screen\nx\n", 1, "none, print, file or both"},
+        ErrorCase{"BadPhrases", "@phrases yes\nx\n", 1, "on or off"},
+        ErrorCase{"BadMenu", "@menu\nx\n", 1, "on or off"},
+        ErrorCase{"WrapTooNarrow", "@wrap 19\nx\n", 1, "from 20 to 255 or off"},
+        ErrorCase{"TooManyBlocks", Repeat(Repeat("0123456789", 4) + "\n", 16800), 11012,
+                  "more than 7 blocks of 64512 bytes"}),
+    [](const ::testing::TestParamInfo<ErrorCase>& param) { return std::string(param.param.name); });
+
+TEST(PackCommand, ReportsAnUnreadableManuscript) {
+  TempFolder folder;
+  testing::CommandRun run = RunPack({folder.File("missing.txt"), "-o", folder.File("x.img")});
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_EQ(run.err.rfind(folder.File("missing.txt") + ": cannot read", 0), 0u) << run.err;
+  EXPECT_TRUE(folder.Names().empty());
+}
+
+TEST(PackCommand, LeavesAnExistingImageAsItWasOnFailure) {
+  TempFolder folder;
+  std::string image = folder.Write("book.img", "old image");
+  std::string manuscript = folder.Write("book.txt", "@scheme 99\ntext\n");
+  EXPECT_EQ(RunPack({manuscript, "-o", image}).exitCode, 1);
+  EXPECT_EQ(TempFolder::Read(image), "old image");
+  EXPECT_EQ(folder.Names().size(), 2u);
+}
+
+TEST(PackCommand, ReportsAnImageThatCannotBeWritten) {
+  TempFolder folder;
+  std::string manuscript = folder.Write("book.txt", "text\n");
+  testing::CommandRun run = RunPack({manuscript, "-o", folder.File("no/such/dir/book.img")});
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_NE(run.err.find("book.img: cannot write"), std::string::npos) << run.err;
+}
+
+}  // namespace
+}  // namespace reader

@@ -1,0 +1,230 @@
+// The image the packer writes: header fields, text blocks, and how characters become bytes.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "manuscript/manuscript_header.h"
+#include "packer/pack.h"
+#include "packer_files.h"
+
+namespace reader {
+namespace {
+
+using namespace header_layout;
+
+PackResult Pack(const std::string& manuscript, PackOptions options = {}) {
+  PackResult result = PackManuscript(manuscript, "dir/my-book.txt", options);
+  EXPECT_TRUE(result.ok()) << (result.errors.empty() ? "" : result.errors.front());
+  return result;
+}
+
+std::string StoredLine(const PackResult& result, int n) {
+  ManuscriptHeader header(result.image.data());
+  const uint8_t* block = result.image.data() + kSize;
+  for (int k = 1; k <= kMaxBlocks; ++k) {
+    if (n <= header.blockLastLine(k)) break;
+    block += kTextBlockSize;
+  }
+  const char* start = reinterpret_cast<const char*>(block) + header.lineIndex(n);
+  const void* end = std::memchr(start, '\r', kTextBlockSize - header.lineIndex(n));
+  return end ? std::string(start, static_cast<const char*>(end)) : std::string();
+}
+
+TEST(PackImage, HeaderFieldsComeFromTheDirectives) {
+  PackResult result = Pack(
+      "@title The Book\n@titleline First\n@titleline Second\n@info About\n@info\n"
+      "@scheme 7\n@margin 4\n@menustyle 2\n@output file\n@phrases off\n"
+      "before\n@section One\na\nb\n@section Two\nc\n");
+  ManuscriptHeader h(result.image.data());
+  EXPECT_EQ(result.image.size(), kSize + kTextBlockSize);
+  EXPECT_EQ(h.blockCount(), 1);
+  EXPECT_EQ(h.shortTitle(), "The Book");
+  EXPECT_EQ(h.titleLineCount(), 2);
+  EXPECT_EQ(h.titleLine(2), "Second");
+  EXPECT_EQ(h.infoLineCount(), 2);
+  EXPECT_EQ(h.infoLine(1), "About");
+  EXPECT_EQ(h.infoLine(2), "");
+  EXPECT_EQ(h.schemeNumber(), 7);
+  EXPECT_EQ(h.leftMargin(), 4);
+  EXPECT_EQ(h.menuStyle(), 2);
+  EXPECT_EQ(h.outputRights(), 2);
+  EXPECT_EQ(h.phraseCoded(), 0);
+  EXPECT_EQ(h.lineCount(), 4);
+  EXPECT_EQ(h.sectionCount(), 2);
+  EXPECT_EQ(h.sectionStart(1), 2);
+  EXPECT_EQ(h.sectionStart(2), 4);
+  EXPECT_EQ(h.menuEntryCount(), 2);
+  EXPECT_EQ(h.menuEntry(2), "Two");
+  EXPECT_EQ(h.blockLastLine(1), 4);
+  EXPECT_EQ(StoredLine(result, 1), "before");
+  EXPECT_EQ(StoredLine(result, 4), "c");
+}
+
+TEST(PackImage, DefaultsAndFiller) {
+  PackResult result = Pack("only\n");
+  ManuscriptHeader h(result.image.data());
+  EXPECT_EQ(h.shortTitle(), "my-book");
+  EXPECT_EQ(h.schemeNumber(), 0);
+  EXPECT_EQ(h.leftMargin(), 0);
+  EXPECT_EQ(h.menuStyle(), 1);
+  EXPECT_EQ(h.outputRights(), 3);
+  EXPECT_NE(h.phraseCoded(), 0);
+  EXPECT_EQ(h.titleLineCount(), 0);
+  EXPECT_EQ(h.sectionCount(), 0);
+  EXPECT_EQ(h.menuEntryCount(), 0);
+  for (int k = 2; k <= kMaxBlocks; ++k) EXPECT_EQ(h.blockLastLine(k), 0);
+  // Unused string tails, slots and words are filler.
+  EXPECT_EQ(result.image[kShortTitle + 1 + 7], kFiller);
+  EXPECT_EQ(result.image[kTitleLines], kFiller);
+  EXPECT_EQ(result.image[kMenuEntries + 100], kFiller);
+  EXPECT_EQ(result.image[kLineIndex + 2], kFiller);
+  EXPECT_EQ(result.image[kSectionStart], kFiller);
+  EXPECT_EQ(result.image[kInfoLines + 58 * 2], kFiller);
+  // The block: the line, its CR, then blanks.
+  const uint8_t* block = result.image.data() + kSize;
+  EXPECT_EQ(block[h.lineIndex(1) + StoredLine(result, 1).size()], 13);
+  for (size_t i = StoredLine(result, 1).size() + 1; i < kTextBlockSize; ++i)
+    ASSERT_EQ(block[i], ' ') << i;
+}
+
+TEST(PackImage, MenuOffKeepsSectionsButNoEntries) {
+  PackResult result = Pack("@menu off\n@section A\nx\n@section B\ny\n");
+  ManuscriptHeader h(result.image.data());
+  EXPECT_EQ(h.sectionCount(), 2);
+  EXPECT_EQ(h.menuEntryCount(), 0);
+  EXPECT_EQ(result.image[kMenuEntries], kFiller);
+}
+
+TEST(PackImage, FillsBlocksWithoutSplittingALine) {
+  // 40 digits and a CR per line: 1573 lines fill 64493 bytes, the 1574th starts block 2.
+  std::string manuscript;
+  for (int i = 0; i < 2000; ++i) manuscript += "0123456789012345678901234567890123456789\n";
+  PackResult result = Pack(manuscript);
+  ManuscriptHeader h(result.image.data());
+  EXPECT_EQ(h.blockCount(), 2);
+  EXPECT_EQ(result.image.size(), kSize + 2 * kTextBlockSize);
+  EXPECT_EQ(h.blockLastLine(1), 1573);
+  EXPECT_EQ(h.blockLastLine(2), 2000);
+  EXPECT_EQ(h.blockLastLine(3), 0);
+  EXPECT_EQ(h.lineIndex(1573), 1572 * 41);
+  EXPECT_EQ(h.lineIndex(1574), 0);
+  EXPECT_EQ(result.image[kSize + 1573 * 41], ' ');
+  EXPECT_EQ(StoredLine(result, 1574), "0123456789012345678901234567890123456789");
+}
+
+TEST(PackImage, MarkupTabsAndHiddenMarks) {
+  PackResult result =
+      Pack("@phrases off\n<b>B</b><i>I</i><u>U</u>\n<<b> and <<</i> stay, <x> too\na\tb~c\n@@at\n");
+  EXPECT_EQ(result.lines[0],
+            "\x06"
+            "B\x05\x10I\x11\x03U\x04");
+  EXPECT_EQ(result.lines[1], "<b> and <</i> stay, <x> too");
+  EXPECT_EQ(result.lines[2], "a\tb~c");
+  EXPECT_EQ(result.lines[3], "@at");
+  EXPECT_EQ(result.stats.hiddenMarks, 1);
+  ASSERT_EQ(result.warnings.size(), 1u);
+  EXPECT_EQ(result.warnings[0].rfind("dir/my-book.txt:4: warning: 1 hidden mark", 0), 0u);
+}
+
+TEST(PackImage, DirectiveTextsHoldNoMarkup) {
+  PackResult result = Pack("@title <b>~\n@section a<i>\nx\n");
+  ManuscriptHeader h(result.image.data());
+  EXPECT_EQ(h.shortTitle(), "<b>~");
+  EXPECT_EQ(h.menuEntry(1), "a<i>");
+  EXPECT_EQ(result.stats.hiddenMarks, 0);
+}
+
+TEST(PackImage, CharactersBecomeCodePage437) {
+  // section sign, e acute (precomposed and combining), box corner, no-break space, smiley.
+  PackResult result =
+      Pack("@phrases off\n\xC2\xA7 \xC3\xA9 e\xCC\x81 \xE2\x95\x94 \xC2\xA0 \xE2\x98\xBA\n");
+  EXPECT_EQ(result.lines[0], "\x15 \x82 \x82 \xC9 \xFF \x01");
+  EXPECT_EQ(result.stats.folded, 0);
+  ASSERT_EQ(result.warnings.size(), 1u);
+  EXPECT_NE(result.warnings[0].find(
+                ":2: warning: U+00A7 SECTION SIGN at column 1 is the printer control byte 21"),
+            std::string::npos);
+}
+
+TEST(PackImage, FoldsTypographicCharacters) {
+  PackResult result = Pack(
+      "\xE2\x80\x98q\xE2\x80\x99 \xE2\x80\x9C"
+      "dq\xE2\x80\x9D a\xE2\x80\x94"
+      "b c\xE2\x80\x93"
+      "d "
+      "e\xE2\x80\xA6 \xC5\x93uvre \xEF\xAC\x81ne \xC2\xA9 \xE2\x82\xAC"
+      "5 3\xC3\x97"
+      "4 "
+      "\xE2\x80\xA2 \xC3\x80 A\xCC\x80 \xC3\xB8 so\xC2\xAD"
+      "ft zero\xE2\x80\x8Bwidth\n");
+  EXPECT_EQ(result.lines[0],
+            "'q' \"dq\" a--b c-d e... oeuvre fine (c) EUR5 3x4 \xF9 A A o soft zerowidth");
+  EXPECT_EQ(result.stats.folded, 18);
+  ASSERT_EQ(result.notes.size(), 1u);
+  EXPECT_EQ(result.notes[0], "dir/my-book.txt: folded 18 character(s) to plain forms");
+}
+
+TEST(PackImage, StrictFoldsNothingButKeepsTableCharacters) {
+  PackOptions strict;
+  strict.strict = true;
+  PackResult result = Pack("@phrases off\n\xC3\xA9\xE2\x80\xA2\n", strict);
+  EXPECT_EQ(result.lines[0], "\x82\x07");
+}
+
+TEST(PackImage, ReadsOtherEncodings) {
+  PackOptions options;
+  options.encoding = SourceEncoding::kCp1252;
+  EXPECT_EQ(Pack("@phrases off\ncaf\xE9 \x93q\x94\r\n", options).lines[0], "caf\x82 \"q\"");
+  options.encoding = SourceEncoding::kLatin1;
+  EXPECT_EQ(Pack("@phrases off\ncaf\xE9\r", options).lines[0], "caf\x82");
+  options.encoding = SourceEncoding::kCp437;
+  PackResult cp437 = Pack("@phrases off\n\x82\x07\xC9~\n", options);
+  EXPECT_EQ(cp437.lines[0], "\x82\x07\xC9~");
+  EXPECT_EQ(cp437.stats.folded, 0);
+  EXPECT_FALSE(PackManuscript("\x03\n", "x", options).ok());
+}
+
+TEST(PackImage, LineEndsAndByteOrderMark) {
+  PackResult result = Pack("\xEF\xBB\xBF@phrases off\none\r\ntwo\rthree\n\nlast");
+  EXPECT_EQ(result.lines, (std::vector<std::string>{"one", "two", "three", "", "last"}));
+}
+
+TEST(PackImage, LiteralLinesInAPhraseCodedVolume) {
+  PackResult result = Pack("the caf\xC3\xA9\n\xE2\x98\xBA the\nthe \xC2\xA3 price\n");
+  EXPECT_EQ(StoredLine(result, 1), "\x01the caf\x82");
+  EXPECT_EQ(StoredLine(result, 2), "\x01\x01 the");
+  // The pound sign is the phrase that stands for itself: the line is coded, not literal.
+  EXPECT_NE(StoredLine(result, 3)[0], '\x01');
+  EXPECT_NE(StoredLine(result, 3).find('\x9C'), std::string::npos);
+}
+
+TEST(PackCommand, StatsHelpVersionAndUsage) {
+  testing::TempFolder folder;
+  std::string manuscript = folder.Write("b.txt", "@section S\nthe\n~x\n");
+  testing::CommandRun stats = testing::RunPack({"--stats", manuscript});
+  EXPECT_EQ(stats.exitCode, 0);
+  EXPECT_NE(stats.out.find("lines: 2\nsections: 1\nblocks: 1\nfolded: 0\nhidden marks: 1\n"
+                           "text bytes: 7\npacked bytes: "),
+            std::string::npos)
+      << stats.out;
+  EXPECT_NE(stats.out.find("\nratio: 0."), std::string::npos);
+  EXPECT_TRUE(folder.Names() == std::vector<std::string>{"b.txt"});
+
+  EXPECT_EQ(testing::RunPack({manuscript, "-o", folder.File("b.img")}).exitCode, 0);
+  EXPECT_EQ(testing::TempFolder::Read(folder.File("b.img")).size(), kSize + kTextBlockSize);
+
+  EXPECT_EQ(testing::RunPack({"--help"}).exitCode, 0);
+  EXPECT_NE(testing::RunPack({"--version"}).out.find("reader-pack "), std::string::npos);
+  for (const std::vector<std::string>& args :
+       std::vector<std::vector<std::string>>{{},
+                                             {manuscript},
+                                             {"--bogus", manuscript, "-o", "x"},
+                                             {manuscript, "-o"},
+                                             {"--encoding", "ebcdic", "--stats", manuscript},
+                                             {"a.txt", "b.txt", "--stats"}})
+    EXPECT_EQ(testing::RunPack(args).exitCode, 2) << args.size();
+}
+
+}  // namespace
+}  // namespace reader

@@ -1,0 +1,106 @@
+// @wrap on manuscripts written with one paragraph per line.
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "packer/line_wrap.h"
+#include "packer/pack.h"
+
+namespace reader {
+namespace {
+
+std::vector<std::string> Words(const std::string& text) {
+  std::vector<std::string> words;
+  std::istringstream in(text);
+  for (std::string w; in >> w;) words.push_back(w);
+  return words;
+}
+
+std::string WithoutCodes(const std::string& line) {
+  std::string out;
+  for (char ch : line)
+    if (ch != 3 && ch != 4 && ch != 5 && ch != 6 && ch != 16 && ch != 17) out.push_back(ch);
+  return out;
+}
+
+TEST(Wrap, ParagraphLinesFitTheWidthAndLoseNoWord) {
+  std::string paragraph =
+      "It is a truth universally acknowledged, that a single man in possession of a good "
+      "fortune, must be in want of a wife. However little known the feelings or views of such "
+      "a man may be on his first entering a neighbourhood, this truth is so well fixed.";
+  std::string manuscript = "@wrap 30\n@phrases off\n" + paragraph + "\nshort line\n" + paragraph +
+                           " " + paragraph + "\n";
+  PackResult result = PackManuscript(manuscript, "w.txt");
+  ASSERT_TRUE(result.ok()) << result.errors.front();
+  std::string joined;
+  bool sawShort = false;
+  for (const std::string& line : result.lines) {
+    EXPECT_LE(LineColumns(line), 30) << line;
+    EXPECT_FALSE(line.empty());
+    EXPECT_NE(line.front(), ' ') << line;
+    EXPECT_NE(line.back(), ' ') << line;
+    sawShort |= line == "short line";
+    joined += line + " ";
+  }
+  EXPECT_TRUE(sawShort);
+  EXPECT_EQ(Words(joined), Words(paragraph + " short line " + paragraph + " " + paragraph));
+  EXPECT_GT(result.lines.size(), 20u);
+}
+
+TEST(Wrap, SpansAreClosedAndOpenedAgainAtEachBreak) {
+  PackResult result = PackManuscript(
+      "@wrap 20\n@phrases off\nplain <b>bold words that run on</b> and <i>italic <u>under "
+      "lined words</u> here</i> end\n",
+      "w.txt");
+  ASSERT_TRUE(result.ok()) << result.errors.front();
+  // Each line opens what is open at its start and closes what is open at its end.
+  for (const std::string& line : result.lines) {
+    int depth[3] = {0, 0, 0};
+    const char on[3] = {6, 16, 3}, off[3] = {5, 17, 4};
+    for (char ch : line)
+      for (int k = 0; k < 3; ++k) {
+        if (ch == on[k]) ++depth[k];
+        if (ch == off[k]) --depth[k];
+        EXPECT_GE(depth[k], 0) << line;
+      }
+    for (int k = 0; k < 3; ++k) EXPECT_EQ(depth[k], 0) << line;
+    EXPECT_LE(LineColumns(line), 20);
+  }
+  ASSERT_EQ(result.lines.size(), 4u);
+  EXPECT_EQ(result.lines[0],
+            "plain \x06"
+            "bold words\x05");
+  EXPECT_EQ(result.lines[1], "\x06that run on\x05 and");
+  EXPECT_EQ(result.lines[2], "\x10italic \x03under lined\x04\x11");
+  EXPECT_EQ(result.lines[3], "\x10\x03words\x04 here\x11 end");
+  std::string text;
+  for (const std::string& line : result.lines) text += WithoutCodes(line) + " ";
+  EXPECT_EQ(Words(text), Words("plain bold words that run on and italic under lined words here "
+                               "end"));
+}
+
+TEST(Wrap, CutsAWordWiderThanTheWidthAndCountsTabsAsEight) {
+  std::vector<std::string> lines = WrapLine(std::string(45, 'x') + " y", 20);
+  EXPECT_EQ(lines,
+            (std::vector<std::string>{std::string(20, 'x'), std::string(20, 'x'), "xxxxx y"}));
+  lines = WrapLine("\t\tab cd ef", 20);
+  EXPECT_EQ(lines, (std::vector<std::string>{"\t\tab", "cd ef"}));
+  EXPECT_EQ(WrapLine("fits as it is", 20), std::vector<std::string>{"fits as it is"});
+}
+
+TEST(Wrap, SectionsStartAtTheFirstPieceOfTheirLine) {
+  PackResult result = PackManuscript(
+      "@wrap 20\nfirst line that will wrap twice or more\n@section S\n"
+      "second line that wraps as well here\n",
+      "w.txt");
+  ASSERT_TRUE(result.ok());
+  ASSERT_EQ(result.stats.sections, 1);
+  // The header's section start is the first piece of the wrapped line after @section.
+  uint16_t start = static_cast<uint16_t>(result.image[36073] | (result.image[36074] << 8));
+  EXPECT_EQ(result.lines[start - 1].rfind("second", 0), 0u);
+}
+
+}  // namespace
+}  // namespace reader
