@@ -34,7 +34,7 @@ TEST_P(Soak, KeepsTheWindowAndBarsWhole) {
   const auto [which, adapter, rows] = GetParam();
   const SoakVolume& volume = Volume(which);
   if (volume.image.empty()) GTEST_SKIP() << volume.name << " is not there";
-  const long keys = EnvNumber("READER_SOAK_KEYS", 1500);
+  const long keys = EnvNumber("READER_SOAK_KEYS", 3000);
   const uint64_t seed = static_cast<uint64_t>(EnvNumber("READER_SOAK_SEED", 1)) * 1000 +
                         static_cast<uint64_t>(which * 100 + static_cast<int>(adapter) * 10) +
                         static_cast<uint64_t>(rows);
