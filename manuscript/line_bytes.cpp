@@ -18,7 +18,11 @@ ByteEntry Single(uint8_t b, ByteKind kind, uint8_t width) {
   return e;
 }
 
-ByteTable BuildTable(bool phraseMode, bool keepMarkup) {
+char UpperOf(char c) {
+  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 0x20) : c;
+}
+
+ByteTable BuildTable(bool phraseMode, bool keepMarkup, bool upperCase) {
   ByteTable table{};
   for (int code = 0; code < 256; ++code) {
     const auto b = static_cast<uint8_t>(code);
@@ -45,34 +49,39 @@ ByteTable BuildTable(bool phraseMode, bool keepMarkup) {
       e.width = length;
       e.kind = ByteKind::kPhrase;
     }
+    if (upperCase)
+      for (char& c : e.text) c = UpperOf(c);
     table[b] = e;
   }
   return table;
 }
 
 struct ByteTables {
-  ByteTable tables[2][2];
+  ByteTable tables[2][2][2];
   ByteTables() {
     for (int phrase = 0; phrase < 2; ++phrase)
-      for (int keep = 0; keep < 2; ++keep) tables[phrase][keep] = BuildTable(phrase, keep);
+      for (int keep = 0; keep < 2; ++keep)
+        for (int upper = 0; upper < 2; ++upper)
+          tables[phrase][keep][upper] = BuildTable(phrase, keep, upper);
   }
 };
 
 }  // namespace
 
-const ByteTable& ByteTableFor(bool phraseMode, bool keepMarkup) {
+const ByteTable& ByteTableFor(bool phraseMode, bool keepMarkup, bool upperCase) {
   static const ByteTables all;
-  return all.tables[phraseMode][keepMarkup];
+  return all.tables[phraseMode][keepMarkup][upperCase];
 }
 
 StoredLine LocateLine(const Volume& volume, ReaderState& state, uint16_t n) {
-  SelectBlock(volume, state, n);
+  state.activeBlock = static_cast<uint8_t>(BlockOfLine(volume, state.activeBlock, n));
   const auto image = volume.image.bytes();
   const uint8_t* imageEnd = image.data() + image.size();
   const uint8_t* block = volume.image.TextBlock(state.activeBlock);
   const uint8_t* blockEnd = block + kTextBlockSize;
   const uint8_t* end = std::min(blockEnd, imageEnd);
-  const uint8_t* p = std::min(block + volume.header.lineIndex(n), end);
+  const uint8_t* p =
+      std::min(block + volume.header.Word(header_layout::kLineIndex + 2 * (n - 1)), end);
   const bool phraseCoded = volume.header.phraseCoded() != 0;
   const bool literal = phraseCoded && p < end && *p == kLiteralMarker;
   if (literal) ++p;

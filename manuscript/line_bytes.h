@@ -31,8 +31,9 @@ struct alignas(16) ByteEntry {
 using ByteTable = std::array<ByteEntry, 256>;
 
 // The table for a line that is phrase-coded (a phrase-coded volume, not a literal line) or not,
-// with the highlight codes kept in the text or dropped. Built once from kPhraseTable.
-const ByteTable& ByteTableFor(bool phraseMode, bool keepMarkup);
+// with the highlight codes kept in the text or dropped, and the text upper-cased (a to z only)
+// or not. Built once from kPhraseTable.
+const ByteTable& ByteTableFor(bool phraseMode, bool keepMarkup, bool upperCase = false);
 
 inline constexpr uint8_t kLineEnd = 13;
 inline constexpr uint8_t kLiteralMarker = 1;
@@ -45,6 +46,38 @@ struct StoredLine {
   const uint8_t* end;
   bool phraseMode;  // phrase codes stand for table entries in this line
 };
+
+// Text blocks the image really holds (a shorter last block counts); 1 to 7.
+inline int BlocksInImage(const ManuscriptImage& image) {
+  const size_t size = image.bytes().size();
+  if (size <= header_layout::kSize + kTextBlockSize) return 1;
+  const size_t blocks = (size - header_layout::kSize + kTextBlockSize - 1) / kTextBlockSize;
+  return blocks > header_layout::kMaxBlocks ? header_layout::kMaxBlocks : static_cast<int>(blocks);
+}
+
+// The block of line n: the first used block whose last line is n or later; a line beyond every
+// used block goes to the last used one. The used words of blockLastLine end at the first 0. A
+// block the image does not hold is never chosen, so a one-block image reads everything from
+// block 1 whatever its blockLastLine words say. `active` (the block chosen last) is tried first,
+// since lines are mostly read in order.
+inline int BlockOfLine(const Volume& volume, int active, uint16_t n) {
+  const ManuscriptHeader& h = volume.header;
+  const auto lastOf = [&h](int k) { return h.Word(header_layout::kBlockLastLine + 2 * (k - 1)); };
+  const int available = BlocksInImage(volume.image);
+  if (active >= 1 && active <= available) {
+    const uint16_t last = lastOf(active);
+    const uint16_t before = active == 1 ? 0 : lastOf(active - 1);
+    if (n <= last && n > before && (active == 1 || before != 0)) return active;
+  }
+  int block = 1;
+  for (int k = 1; k <= available; ++k) {
+    const uint16_t last = lastOf(k);
+    if (last == 0) break;
+    block = k;
+    if (n <= last) break;
+  }
+  return block;
+}
 
 // Selects the block of line n (1..lineCount) and locates the line's bytes.
 StoredLine LocateLine(const Volume& volume, ReaderState& state, uint16_t n);

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "manuscript/manuscript_header.h"
 #include "ui/reader_state.h"
@@ -44,6 +45,14 @@ uint16_t SectionLastLine(const Volume& volume, const ReaderState& state, uint16_
 // codes kept or dropped, "~" kept. Empty when n > lineCount. text keeps its capacity.
 void DecodeLineText(const Volume& volume, ReaderState& state, uint16_t n, std::string& text,
                     bool keepMarkup);
+// Room for one decoded line and the decoder's working margin behind it.
+struct LineTextBuffer {
+  char bytes[320];
+};
+// UpperCase of DecodeLineText with markup dropped (a to z become A to Z), made in one pass into
+// buffer: the text the search compares. Valid until the buffer is used again.
+std::string_view DecodeLineTextUpperCase(const Volume& volume, ReaderState& state, uint16_t n,
+                                         LineTextBuffer& buffer);
 
 // Draws line n into all 80 cells of screen row `row` (margin, horizontal scroll, tabs, phrases,
 // highlighting); a line beyond lineCount gives 80 blanks in textAttr.

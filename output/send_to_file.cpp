@@ -91,11 +91,12 @@ bool WriteLineEnd(Reader& r, SendFile& file) {
   return !r.state.ioFailed;
 }
 
-// Ends the command after a failed write; the file keeps what reached it.
+// Ends the command after a failed write; the file keeps what reached it. It is closed before the
+// message waits, so that an end of the program there leaves it on disk too.
 void ReportWriteError(Reader& r, SendFile& file) {
-  ShowMessage(r, "File write error");
   file.Close();
   CheckIo(r);
+  ShowMessage(r, "File write error");
   DrawBars(r);
 }
 

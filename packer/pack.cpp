@@ -176,7 +176,6 @@ std::optional<std::string> Packer::MapHeaderText(const SourceLine& line,
 
 void Packer::TextLineFrom(const SourceLine& line, const std::u32string& chars, size_t firstColumn) {
   std::string out;
-  bool ok = true;
   bool warned = false;
   for (size_t i = 0; i < chars.size(); ++i) {
     char32_t c = chars[i];
@@ -206,9 +205,9 @@ void Packer::TextLineFrom(const SourceLine& line, const std::u32string& chars, s
       out.push_back(kHiddenMark);
       continue;
     }
-    ok = MapChar(line, firstColumn + i, c, out, warned) && ok;
+    MapChar(line, firstColumn + i, c, out, warned);
   }
-  if (!ok) return;
+  // A line with a fault still counts as a line, so that it raises no faults of its sections.
   lines_.push_back({line.number, std::move(out)});
 }
 

@@ -132,8 +132,7 @@ void FindText(Reader& r) {
   const uint32_t start = s.repeatSearch ? s.resumeLine : s.globalSearch ? 1u : s.rangeFirst;
   const uint32_t last = s.rangeLast;
   const std::string_view pattern = s.searchPattern;
-  std::string text;
-  text.reserve(255);
+  LineTextBuffer text;
   uint32_t hitLine = 0;
   size_t position = 0;
   for (uint32_t line = start; line <= last; ++line) {
@@ -146,9 +145,9 @@ void FindText(Reader& r) {
       ShowProgress(r, static_cast<uint16_t>(line));
     }
     if (line == 0) continue;  // a repeat search before any hit
-    DecodeLineText(r.volume, s, static_cast<uint16_t>(line), text, false);
-    UpperCaseInPlace(text);
-    position = FindPattern(pattern, text);
+    // The line's plain text upper-cased, decoded and folded in one pass.
+    position = FindPattern(pattern,
+                           DecodeLineTextUpperCase(r.volume, s, static_cast<uint16_t>(line), text));
     if (position > 0) {
       hitLine = line;
       break;

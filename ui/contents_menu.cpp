@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "ui/key_loop.h"
 #include "ui/text_window.h"
 
 namespace reader {
@@ -20,10 +21,6 @@ constexpr uint8_t kUp = 0x48;
 constexpr uint8_t kDown = 0x50;
 constexpr uint8_t kLeft = 0x4B;
 constexpr uint8_t kRight = 0x4D;
-
-char FoldLetter(char c) {
-  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 0x20) : c;
-}
 
 bool IsTypeAheadKey(uint8_t code) {
   return (code >= 'A' && code <= 'Z') || (code >= 'a' && code <= 'z') ||
@@ -128,7 +125,10 @@ int BestMenuEntry(const ManuscriptHeader& header, std::string_view prefix) {
     const std::string entry = header.menuEntry(k);
     const size_t limit = std::min(entry.size(), prefix.size());
     size_t m = 0;
-    while (m < limit && FoldLetter(entry[m]) == FoldLetter(prefix[m])) ++m;
+    while (m < limit && UpperCaseKey(static_cast<uint8_t>(entry[m])) ==
+                            UpperCaseKey(static_cast<uint8_t>(prefix[m]))) {
+      ++m;
+    }
     if (m > bestLength) {
       bestLength = m;
       best = k;

@@ -27,8 +27,12 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// PgDn as an xterm sends it. One line forward: Down as an xterm in application cursor mode
+// sends it for the reader; `less` did not take that sequence from a bare pseudo-terminal here,
+// so it gets its own one-line key "j" (what is measured is its output per new line).
 constexpr char kPgDn[] = "\x1b[6~";
-constexpr char kDown[] = "\x1bOB";  // application cursor keys: both programs send smkx
+constexpr char kReaderDown[] = "\x1bOB";
+constexpr char kLessDown[] = "j";
 
 struct Child {
   pid_t pid = -1;
@@ -120,8 +124,8 @@ double Median(std::vector<double> v) {
 }
 
 // One program: `starts` starts for the start-up time, then PgDn and Down presses.
-Figures Measure(const std::vector<std::string>& argv, const std::string& marker, int rows,
-                int linesPerPage, int presses, int starts) {
+Figures Measure(const std::vector<std::string>& argv, const std::string& marker, const char* down,
+                int rows, int linesPerPage, int presses, int starts) {
   Figures f;
   std::vector<double> startTimes;
   for (int i = 0; i < starts; ++i) {
@@ -141,7 +145,7 @@ Figures Measure(const std::vector<std::string>& argv, const std::string& marker,
     }
     size_t downBytes = 0;
     for (int k = 0; k < presses; ++k) {
-      Send(c, kDown);
+      Send(c, down);
       downBytes += ReadUntil(c, "", std::chrono::milliseconds(100)).size();
     }
     f.bytesPerPgDnLine = static_cast<double>(pgDnBytes) / (presses * linesPerPage);
@@ -168,9 +172,9 @@ int main(int argc, char** argv) {
   signal(SIGPIPE, SIG_IGN);
 
   // The reader pages by rows - 3 lines (one line of the old page stays); less by rows - 1.
-  const Figures r = Measure({reader}, "<Q>uit", rows, rows - 3, presses, starts);
+  const Figures r = Measure({reader}, "<Q>uit", kReaderDown, rows, rows - 3, presses, starts);
   const std::string name = novel.substr(novel.find_last_of('/') + 1);
-  const Figures l = Measure({"less", novel}, name, rows, rows - 1, presses, starts);
+  const Figures l = Measure({"less", novel}, name, kLessDown, rows, rows - 1, presses, starts);
 
   std::printf("screen 80x%d, %d presses each, start time median of %d starts\n", rows, presses,
               starts);

@@ -118,6 +118,33 @@ TEST(ContentsMenuTest, EscKeepsTheReaderWhereItWas) {
   EXPECT_FALSE(t.host.cursorVisible());
 }
 
+TEST(ContentsMenuTest, EscFromTheMKeyKeepsTopLineAndColumnOffset) {
+  TestReader t(SectionedManuscript(kGreek));
+  t.host.Key(key::kEsc);        // leave the start-up menu
+  t.host.Extended(key::kPgDn);  // topLine 23
+  t.host.Key(key::kTab);        // columnOffset 8
+  t.host.Type("mb");
+  t.host.Key(key::kEsc);
+  ASSERT_TRUE(t.Run().scriptExhausted);
+  EXPECT_EQ(t.state().topLine, 23);
+  EXPECT_EQ(t.state().topIndex, 22);
+  EXPECT_EQ(t.state().columnOffset, 8);
+  EXPECT_EQ(t.state().menuSelection, 2);
+  EXPECT_NE(t.Row(t.state().screenRows).find("<Q>uit"), std::string::npos);
+}
+
+TEST(ContentsMenuTest, TallScreenKeepsTheListInTheUpperRows) {
+  TestReader t(SectionedManuscript(kGreek), TestReader::Options().WithRows(50));
+  t.host.Type("be");
+  ASSERT_TRUE(t.Run().scriptExhausted);
+  EXPECT_EQ(t.host.CharAt(1, 50), 192);  // the frame's bottom-left corner
+  EXPECT_EQ(t.host.CharAt(1, 25), 179);
+  EXPECT_EQ(t.Text(39, 13, 5), "Beta ");
+  EXPECT_EQ(t.Attr(39, 13), 0x30);
+  EXPECT_EQ(t.Text(18, 49, 34), "Use arrow keys or type letters: be");
+  EXPECT_EQ(t.host.cursorRow(), 49);
+}
+
 TEST(ContentsMenuTest, EnterJumpsToTheSection) {
   TestReader t(SectionedManuscript(kGreek));
   t.host.Type("bra\r");

@@ -32,9 +32,14 @@ std::string BottomBar(const std::string& status) {
          " \u2191/\u2193, PgUp/Dn,Hm,End, <F>ind, <R>epeat, <P>rint, <T>o file, <Q>uit ";
 }
 
+// Every cell on background bg, every character that is not a blank in foreground fg (the
+// terminal need not keep a foreground for blanks). tmux captures a last blank that the terminal
+// cleared (rather than wrote) without its colours.
 bool RowHasColours(const PaneRow& row, int fg, int bg) {
-  for (const PaneCell& cell : row.cells) {
-    if (cell.fg != fg || cell.bg != bg) return false;
+  for (size_t col = 0; col < row.cells.size(); ++col) {
+    const PaneCell& cell = row.cells[col];
+    if (col == row.cells.size() - 1 && cell.ch == " " && cell.bg == -1) continue;
+    if (cell.bg != bg || (cell.ch != " " && cell.fg != fg)) return false;
   }
   return true;
 }
@@ -111,7 +116,8 @@ TEST_F(ReaderScreenE2E, FiftyRowsAndQuitWithEscThenEnter) {
   EXPECT_TRUE(rows[1].Text().starts_with("Row 001 "));
   EXPECT_TRUE(rows[48].Text().starts_with("Row 048 "));
 
-  pane.SendKeys("End");
+  // End as an xterm sends it in keypad mode (tmux's own End is the sequence of its own TERM).
+  pane.SendKeys("-H 1b 4f 46");
   ASSERT_TRUE(pane.WaitFor(
       [](const std::vector<PaneRow>& r) { return r[48].Text().starts_with("Row 120 "); }, rows));
   EXPECT_TRUE(rows[1].Text().starts_with("Row 073 "));  // 120 - 47

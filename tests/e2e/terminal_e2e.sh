@@ -6,6 +6,7 @@ set -u
 PROBE=$1
 CASE=$2
 TERM_TYPE=${3:-xterm-256color}
+unset TMUX  # a private tmux server, also when the tests run inside tmux
 
 if ! command -v tmux > /dev/null; then
   echo "SKIP: tmux is not installed"

@@ -103,3 +103,91 @@ TEST(DecodeLineText, TextKeepsItsCapacity) {
 
 }  // namespace
 }  // namespace reader
+
+namespace reader {
+namespace {
+
+// The decoding rules one byte at a time, as plainly as they can be written.
+std::string ReferenceDecode(std::string_view stored, bool phraseCoded, bool keepMarkup) {
+  bool literal = phraseCoded && !stored.empty() && stored[0] == 1;
+  if (literal) stored.remove_prefix(1);
+  std::string text;
+  for (char c : stored) {
+    const auto b = static_cast<uint8_t>(c);
+    if (b == 13) break;
+    if (b == 9) {
+      text += "        ";
+    } else if (phraseCoded && !literal && IsPhraseCode(b)) {
+      text += kPhraseTable[b - kFirstPhraseCode].text();
+    } else if (keepMarkup || !IsMarkupCode(b)) {
+      text += c;
+    }
+  }
+  return text.substr(0, 255);
+}
+
+std::string ReferenceUpper(std::string text) {
+  for (char& c : text)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+  return text;
+}
+
+TEST(DecodeLineText, AgreesWithTheRulesForEveryByteAtEveryAlignment) {
+  // Runs of plain letters of every length between single bytes of every value but CR, so that
+  // each byte value is met at every position of an 8-byte word, plus lines cut at 255.
+  std::vector<std::string> lines;
+  for (int lead = 0; lead < 9; ++lead) {
+    std::string line(static_cast<size_t>(lead), 'k');
+    for (int b = 0; b < 256; ++b) {
+      if (b == 13) continue;
+      line += static_cast<char>(b);
+      line += std::string(static_cast<size_t>(b % 11), static_cast<char>('a' + b % 26));
+      if (line.size() > 60) {
+        lines.push_back(line);
+        line.assign(static_cast<size_t>(lead), 'q');
+      }
+    }
+    lines.push_back(line);
+  }
+  lines.push_back(std::string(300, 'z'));
+  lines.push_back(std::string(40, '\x7F'));
+  lines.push_back("\x01" + std::string(100, '\x82') + "abc");
+  lines.push_back("");
+  for (bool phraseCoded : {false, true}) {
+    ManuscriptHeader h;
+    h.setPhraseCoded(phraseCoded);
+    const auto image = testing::BuildImage(h, {lines});
+    const Volume volume(image);
+    ReaderState state;
+    state.lineCount = volume.header.lineCount();
+    std::string text;
+    for (size_t i = 0; i < lines.size(); ++i) {
+      SCOPED_TRACE(::testing::Message() << "line " << i + 1 << ", phrase-coded " << phraseCoded);
+      const auto n = static_cast<uint16_t>(i + 1);
+      for (bool keep : {false, true}) {
+        DecodeLineText(volume, state, n, text, keep);
+        ASSERT_EQ(text, ReferenceDecode(lines[i], phraseCoded, keep));
+      }
+      LineTextBuffer buffer;
+      ASSERT_EQ(DecodeLineTextUpperCase(volume, state, n, buffer),
+                ReferenceUpper(ReferenceDecode(lines[i], phraseCoded, false)));
+    }
+  }
+}
+
+TEST(DecodeLineText, LastLineOfAFullBlockEndsAtTheBlockEnd) {
+  // A block filled to its last byte: the final line's CR is the block's last byte, so the
+  // decoder reads up to the end of the block and no further.
+  const std::string last(kTextBlockSize - 1 - 100 - 1, 'e');
+  const auto image = testing::BuildImage(ManuscriptHeader{}, {{std::string(100, 'd'), last}});
+  ASSERT_EQ(image.size(), header_layout::kSize + kTextBlockSize);
+  const Volume volume(image);
+  ReaderState state;
+  state.lineCount = 2;
+  LineTextBuffer buffer;
+  EXPECT_EQ(DecodeLineTextUpperCase(volume, state, 2, buffer), std::string(255, 'E'));
+  EXPECT_EQ(DecodeLineTextUpperCase(volume, state, 3, buffer), "");
+}
+
+}  // namespace
+}  // namespace reader

@@ -1,6 +1,8 @@
 // The send-to-file command: the file's bytes, the name, the overwrite question, write errors,
 // Esc while writing and an end of the program during an export.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -69,7 +71,8 @@ TEST(SendToFile, FileHoldsTwoEmptyLinesThenTheLinesBehindTheMargin) {
 TEST(SendToFile, LinesReachingTheLimitKeepAll255CharactersAndLongerOnesAreCut) {
   const std::string full = std::string(249, 'a') + "Z";  // 5 + 250 = 255
   const std::string longer = std::string(254, 'b') + "YX";
-  OutputReader t("@output file\n@margin 5\n" + full + "\n" + longer + "\n");
+  // The packer refuses a line over the limit: built unchecked.
+  OutputReader t("@unchecked\n@output file\n@margin 5\n" + full + "\n" + longer + "\n");
   t.host.Type("TWlong.txt\r");
   ASSERT_TRUE(t.Run());
   EXPECT_EQ(ReadFileBytes(t.Scratch("long.txt")),
@@ -83,6 +86,15 @@ TEST(SendToFile, ScreenRangeOfAWindowShowingLines10To32) {
   ASSERT_TRUE(t.Run());
   ASSERT_EQ(t.state().topLine, 10);
   EXPECT_EQ(ReadFileBytes(t.Scratch("screen.txt")), kStart + NumberedOutput(10, 32, "  "));
+}
+
+TEST(SendToFile, ScreenRangeFollowsTheScreenRows) {
+  HeadlessHost::Options tall;
+  tall.rows = 50;
+  OutputReader t("@output file\n" + NumberedLines(100), PrinterKind::kRecorder, tall);
+  t.host.Type("TCtall.txt\r");
+  ASSERT_TRUE(t.Run());
+  EXPECT_EQ(ReadFileBytes(t.Scratch("tall.txt")), kStart + NumberedOutput(1, 48));
 }
 
 TEST(SendToFile, NameIsShownUpperCasedButUsedAsTyped) {
@@ -148,6 +160,46 @@ TEST(SendToFile, WriteErrorIsReportedAndTheReaderGoesOn) {
   EXPECT_EQ(t.state().topLine, 2);
   EXPECT_EQ(t.Row(2).substr(0, 7), "Line 2 ");
   EXPECT_TRUE(fs::is_symlink(t.Scratch("full"))) << "a device is never erased";
+}
+
+// A file that cannot grow beyond 3000 bytes: what reached it stays.
+TEST(SendToFile, WriteErrorKeepsWhatWasWritten) {
+  struct FileSizeLimit {
+    explicit FileSizeLimit(rlim_t bytes) {
+      getrlimit(RLIMIT_FSIZE, &saved);
+      previous = signal(SIGXFSZ, SIG_IGN);
+      rlimit limit = saved;
+      limit.rlim_cur = bytes;
+      setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit() {
+      setrlimit(RLIMIT_FSIZE, &saved);
+      signal(SIGXFSZ, previous);
+    }
+    rlimit saved{};
+    sighandler_t previous{};
+  };
+  const std::string whole = kStart + NumberedOutput(1, 1000);
+  {
+    OutputReader t("@output file\n" + NumberedLines(1000));
+    {
+      FileSizeLimit limit(3000);
+      t.host.Type("TWpart.txt\r");
+      ASSERT_TRUE(t.Run());
+    }
+    EXPECT_EQ(t.BottomRow().substr(0, 33), "  File write error.  Press Esc.  ");
+    EXPECT_EQ(ReadFileBytes(t.Scratch("part.txt")), whole.substr(0, 3000));
+  }
+  // Ctrl-C at the message ends the program: the file stays as it is.
+  OutputReader t("@output file\n" + NumberedLines(1000));
+  {
+    FileSizeLimit limit(3000);
+    t.host.Type("TWpart.txt\r");
+    t.host.Key(3, 5000);  // hidden from the keyboard tests while writing
+    EXPECT_FALSE(t.Run());
+  }
+  EXPECT_EQ(t.exitCode, 255);
+  EXPECT_EQ(ReadFileBytes(t.Scratch("part.txt")), whole.substr(0, 3000));
 }
 
 TEST(SendToFile, EscWhileWritingErasesTheFile) {

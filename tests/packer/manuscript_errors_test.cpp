@@ -119,6 +119,14 @@ INSTANTIATE_TEST_SUITE_P(
                   "more than 7 blocks of 64512 bytes"}),
     [](const ::testing::TestParamInfo<ErrorCase>& param) { return std::string(param.param.name); });
 
+TEST(ManuscriptFaults, GiveOneMessageEach) {
+  PackResult result = PackManuscript(
+      "@section A\nbad \xE2\x99\xA5 here\n@scheme 99\n@section B\nfine\n", "book.txt");
+  ASSERT_EQ(result.errors.size(), 2u);
+  EXPECT_EQ(result.errors[0].rfind("book.txt:2: U+2665", 0), 0u) << result.errors[0];
+  EXPECT_EQ(result.errors[1].rfind("book.txt:3: @scheme", 0), 0u) << result.errors[1];
+}
+
 TEST(PackCommand, ReportsAnUnreadableManuscript) {
   TempFolder folder;
   testing::CommandRun run = RunPack({folder.File("missing.txt"), "-o", folder.File("x.img")});

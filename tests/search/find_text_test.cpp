@@ -346,8 +346,8 @@ INSTANTIATE_TEST_SUITE_P(
                       MarkCase{"tab", "@margin 2\n", "\tneedle", 0, Cells(11, 16, 4)},
                       MarkCase{"scrolled", "", "abcdefneedle", 3, Cells(4, 9, 4)},
                       MarkCase{"partly scrolled off", "", "needle", 3, Cells(2, 3, 4)},
-                      MarkCase{"past column 80", "", std::string(77, 'x') + "needle", 0,
-                               Cells(78, 80, 4)}),
+                      MarkCase{"past column 80", "@phrases off\n", std::string(77, 'x') + "needle",
+                               0, Cells(78, 80, 4)}),
     [](const auto& param) {
       std::string name = param.param.name;
       for (char& ch : name)

@@ -5,12 +5,30 @@
 #include <algorithm>
 
 #include "manuscript/manuscript_header.h"
+#include "packer/pack.h"
 
 namespace reader::test {
 
 namespace {
+constexpr std::string_view kUncheckedLine = "@unchecked\n";
+}  // namespace
 
-// A small stand-in for the packer: plain (not phrase-coded) lines, the common directives.
+std::vector<uint8_t> MakeVolume(std::string_view manuscript) {
+  if (manuscript.starts_with(kUncheckedLine)) {
+    return MakeUncheckedVolume(manuscript.substr(kUncheckedLine.size()));
+  }
+  PackOptions options;
+  options.encoding = SourceEncoding::kCp437;
+  PackResult packed = PackManuscript(manuscript, "test.txt", options);
+  if (packed.ok()) return std::move(packed.image);
+  for (const std::string& error : packed.errors) ADD_FAILURE() << error;
+  // A volume of one line, so that the failing test still runs on a sound image.
+  return PackManuscript("The test's manuscript did not pack.\n", "test.txt").image;
+}
+
+namespace {
+
+// What the unchecked builder keeps of a manuscript.
 struct Manuscript {
   ManuscriptHeader header;
   std::vector<std::string> lines;
@@ -81,9 +99,9 @@ void Directive(Manuscript& m, std::string_view line) {
 
 }  // namespace
 
-std::vector<uint8_t> MakeVolume(std::string_view manuscript) {
+std::vector<uint8_t> MakeUncheckedVolume(std::string_view manuscript) {
   Manuscript m;
-  m.header.setShortTitle("Test volume");
+  m.header.setShortTitle("test");
   m.header.setSchemeNumber(0);
   m.header.setLeftMargin(0);
   m.header.setMenuStyle(1);
@@ -128,7 +146,8 @@ std::vector<uint8_t> MakeVolume(std::string_view manuscript) {
   std::vector<std::string> blocks(1);
   for (size_t n = 0; n < m.lines.size(); ++n) {
     const std::string& line = m.lines[n];
-    if (blocks.back().size() + line.size() + 1 > kTextBlockSize) {
+    if (blocks.back().size() + line.size() + 1 > kTextBlockSize &&
+        blocks.size() < static_cast<size_t>(header_layout::kMaxBlocks)) {
       h.setBlockLastLine(static_cast<int>(blocks.size()), static_cast<uint16_t>(n));
       blocks.emplace_back();
     }

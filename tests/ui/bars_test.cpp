@@ -186,3 +186,36 @@ TEST(ReaderScreenTest, WriteCentredTextStartsLongTextAtTheLeftColumn) {
 
 }  // namespace
 }  // namespace reader::test
+
+namespace reader::test {
+namespace {
+
+TEST(ReaderScreenTest, WriteAtCursorMovesBehindTheTextButNotPastColumn80) {
+  TestReader t(NumberedLines(30));
+  Reader& r = t.reader();
+  r.screen.InitScreenLayer();
+  r.host.console.consoleAttr = 0x1F;
+  r.screen.GotoCell(10, 3);
+  WriteAtCursor(r, "abc");
+  EXPECT_EQ(t.Text(10, 3, 3), "abc");
+  EXPECT_TRUE(t.AttrRun(10, 12, 3, 0x1F));
+  EXPECT_EQ(t.host.cursorColumn(), 13);
+  EXPECT_EQ(t.host.cursorRow(), 3);
+
+  r.screen.GotoCell(75, 4);
+  WriteAtCursor(r, "uvwxyz");  // ends in column 80: the cursor stays
+  EXPECT_EQ(t.Text(75, 4, 6), "uvwxyz");
+  EXPECT_EQ(t.host.cursorColumn(), 75);
+  EXPECT_EQ(t.host.cursorRow(), 4);
+}
+
+TEST(ReaderScreenTest, ClearBottomRowBlanksItInTextAttr) {
+  TestReader t("@scheme 12\n" + NumberedLines(30));
+  t.Run();
+  ClearBottomRow(t.reader());
+  EXPECT_EQ(t.Row(25), std::string(80, ' '));
+  EXPECT_TRUE(t.AttrRun(1, 80, 25, 0x1F));
+}
+
+}  // namespace
+}  // namespace reader::test

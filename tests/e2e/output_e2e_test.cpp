@@ -1,0 +1,127 @@
+// The real program prints and sends to a file: READER_PRINTER naming a file, the default CUPS
+// destination of a private scheduler, and the file of the send-to-file command.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "tests/e2e/tmux_pane.h"
+#include "tests/output/private_cups.h"
+
+namespace reader::e2e {
+namespace {
+
+std::string Command(const std::string& environment) {
+  return environment + " " + ShellQuote(READER_E2E_OUTPUT_BINARY) +
+         "; echo $? > code.tmp; mv code.tmp code.txt; exec sleep 600";
+}
+
+std::function<bool(const std::vector<PaneRow>&)> BottomRowStartsWith(const std::string& text) {
+  return [text](const std::vector<PaneRow>& rows) { return rows.back().Text().starts_with(text); };
+}
+
+bool HasBottomBar(const std::vector<PaneRow>& rows) {
+  return rows.back().Text().find("<Q>uit") != std::string::npos;
+}
+
+// P, Epson, the whole volume, page length 66, no pause.
+void Print(TmuxPane& pane) {
+  std::vector<PaneRow> rows;
+  ASSERT_TRUE(pane.WaitFor(HasBottomBar, rows)) << rows.back().Text();
+  pane.SendKeys("p");
+  ASSERT_TRUE(pane.WaitFor(BottomRowStartsWith(" <H>ewlett Packard"), rows)) << rows.back().Text();
+  pane.SendKeys("e");
+  ASSERT_TRUE(pane.WaitFor(BottomRowStartsWith(" <W>hole manuscript"), rows));
+  pane.SendKeys("w");
+  ASSERT_TRUE(pane.WaitFor(BottomRowStartsWith(" Printing page length: 66"), rows));
+  pane.SendKeys("Enter");
+  ASSERT_TRUE(pane.WaitFor(BottomRowStartsWith(" Pause after each page ? (Y/N) Y"), rows));
+  pane.SendKeys("n");
+  ASSERT_TRUE(pane.WaitFor(HasBottomBar, rows)) << rows.back().Text();
+}
+
+void Quit(TmuxPane& pane) {
+  pane.SendKeys("q");
+  ASSERT_TRUE(pane.WaitForFile("code.txt"));
+  EXPECT_EQ(pane.ReadFile("code.txt"), "0\n");
+}
+
+std::string Repeat(const std::string& text, int count) {
+  std::string out;
+  for (int i = 0; i < count; ++i) out += text;
+  return out;
+}
+
+std::string ExpectedPrint() {
+  return "\x1b"
+         "CB" +
+         std::string(72, ' ') + "1." + Repeat("\r\n", 6) +
+         "  Output line 1 with \x1b"
+         "Ebold\x1b"
+         "F and " +
+         std::string("\x1b-\x01underlined\x1b-\x00 words\r\n", 24) +
+         "  Output line 2\r\n  Output line 3\r\n" + Repeat("\r\n", 57);
+}
+
+class OutputE2E : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!TmuxPane::Available()) GTEST_SKIP() << "tmux is not installed";
+  }
+};
+
+TEST_F(OutputE2E, PrinterFileGetsEachRunAndIsMadeOnlyByPrinting) {
+  {
+    TmuxPane pane(25, Command("READER_PRINTER=./out.prn"));
+    std::vector<PaneRow> rows;
+    ASSERT_TRUE(pane.WaitFor(HasBottomBar, rows)) << rows.back().Text();
+    pane.SendKeys("q");
+    ASSERT_TRUE(pane.WaitForFile("code.txt"));
+    EXPECT_FALSE(std::filesystem::exists(pane.dir() / "out.prn")) << "no print, no file";
+  }
+  TmuxPane pane(25, Command("READER_PRINTER=./out.prn"));
+  Print(pane);
+  Print(pane);
+  Quit(pane);
+  EXPECT_EQ(pane.ReadFile("out.prn"), ExpectedPrint() + ExpectedPrint());
+}
+
+TEST_F(OutputE2E, SendToFileWritesTheNamedFile) {
+  TmuxPane pane(25, Command(""));
+  std::vector<PaneRow> rows;
+  ASSERT_TRUE(pane.WaitFor(HasBottomBar, rows)) << rows.back().Text();
+  pane.SendKeys("t");
+  ASSERT_TRUE(pane.WaitFor(BottomRowStartsWith(" <W>hole manuscript"), rows));
+  pane.SendKeys("w");
+  ASSERT_TRUE(pane.WaitFor(BottomRowStartsWith(" Filename to send to: "), rows));
+  pane.SendKeys("-l export.txt");
+  pane.SendKeys("Enter");
+  ASSERT_TRUE(pane.WaitFor(HasBottomBar, rows)) << rows.back().Text();
+  pane.SendKeys("q");
+  ASSERT_TRUE(pane.WaitForFile("code.txt"));
+  EXPECT_EQ(pane.ReadFile("export.txt"),
+            "\r\n\r\n  Output line 1 with <bold> and <underlined> words\r\n"
+            "  Output line 2\r\n  Output line 3\r\n");
+}
+
+TEST_F(OutputE2E, UnsetPrinterPrintsToTheDefaultCupsDestination) {
+  std::string why;
+  testing_support::PrivateCups* cups = testing_support::SharedPrivateCups(&why);
+  if (cups == nullptr) GTEST_SKIP() << "no private CUPS scheduler: " << why;
+  ASSERT_TRUE(cups->AddRawQueue("office"));
+  ASSERT_TRUE(cups->SetDefault("office"));
+  TmuxPane pane(25, Command("unset READER_PRINTER LPDEST PRINTER; CUPS_SERVER=" +
+                            ShellQuote(std::getenv("CUPS_SERVER")) + " HOME=."));
+  Print(pane);
+  Quit(pane);
+  ASSERT_TRUE(cups->WaitForJobsDone());
+  const auto jobs = cups->CapturedJobs("office");
+  ASSERT_EQ(jobs.size(), 1u);
+  EXPECT_EQ(jobs[0], ExpectedPrint());
+}
+
+}  // namespace
+}  // namespace reader::e2e
