@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "console/pattern_matcher.h"
 #include "console/text_utils.h"
 #include "manuscript/text_row.h"
 #include "manuscript/volume.h"
@@ -131,7 +132,8 @@ void FindText(Reader& r) {
 
   const uint32_t start = s.repeatSearch ? s.resumeLine : s.globalSearch ? 1u : s.rangeFirst;
   const uint32_t last = s.rangeLast;
-  const std::string_view pattern = s.searchPattern;
+  // FindPattern of the search pattern on each line, with the pattern examined once.
+  const PatternMatcher pattern(s.searchPattern);
   LineTextBuffer text;
   uint32_t hitLine = 0;
   size_t position = 0;
@@ -146,8 +148,8 @@ void FindText(Reader& r) {
     }
     if (line == 0) continue;  // a repeat search before any hit
     // The line's plain text upper-cased, decoded and folded in one pass.
-    position = FindPattern(pattern,
-                           DecodeLineTextUpperCase(r.volume, s, static_cast<uint16_t>(line), text));
+    position =
+        pattern.Find(DecodeLineTextUpperCase(r.volume, s, static_cast<uint16_t>(line), text));
     if (position > 0) {
       hitLine = line;
       break;

@@ -1,0 +1,71 @@
+#include "console/pattern_matcher.h"
+
+#include <bit>
+#include <cstring>
+
+namespace reader {
+
+namespace {
+
+constexpr uint64_t kOnes = 0x0101010101010101ULL;
+constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7FULL;
+
+// 0x80 in exactly the bytes of w that are 0, nothing elsewhere.
+inline uint64_t ZeroBytes(uint64_t w) {
+  return ~(((w & kLow7) + kLow7) | w | kLow7);
+}
+
+inline uint64_t Load(const unsigned char* p) {
+  uint64_t w;
+  std::memcpy(&w, p, sizeof w);
+  return w;
+}
+
+}  // namespace
+
+PatternMatcher::PatternMatcher(std::string_view pattern) : pattern_(pattern) {}
+
+// Candidates are the positions whose byte is the pattern's first and whose byte m - 1 further
+// on is its last; eight positions are tested at once in a 64-bit word, and only candidates are
+// compared in full. Testing the positions from left to right keeps the first occurrence.
+uint8_t PatternMatcher::Find(std::string_view text) const {
+  const size_t m = pattern_.size();
+  const size_t n = text.size();
+  if (m == 0 || n == 0 || m > n) return 0;
+  const auto* p = reinterpret_cast<const unsigned char*>(pattern_.data());
+  const auto* t = reinterpret_cast<const unsigned char*>(text.data());
+  if (m == 1) {
+    const void* hit = std::memchr(t, p[0], n);
+    return hit == nullptr ? 0
+                          : static_cast<uint8_t>(static_cast<const unsigned char*>(hit) - t + 1);
+  }
+  const unsigned char first = p[0];
+  const unsigned char last = p[m - 1];
+  const uint64_t firsts = kOnes * first;
+  const uint64_t lasts = kOnes * last;
+  const size_t positions = n - m + 1;  // starts 0 .. n - m
+  size_t i = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    if (positions >= 8) {
+      // Words at 0, 8, 16, ... and a last one that ends at the last start; the starts it shares
+      // with the word before it were tested there already.
+      for (;;) {
+        uint64_t candidates = ZeroBytes((Load(t + i) ^ firsts) | (Load(t + i + m - 1) ^ lasts));
+        while (candidates != 0) {
+          const size_t at = i + static_cast<size_t>(std::countr_zero(candidates)) / 8;
+          if (std::memcmp(t + at + 1, p + 1, m - 2) == 0) return static_cast<uint8_t>(at + 1);
+          candidates &= candidates - 1;
+        }
+        if (i + 8 == positions) return 0;
+        i = i + 16 <= positions ? i + 8 : positions - 8;
+      }
+    }
+  }
+  for (; i < positions; ++i) {
+    if (t[i] == first && t[i + m - 1] == last && std::memcmp(t + i + 1, p + 1, m - 2) == 0)
+      return static_cast<uint8_t>(i + 1);
+  }
+  return 0;
+}
+
+}  // namespace reader
