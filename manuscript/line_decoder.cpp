@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "manuscript/line_bytes.h"
@@ -17,9 +18,10 @@ inline bool HasByteBelow18(uint64_t w) {
   return ((w - kOnes * 18) & ~w & kHighs) != 0;
 }
 
-inline bool HasLineEnd(uint64_t w) {
+// 0x80 in the first CR byte of the word (and perhaps in bytes after it), nothing before it.
+inline uint64_t LineEnds(uint64_t w) {
   const uint64_t x = w ^ (kOnes * kLineEnd);
-  return ((x - kOnes) & ~x & kHighs) != 0;
+  return (x - kOnes) & ~x & kHighs;
 }
 
 // a to z of the word become A to Z; bytes from 0x80 up stay.
@@ -31,21 +33,57 @@ inline uint64_t UpperCaseWord(uint64_t w) {
   return w - (lower >> 2);
 }
 
+// The decoded text of every byte value in the form the decoder copies: 8 bytes of text per
+// value and the lengths apart, each reached with one indexed load.
+struct TextTable {
+  uint64_t text[256];
+  uint8_t length[256];
+};
+
+struct TextTables {
+  TextTables() {
+    for (int phrase = 0; phrase < 2; ++phrase)
+      for (int keep = 0; keep < 2; ++keep)
+        for (int upper = 0; upper < 2; ++upper) {
+          const ByteTable& from = ByteTableFor(phrase, keep, upper);
+          TextTable& to = tables[phrase][keep][upper];
+          for (int b = 0; b < 256; ++b) {
+            std::memcpy(&to.text[b], from[b].text, sizeof to.text[b]);
+            to.length[b] = from[b].textLength;
+          }
+        }
+  }
+  TextTable tables[2][2][2];
+};
+
+const TextTable& TextTableFor(bool phraseMode, bool keepMarkup, bool upperCase) {
+  static const TextTables all;
+  return all.tables[phraseMode][keepMarkup][upperCase];
+}
+
 // Room for the cut at 255 plus one word taken through the table (8 slots of 8 bytes).
-constexpr size_t kBufferSize = kMaxLineText + 8 * sizeof(ByteEntry::text);
+constexpr size_t kBufferSize = kMaxLineText + 8 * sizeof(uint64_t);
 
 // One byte through the table: copy its whole 8-byte slot, advance by its decoded length. Tabs,
 // phrases and kept or dropped markup cost the same and need no branch of their own.
-inline char* Expand(char* out, const ByteEntry* table, uint8_t b) {
-  std::memcpy(out, table[b].text, sizeof table[b].text);
-  return out + table[b].textLength;
+inline char* Expand(char* out, const TextTable& table, uint8_t b) {
+  std::memcpy(out, &table.text[b], sizeof table.text[b]);
+  return out + table.length[b];
+}
+
+// The word with its first CR and every byte after it made CRs, which the tables expand to
+// nothing: the line's last word then goes through the table like any other.
+inline uint64_t CutAtLineEnd(uint64_t w, uint64_t ends) {
+  const uint64_t before = ((ends & (0 - ends)) - 1) & kHighs;  // bit 7 of each byte before it
+  const uint64_t keep = (before >> 7) * 0xFF;
+  return (w & keep) | (~keep & (kOnes * kLineEnd));
 }
 
 // One pass over the stored bytes, a word of 8 at a time while the line goes on. In a line
 // without phrase codes a word of plain bytes is copied whole; other words go through the table
-// without a test per byte; the word that holds the CR goes byte by byte.
+// without a test per byte, the word that holds the CR too.
 template <bool kUpperCase>
-size_t DecodeStoredLine(const StoredLine& line, const ByteEntry* table, char* buffer) {
+size_t DecodeStoredLine(const StoredLine& line, const TextTable& table, char* buffer) {
   const uint8_t* p = line.begin;
   const uint8_t* const end = line.end;
   const bool plain = !line.phraseMode;
@@ -61,7 +99,15 @@ size_t DecodeStoredLine(const StoredLine& line, const ByteEntry* table, char* bu
       p += 8;
       continue;
     }
-    if (HasLineEnd(w)) break;
+    const uint64_t ends = LineEnds(w);
+    if (ends != 0) {
+      if constexpr (std::endian::native != std::endian::little) break;
+      uint8_t last[8];
+      const uint64_t cut = CutAtLineEnd(w, ends);
+      std::memcpy(last, &cut, sizeof last);
+      for (int i = 0; i < 8; ++i) out = Expand(out, table, last[i]);
+      return static_cast<size_t>(out - buffer);
+    }
     for (int i = 0; i < 8; ++i) out = Expand(out, table, p[i]);
     p += 8;
   }
@@ -79,7 +125,7 @@ void DecodeLineText(const Volume& volume, ReaderState& state, uint16_t n, std::s
   const StoredLine line = LocateLine(volume, state, n);
   char buffer[kBufferSize];
   const size_t length =
-      DecodeStoredLine<false>(line, ByteTableFor(line.phraseMode, keepMarkup).data(), buffer);
+      DecodeStoredLine<false>(line, TextTableFor(line.phraseMode, keepMarkup, false), buffer);
   text.assign(buffer, std::min(length, kMaxLineText));
 }
 
@@ -89,7 +135,7 @@ std::string_view DecodeLineTextUpperCase(const Volume& volume, ReaderState& stat
   if (n == 0 || n > state.lineCount) return {};
   const StoredLine line = LocateLine(volume, state, n);
   const size_t length =
-      DecodeStoredLine<true>(line, ByteTableFor(line.phraseMode, false, true).data(), buffer.bytes);
+      DecodeStoredLine<true>(line, TextTableFor(line.phraseMode, false, true), buffer.bytes);
   return {buffer.bytes, std::min(length, kMaxLineText)};
 }
 
