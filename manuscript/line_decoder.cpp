@@ -3,11 +3,20 @@
 #include <cstring>
 
 #include "manuscript/line_bytes.h"
+#include "manuscript/line_reader.h"
 #include "manuscript/volume.h"
 
 namespace reader {
 
 namespace {
+
+// The per-line decoding is small and runs once per line of a search: it is inlined into each
+// caller so that none of them pays a call for it.
+#if defined(__GNUC__)
+#define READER_DECODE_INLINE inline __attribute__((always_inline))
+#else
+#define READER_DECODE_INLINE inline
+#endif
 
 constexpr uint64_t kOnes = 0x0101010101010101ULL;
 constexpr uint64_t kHighs = 0x8080808080808080ULL;
@@ -64,8 +73,30 @@ const TextTable& TextTableFor(bool phraseMode, bool keepMarkup, bool upperCase) 
 // Room for the cut at 255 plus one word taken through the table (8 slots of 8 bytes).
 constexpr size_t kBufferSize = kMaxLineText + 8 * sizeof(uint64_t);
 
-// One byte through the table: copy its whole 8-byte slot, advance by its decoded length. Tabs,
-// phrases and kept or dropped markup cost the same and need no branch of their own.
+// Eight bytes through the table: copy the whole 8-byte slot of each, advance by its decoded
+// length. Tabs, phrases and kept or dropped markup cost the same and need no branch of their
+// own. All eight slots are read before the first is written: the written text could alias the
+// tables as far as the compiler knows, and reads kept behind the writes would make each byte
+// wait for the one before it.
+inline char* ExpandHalf(char* out, const TextTable& table, const uint8_t* bytes) {
+  uint64_t text[4];
+  size_t length[4];
+  for (int i = 0; i < 4; ++i) {
+    text[i] = table.text[bytes[i]];
+    length[i] = table.length[bytes[i]];
+  }
+  for (int i = 0; i < 4; ++i) {
+    std::memcpy(out, &text[i], sizeof text[i]);
+    out += length[i];
+  }
+  return out;
+}
+
+inline char* ExpandWord(char* out, const TextTable& table, const uint8_t* bytes) {
+  return ExpandHalf(ExpandHalf(out, table, bytes), table, bytes + 4);
+}
+
+// One byte through the table, for the few bytes a line's end leaves outside whole words.
 inline char* Expand(char* out, const TextTable& table, uint8_t b) {
   std::memcpy(out, &table.text[b], sizeof table.text[b]);
   return out + table.length[b];
@@ -83,7 +114,8 @@ inline uint64_t CutAtLineEnd(uint64_t w, uint64_t ends) {
 // without phrase codes a word of plain bytes is copied whole; other words go through the table
 // without a test per byte, the word that holds the CR too.
 template <bool kUpperCase>
-size_t DecodeStoredLine(const StoredLine& line, const TextTable& table, char* buffer) {
+READER_DECODE_INLINE size_t DecodeStoredLine(const StoredLine& line, const TextTable& table,
+                                             char* buffer) {
   const uint8_t* p = line.begin;
   const uint8_t* const end = line.end;
   const bool plain = !line.phraseMode;
@@ -105,10 +137,9 @@ size_t DecodeStoredLine(const StoredLine& line, const TextTable& table, char* bu
       uint8_t last[8];
       const uint64_t cut = CutAtLineEnd(w, ends);
       std::memcpy(last, &cut, sizeof last);
-      for (int i = 0; i < 8; ++i) out = Expand(out, table, last[i]);
-      return static_cast<size_t>(out - buffer);
+      return static_cast<size_t>(ExpandWord(out, table, last) - buffer);
     }
-    for (int i = 0; i < 8; ++i) out = Expand(out, table, p[i]);
+    out = ExpandWord(out, table, p);
     p += 8;
   }
   while (out < limit && p < end && *p != kLineEnd) out = Expand(out, table, *p++);
@@ -137,6 +168,49 @@ std::string_view DecodeLineTextUpperCase(const Volume& volume, ReaderState& stat
   const size_t length =
       DecodeStoredLine<true>(line, TextTableFor(line.phraseMode, false, true), buffer.bytes);
   return {buffer.bytes, std::min(length, kMaxLineText)};
+}
+
+UpperCaseLineReader::UpperCaseLineReader(const Volume& volume, ReaderState& state)
+    : volume_(volume),
+      state_(state),
+      phraseCoded_(volume.header.phraseCoded() != 0),
+      tables_{&TextTableFor(false, false, true), &TextTableFor(true, false, true)} {}
+
+// BlockOfLine, keeping the range of its first test for the block it chose. A block it chooses
+// is one the image holds and follows no 0 word, so while activeBlock is that block BlockOfLine
+// gives it at once to a line in that range, and so does Select.
+void UpperCaseLineReader::SelectAgain(uint16_t n) {
+  const int block = BlockOfLine(volume_, state_.activeBlock, n);
+  state_.activeBlock = static_cast<uint8_t>(block);
+  const ManuscriptHeader& h = volume_.header;
+  const auto lastOf = [&h](int k) { return h.Word(header_layout::kBlockLastLine + 2 * (k - 1)); };
+  block_ = block;
+  last_ = lastOf(block);
+  before_ = block == 1 ? 0 : lastOf(block - 1);
+  const auto image = volume_.image.bytes();
+  const uint8_t* const imageEnd = image.data() + image.size();
+  start_ = volume_.image.TextBlock(block);
+  end_ = imageEnd - start_ < static_cast<ptrdiff_t>(kTextBlockSize) ? imageEnd
+                                                                    : start_ + kTextBlockSize;
+}
+
+std::string_view UpperCaseLineReader::Decode(uint16_t n, LineTextBuffer& buffer) {
+  return {buffer.bytes, DecodeInto(n, buffer.bytes)};
+}
+
+size_t UpperCaseLineReader::DecodeInto(uint16_t n, char* out) {
+  static_assert(kRoom >= kBufferSize);
+  if (n == 0 || n > state_.lineCount) return 0;
+  Select(n);
+  // As LocateLine finds the line's bytes.
+  const uint16_t offset = volume_.header.Word(header_layout::kLineIndex + 2 * (n - 1));
+  const uint8_t* p = end_ - start_ < offset ? end_ : start_ + offset;
+  const bool literal = phraseCoded_ && p < end_ && *p == kLiteralMarker;
+  if (literal) ++p;
+  const StoredLine line{p, end_, phraseCoded_ && !literal};
+  const size_t length =
+      DecodeStoredLine<true>(line, *static_cast<const TextTable*>(tables_[line.phraseMode]), out);
+  return std::min(length, kMaxLineText);
 }
 
 }  // namespace reader
