@@ -3,6 +3,10 @@
 #include <bit>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace reader {
 
 namespace {
@@ -25,19 +29,25 @@ inline uint64_t Load(const unsigned char* p) {
 
 PatternMatcher::PatternMatcher(std::string_view pattern) : pattern_(pattern) {}
 
+uint8_t PatternMatcher::Find(std::string_view text) const {
+  // FindPattern's position is 8 bits wide: a first occurrence from position 256 on is cut the
+  // same way.
+  const size_t offset = Offset(text);
+  return offset == npos ? 0 : static_cast<uint8_t>(offset + 1);
+}
+
 // Candidates are the positions whose byte is the pattern's first and whose byte m - 1 further
 // on is its last; eight positions are tested at once in a 64-bit word, and only candidates are
 // compared in full. Testing the positions from left to right keeps the first occurrence.
-uint8_t PatternMatcher::Find(std::string_view text) const {
+size_t PatternMatcher::Offset(std::string_view text) const {
   const size_t m = pattern_.size();
   const size_t n = text.size();
-  if (m == 0 || n == 0 || m > n) return 0;
+  if (m == 0 || n == 0 || m > n) return npos;
   const auto* p = reinterpret_cast<const unsigned char*>(pattern_.data());
   const auto* t = reinterpret_cast<const unsigned char*>(text.data());
   if (m == 1) {
     const void* hit = std::memchr(t, p[0], n);
-    return hit == nullptr ? 0
-                          : static_cast<uint8_t>(static_cast<const unsigned char*>(hit) - t + 1);
+    return hit == nullptr ? npos : static_cast<size_t>(static_cast<const unsigned char*>(hit) - t);
   }
   const unsigned char first = p[0];
   const unsigned char last = p[m - 1];
@@ -45,6 +55,27 @@ uint8_t PatternMatcher::Find(std::string_view text) const {
   const uint64_t lasts = kOnes * last;
   const size_t positions = n - m + 1;  // starts 0 .. n - m
   size_t i = 0;
+#if defined(__SSE2__)
+  // Sixteen starts at once where the processor has 16-byte compares, in the same order: blocks
+  // at 0, 16, 32, ... and a last one that ends at the last start.
+  if (positions >= 16) {
+    const __m128i firsts16 = _mm_set1_epi8(static_cast<char>(first));
+    const __m128i lasts16 = _mm_set1_epi8(static_cast<char>(last));
+    for (;;) {
+      const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + i));
+      const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + i + m - 1));
+      auto candidates = static_cast<unsigned>(_mm_movemask_epi8(
+          _mm_and_si128(_mm_cmpeq_epi8(a, firsts16), _mm_cmpeq_epi8(b, lasts16))));
+      while (candidates != 0) {
+        const size_t at = i + static_cast<size_t>(std::countr_zero(candidates));
+        if (std::memcmp(t + at + 1, p + 1, m - 2) == 0) return at;
+        candidates &= candidates - 1;
+      }
+      if (i + 16 == positions) return npos;
+      i = i + 32 <= positions ? i + 16 : positions - 16;
+    }
+  }
+#endif
   if constexpr (std::endian::native == std::endian::little) {
     if (positions >= 8) {
       // Words at 0, 8, 16, ... and a last one that ends at the last start; the starts it shares
@@ -53,19 +84,19 @@ uint8_t PatternMatcher::Find(std::string_view text) const {
         uint64_t candidates = ZeroBytes((Load(t + i) ^ firsts) | (Load(t + i + m - 1) ^ lasts));
         while (candidates != 0) {
           const size_t at = i + static_cast<size_t>(std::countr_zero(candidates)) / 8;
-          if (std::memcmp(t + at + 1, p + 1, m - 2) == 0) return static_cast<uint8_t>(at + 1);
+          if (std::memcmp(t + at + 1, p + 1, m - 2) == 0) return at;
           candidates &= candidates - 1;
         }
-        if (i + 8 == positions) return 0;
+        if (i + 8 == positions) return npos;
         i = i + 16 <= positions ? i + 8 : positions - 8;
       }
     }
   }
   for (; i < positions; ++i) {
     if (t[i] == first && t[i + m - 1] == last && std::memcmp(t + i + 1, p + 1, m - 2) == 0)
-      return static_cast<uint8_t>(i + 1);
+      return i;
   }
-  return 0;
+  return npos;
 }
 
 }  // namespace reader

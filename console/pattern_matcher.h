@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -12,6 +13,10 @@ class PatternMatcher {
  public:
   explicit PatternMatcher(std::string_view pattern);
   uint8_t Find(std::string_view text) const;
+  // The 0-based offset of the first occurrence in a text of any length; npos when there is
+  // none or the pattern or the text is empty.
+  size_t Offset(std::string_view text) const;
+  static constexpr size_t npos = static_cast<size_t>(-1);
 
  private:
   std::string_view pattern_;

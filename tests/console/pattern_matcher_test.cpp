@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <random>
 #include <string>
@@ -98,6 +99,28 @@ TEST(PatternMatcher, AgreesWithFindPatternOnRandomTexts) {
       for (const size_t m : {20u, 80u}) {
         ExpectAgrees(randomText(m), text);
         ExpectAgrees(text.substr(n - m), text);
+      }
+    }
+  }
+}
+
+TEST(PatternMatcher, OffsetIsTheFirstOccurrenceInTextsOfAnyLength) {
+  std::mt19937 random(80);
+  std::uniform_int_distribution<int> letter('A', 'D');
+  for (const size_t n : {0u, 15u, 16u, 17u, 31u, 33u, 1000u, 4000u}) {
+    std::string text;
+    for (size_t i = 0; i < n; ++i) text += static_cast<char>(letter(random));
+    for (const size_t m : {1u, 2u, 5u, 9u, 17u}) {
+      std::string pattern;
+      for (size_t i = 0; i < m; ++i) pattern += static_cast<char>(letter(random));
+      for (const std::string& p :
+           {pattern, text.substr(n / 2, m), text.substr(n - std::min(n, m))}) {
+        const auto bytes = std::make_unique<char[]>(n);
+        std::copy(text.begin(), text.end(), bytes.get());
+        const size_t want = p.empty() ? PatternMatcher::npos : text.find(p);
+        EXPECT_EQ(PatternMatcher(p).Offset(std::string_view(bytes.get(), n)),
+                  want == std::string::npos ? PatternMatcher::npos : want)
+            << p << " in a text of " << n;
       }
     }
   }
