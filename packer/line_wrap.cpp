@@ -15,6 +15,12 @@ int ByteColumns(char ch) {
   return 1;
 }
 
+// Characters a byte is in the line's decoded text: a TAB 8, every other byte (markup codes and
+// the hidden mark included) 1.
+int ByteLength(char ch) {
+  return ch == 9 ? 8 : 1;
+}
+
 // The three highlight pairs: on code, off code.
 constexpr char kPairs[3][2] = {{6, 5}, {16, 17}, {3, 4}};
 
@@ -32,6 +38,7 @@ struct SpanState {
       if (open[k]) s.push_back(kPairs[k][0]);
     return s;
   }
+  int OpenCount() const { return open[0] + open[1] + open[2]; }
   std::string Closers() const {
     std::string s;
     for (int k = 2; k >= 0; --k)
@@ -48,21 +55,37 @@ int LineColumns(std::string_view line) {
   return columns;
 }
 
-std::vector<std::string> WrapLine(std::string_view line, int width) {
-  if (LineColumns(line) <= width) return {std::string(line)};
+int LineLength(std::string_view line) {
+  int length = 0;
+  for (char ch : line) length += ByteLength(ch);
+  return length;
+}
+
+std::vector<std::string> WrapLine(std::string_view line, int width, int maxLength) {
+  if (LineColumns(line) <= width && LineLength(line) <= maxLength) return {std::string(line)};
   std::vector<std::string> out;
   SpanState state;
   std::string carried;  // zero-width codes met in the blanks of the last break
   size_t pos = 0;
   const size_t n = line.size();
   while (pos < n) {
-    // The longest run from pos that fits, and the last blank inside it.
+    // The longest run from pos that fits, and the last blank inside it. It fits in width
+    // columns, and in maxLength characters together with the codes that open the line and
+    // those that close it.
     int columns = 0;
+    SpanState run = state;
+    for (char ch : carried) run.Apply(ch);
+    int length = static_cast<int>(state.Openers().size() + carried.size());
     size_t end = pos;
     size_t lastBlank = std::string_view::npos;
     while (end < n && columns + ByteColumns(line[end]) <= width) {
+      SpanState after = run;
+      after.Apply(line[end]);
+      if (end > pos && length + ByteLength(line[end]) + after.OpenCount() > maxLength) break;
       if (line[end] == ' ') lastBlank = end;
       columns += ByteColumns(line[end]);
+      length += ByteLength(line[end]);
+      run = after;
       ++end;
     }
     size_t cut = end;

@@ -88,6 +88,15 @@ TEST(SendToFile, ScreenRangeOfAWindowShowingLines10To32) {
   EXPECT_EQ(ReadFileBytes(t.Scratch("screen.txt")), kStart + NumberedOutput(10, 32, "  "));
 }
 
+TEST(SendToFile, ScreenRangeFollowsTheScreenRows) {
+  HeadlessHost::Options tall;
+  tall.rows = 50;
+  OutputReader t("@output file\n" + NumberedLines(100), PrinterKind::kRecorder, tall);
+  t.host.Type("TCtall.txt\r");
+  ASSERT_TRUE(t.Run());
+  EXPECT_EQ(ReadFileBytes(t.Scratch("tall.txt")), kStart + NumberedOutput(1, 48));
+}
+
 TEST(SendToFile, NameIsShownUpperCasedButUsedAsTyped) {
   WatchedFiles watched;
   OutputReader t("@output file\n" + NumberedLines(2), PrinterKind::kRecorder, {},
