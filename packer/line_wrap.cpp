@@ -39,6 +39,15 @@ struct SpanState {
     return s;
   }
   int OpenCount() const { return open[0] + open[1] + open[2]; }
+  // The codes that turn this state into `to`: closers, then openers.
+  std::string ChangesTo(const SpanState& to) const {
+    std::string s;
+    for (int k = 2; k >= 0; --k)
+      if (open[k] && !to.open[k]) s.push_back(kPairs[k][1]);
+    for (int k = 0; k < 3; ++k)
+      if (!open[k] && to.open[k]) s.push_back(kPairs[k][0]);
+    return s;
+  }
   std::string Closers() const {
     std::string s;
     for (int k = 2; k >= 0; --k)
@@ -65,7 +74,7 @@ std::vector<std::string> WrapLine(std::string_view line, int width, int maxLengt
   if (LineColumns(line) <= width && LineLength(line) <= maxLength) return {std::string(line)};
   std::vector<std::string> out;
   SpanState state;
-  std::string carried;  // zero-width codes met in the blanks of the last break
+  std::string carried;  // hidden marks met in the blanks of the last break
   size_t pos = 0;
   const size_t n = line.size();
   while (pos < n) {
@@ -74,7 +83,6 @@ std::vector<std::string> WrapLine(std::string_view line, int width, int maxLengt
     // those that close it.
     int columns = 0;
     SpanState run = state;
-    for (char ch : carried) run.Apply(ch);
     int length = static_cast<int>(state.Openers().size() + carried.size());
     size_t end = pos;
     size_t lastBlank = std::string_view::npos;
@@ -103,20 +111,25 @@ std::vector<std::string> WrapLine(std::string_view line, int width, int maxLengt
       }
     }
     std::string piece = state.Openers() + carried;
-    for (char ch : carried) state.Apply(ch);
     carried.clear();
     for (size_t i = pos; i < cut; ++i) {
       piece.push_back(line[i]);
       state.Apply(line[i]);
     }
-    for (size_t i = cut; i < next; ++i)
-      if (line[i] != ' ') carried.push_back(line[i]);
+    // The markup codes among the dropped blanks count only for the state they leave; the
+    // hidden marks among them are kept.
+    SpanState gap = state;
+    for (size_t i = cut; i < next; ++i) {
+      if (line[i] == kHiddenMark) carried.push_back(line[i]);
+      gap.Apply(line[i]);
+    }
     if (next < n) {
       piece += state.Closers();
     } else {
-      piece += carried;
+      piece += state.ChangesTo(gap) + carried;
       carried.clear();
     }
+    state = gap;
     out.push_back(std::move(piece));
     pos = next;
   }

@@ -125,6 +125,16 @@ TEST(Wrap, KeepsEveryLineWithinTheLimitOfItsCharacters) {
   }
 }
 
+TEST(Wrap, CodesAmongTheDroppedBlanksCountOnlyForTheStateTheyLeave) {
+  const std::string codes = "\x06\x05\x10\x11\x03\x04";
+  // At the end of the line they switch nothing: the last line is the word alone.
+  EXPECT_EQ(WrapLine(std::string(20, 'a') + " " + std::string(19, 'b') + " " + codes, 20, 21),
+            (std::vector<std::string>{std::string(20, 'a'), std::string(19, 'b')}));
+  // Between two lines they leave bold on: the next line opens it once; hidden marks stay.
+  EXPECT_EQ(WrapLine("aaaa " + codes + "~\x06 bbbb", 4, 255),
+            (std::vector<std::string>{"aaaa", "\x06~bbbb"}));
+}
+
 TEST(Wrap, SectionsStartAtTheFirstPieceOfTheirLine) {
   PackResult result = PackManuscript(
       "@wrap 20\nfirst line that will wrap twice or more\n@section S\n"
