@@ -12,31 +12,55 @@ get_filename_component(READER_SOURCE_DIR "${CMAKE_CURRENT_LIST_DIR}/.." ABSOLUTE
 
 function(reader_volume_source VAR NAME MANUSCRIPT)
   get_filename_component(manuscript "${MANUSCRIPT}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_SOURCE_DIR}")
+  # In an installed package (find_package(reader)) the tools are imported targets.
+  if(TARGET reader::reader-pack)
+    set(pack reader::reader-pack)
+    set(embed reader::reader-embed)
+    set(pack_depends "$<TARGET_FILE:reader::reader-pack>")
+    set(embed_depends "$<TARGET_FILE:reader::reader-embed>")
+  else()
+    set(pack reader-pack)
+    set(embed reader-embed)
+    set(pack_depends reader-pack)
+    set(embed_depends reader-embed)
+  endif()
   set(dir "${CMAKE_CURRENT_BINARY_DIR}/${NAME}_volume")
   set(image "${dir}/${NAME}.img")
   set(source "${dir}/${NAME}_volume.cpp")
   add_custom_command(
     OUTPUT "${image}"
     COMMAND ${CMAKE_COMMAND} -E make_directory "${dir}"
-    COMMAND $<TARGET_FILE:reader-pack> "${manuscript}" -o "${image}"
-    DEPENDS reader-pack "${manuscript}"
+    COMMAND $<TARGET_FILE:${pack}> "${manuscript}" -o "${image}"
+    DEPENDS ${pack_depends} "${manuscript}"
     COMMENT "Packing the volume ${MANUSCRIPT}"
     VERBATIM)
   add_custom_command(
     OUTPUT "${source}"
-    COMMAND $<TARGET_FILE:reader-embed> "${image}" "${source}"
-    DEPENDS reader-embed "${image}"
+    COMMAND $<TARGET_FILE:${embed}> "${image}" "${source}"
+    DEPENDS ${embed_depends} "${image}"
     COMMENT "Embedding the volume of ${NAME}"
     VERBATIM)
   set(${VAR} "${source}" PARENT_SCOPE)
 endfunction()
 
 # reader_add_volume exists once the program's entry app/main.cpp does (callers test for it
-# with if(COMMAND reader_add_volume)).
-if(EXISTS "${READER_SOURCE_DIR}/app/main.cpp")
+# with if(COMMAND reader_add_volume)); an installed package links the entry from its library
+# reader::reader_main.
+if(EXISTS "${READER_SOURCE_DIR}/app/main.cpp" OR READER_INSTALLED_PACKAGE)
   function(reader_add_volume TARGET MANUSCRIPT)
     reader_volume_source(source ${TARGET} "${MANUSCRIPT}")
-    add_executable(${TARGET} "${READER_SOURCE_DIR}/app/main.cpp" "${source}")
-    target_link_libraries(${TARGET} PRIVATE reader_core reader_terminal)
+    if(TARGET reader::reader_main)
+      add_executable(${TARGET} "${source}")
+      target_link_libraries(${TARGET} PRIVATE reader::reader_main)
+    else()
+      add_executable(${TARGET} "${READER_SOURCE_DIR}/app/main.cpp" "${source}")
+      target_link_libraries(${TARGET} PRIVATE reader_core reader_terminal)
+    endif()
+    # Lean start: the C++ runtime is linked in (no libstdc++, libgcc_s or libm to load and
+    # relocate), unused sections are dropped, and unused shared libraries are not loaded.
+    if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang" AND NOT READER_SANITIZE AND NOT READER_FUZZ)
+      target_link_options(${TARGET} PRIVATE -static-libstdc++ -static-libgcc
+                          LINKER:--gc-sections LINKER:--as-needed)
+    endif()
   endfunction()
 endif()

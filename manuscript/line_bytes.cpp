@@ -56,36 +56,13 @@ ByteTable BuildTable(bool phraseMode, bool keepMarkup, bool upperCase) {
   return table;
 }
 
-struct ByteTables {
-  ByteTable tables[2][2][2];
-  ByteTables() {
-    for (int phrase = 0; phrase < 2; ++phrase)
-      for (int keep = 0; keep < 2; ++keep)
-        for (int upper = 0; upper < 2; ++upper)
-          tables[phrase][keep][upper] = BuildTable(phrase, keep, upper);
-  }
-};
-
 }  // namespace
 
-const ByteTable& ByteTableFor(bool phraseMode, bool keepMarkup, bool upperCase) {
-  static const ByteTables all;
-  return all.tables[phraseMode][keepMarkup][upperCase];
-}
-
-StoredLine LocateLine(const Volume& volume, ReaderState& state, uint16_t n) {
-  state.activeBlock = static_cast<uint8_t>(BlockOfLine(volume, state.activeBlock, n));
-  const auto image = volume.image.bytes();
-  const uint8_t* imageEnd = image.data() + image.size();
-  const uint8_t* block = volume.image.TextBlock(state.activeBlock);
-  const uint8_t* blockEnd = block + kTextBlockSize;
-  const uint8_t* end = std::min(blockEnd, imageEnd);
-  const uint8_t* p =
-      std::min(block + volume.header.Word(header_layout::kLineIndex + 2 * (n - 1)), end);
-  const bool phraseCoded = volume.header.phraseCoded() != 0;
-  const bool literal = phraseCoded && p < end && *p == kLiteralMarker;
-  if (literal) ++p;
-  return StoredLine{p, end, phraseCoded && !literal};
+ByteTables::ByteTables() {
+  for (int phrase = 0; phrase < 2; ++phrase)
+    for (int keep = 0; keep < 2; ++keep)
+      for (int upper = 0; upper < 2; ++upper)
+        tables[phrase][keep][upper] = BuildTable(phrase, keep, upper);
 }
 
 }  // namespace reader

@@ -33,7 +33,14 @@ using ByteTable = std::array<ByteEntry, 256>;
 // The table for a line that is phrase-coded (a phrase-coded volume, not a literal line) or not,
 // with the highlight codes kept in the text or dropped, and the text upper-cased (a to z only)
 // or not. Built once from kPhraseTable.
-const ByteTable& ByteTableFor(bool phraseMode, bool keepMarkup, bool upperCase = false);
+struct ByteTables {
+  ByteTables();  // builds every table from kPhraseTable
+  ByteTable tables[2][2][2];
+};
+inline const ByteTable& ByteTableFor(bool phraseMode, bool keepMarkup, bool upperCase = false) {
+  static const ByteTables all;
+  return all.tables[phraseMode][keepMarkup][upperCase];
+}
 
 inline constexpr uint8_t kLineEnd = 13;
 inline constexpr uint8_t kLiteralMarker = 1;
@@ -80,6 +87,20 @@ inline int BlockOfLine(const Volume& volume, int active, uint16_t n) {
 }
 
 // Selects the block of line n (1..lineCount) and locates the line's bytes.
-StoredLine LocateLine(const Volume& volume, ReaderState& state, uint16_t n);
+inline StoredLine LocateLine(const Volume& volume, ReaderState& state, uint16_t n) {
+  const int block = BlockOfLine(volume, state.activeBlock, n);
+  state.activeBlock = static_cast<uint8_t>(block);
+  const auto image = volume.image.bytes();
+  const uint8_t* const imageEnd = image.data() + image.size();
+  const uint8_t* const start = volume.image.TextBlock(block);
+  const uint8_t* const end =
+      imageEnd - start < static_cast<ptrdiff_t>(kTextBlockSize) ? imageEnd : start + kTextBlockSize;
+  const uint16_t offset = volume.header.Word(header_layout::kLineIndex + 2 * (n - 1));
+  const uint8_t* p = end - start < offset ? end : start + offset;
+  const bool phraseCoded = volume.header.phraseCoded() != 0;
+  const bool literal = phraseCoded && p < end && *p == kLiteralMarker;
+  if (literal) ++p;
+  return StoredLine{p, end, phraseCoded && !literal};
+}
 
 }  // namespace reader

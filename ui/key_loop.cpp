@@ -182,7 +182,9 @@ void DispatchPlain(Reader& r, uint8_t code) {
 void RunKeyLoop(Reader& r) {
   ReaderState& s = r.state;
   for (;;) {
+    s.keyLoopWaiting = true;
     const uint8_t code = UpperCaseKey(r.input.ReadKeyCode());
+    s.keyLoopWaiting = false;
     const bool extended = s.extendedKey;
     s.lastKey = code;
     if (extended) {

@@ -40,6 +40,7 @@ struct ReaderState {
   uint8_t lastKey = 0;
   bool extendedKey = false;
   uint8_t cancelKey = 0;
+  bool keyLoopWaiting = false;  // the key loop waits for a command key (no command is running)
 
   // Contents menu.
   uint8_t menuSelection = 1;

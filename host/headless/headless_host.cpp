@@ -25,9 +25,14 @@ class ScriptedBackend : public ConsoleBackend {
       --keys.front().polls;
       return false;
     }
+    tested = true;
     return true;
   }
   KeyEvent TakeKey() override {
+    // A take right after a successful key test belongs to that test; any other take is a wait.
+    const bool wait = !tested;
+    tested = false;
+    if (wait && keyWaitHook) keyWaitHook();
     if (keys.empty()) throw ScriptExhausted{};
     const KeyEvent key = keys.front().key;
     keys.pop_front();
@@ -50,6 +55,8 @@ class ScriptedBackend : public ConsoleBackend {
   int bells = 0;
   std::string standardOutput;
   int signal = 0;
+  bool tested = false;
+  std::function<void()> keyWaitHook;
 };
 
 // Records every printed byte; readiness is set by the test.
@@ -148,6 +155,9 @@ int HeadlessHost::keyTests() const {
 }
 void HeadlessHost::RaiseSignal(int signal) {
   impl_->backend.signal = signal;
+}
+void HeadlessHost::OnKeyWait(std::function<void()> hook) {
+  impl_->backend.keyWaitHook = std::move(hook);
 }
 
 uint8_t HeadlessHost::CharAt(int col, int row) const {

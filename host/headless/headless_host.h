@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -44,6 +45,9 @@ class HeadlessHost {
   int keyTests() const;  // how many times the keyboard was tested so far
   // A signal from outside (SIGTERM, ...) that the next key read or key test finds pending.
   void RaiseSignal(int signal);
+  // Called each time the program waits for a key (a key read, not a key test), before the key
+  // is taken, so that a test can look at the screen and the state as the user would see them.
+  void OnKeyWait(std::function<void()> hook);
 
   // Screen.
   uint8_t CharAt(int col, int row) const;

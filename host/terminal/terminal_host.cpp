@@ -3,6 +3,7 @@
 #include <langinfo.h>
 
 #include <clocale>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -56,6 +57,8 @@ void TerminalHost::GiveBackTerminal() {
 int RunOnTerminal(std::function<std::unique_ptr<PrinterChannel>()> makePrinter,
                   std::function<void(Host&)> program) {
   std::setlocale(LC_ALL, "");
+  // A printer device or pipe whose reader went away must fail the write, not end the program.
+  std::signal(SIGPIPE, SIG_IGN);
   ProgramEnd end;
   std::string fatal;
   {

@@ -44,6 +44,20 @@ TEST(HeadlessHost, ReadingPastTheScriptThrows) {
   EXPECT_THROW(h.console().ReadKey(), ScriptExhausted);
 }
 
+TEST(HeadlessHost, KeyWaitHookSeesReadsNotTests) {
+  HeadlessHost h;
+  int waits = 0;
+  h.OnKeyWait([&] { ++waits; });
+  h.Type("ab");
+  EXPECT_TRUE(h.console().KeyPressed());  // a test that takes the key: no wait
+  EXPECT_EQ(h.console().ReadKey(), 'a');  // the key the test took: no wait either
+  EXPECT_EQ(waits, 0);
+  EXPECT_EQ(h.console().ReadKey(), 'b');
+  EXPECT_EQ(waits, 1);
+  EXPECT_THROW(h.console().ReadKey(), ScriptExhausted);  // waiting with nothing left
+  EXPECT_EQ(waits, 2);
+}
+
 TEST(HeadlessHost, RowTextStdoutAndPrinter) {
   HeadlessHost h;
   h.console().GotoXY(1, 2);

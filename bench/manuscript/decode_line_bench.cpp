@@ -1,0 +1,101 @@
+// DecodeLineText over every line of a packed novel: time per line and decoded bytes per second,
+// against copying the same texts already decoded, in the same run.
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "bench/manuscript/packed_novel.h"
+#include "manuscript/volume.h"
+
+namespace {
+
+using namespace reader;
+
+struct Novel {
+  Volume volume;
+  ReaderState state;
+  size_t decodedBytes = 0;
+  explicit Novel(const std::vector<uint8_t>& image) : volume(image) {
+    state.lineCount = volume.header.lineCount();
+  }
+};
+
+bool Ready(benchmark::State& st) {
+  if (bench::PackedNovel().empty()) {
+    st.SkipWithError("corpus not found under " READER_CORPUS_DIR " or not packed");
+    return false;
+  }
+  return true;
+}
+
+void Report(benchmark::State& st, size_t lines, size_t bytes) {
+  st.counters["time_per_line"] =
+      benchmark::Counter(static_cast<double>(lines), benchmark::Counter::kIsIterationInvariantRate |
+                                                         benchmark::Counter::kInvert);
+  st.SetBytesProcessed(static_cast<int64_t>(st.iterations() * bytes));
+  st.SetLabel(std::to_string(lines) + " lines");
+}
+
+void BM_DecodeLineText(benchmark::State& st) {
+  if (!Ready(st)) return;
+  Novel novel(bench::PackedNovel());
+  const bool keepMarkup = st.range(0) != 0;
+  std::string text;
+  size_t bytes = 0;
+  for (auto _ : st) {
+    bytes = 0;
+    for (uint16_t n = 1; n <= novel.state.lineCount; ++n) {
+      DecodeLineText(novel.volume, novel.state, n, text, keepMarkup);
+      bytes += text.size();
+      benchmark::DoNotOptimize(text.data());
+    }
+  }
+  Report(st, novel.state.lineCount, bytes);
+}
+BENCHMARK(BM_DecodeLineText)->ArgName("keepMarkup")->Arg(0)->Arg(1);
+
+void BM_DecodeLineTextUpperCase(benchmark::State& st) {
+  if (!Ready(st)) return;
+  Novel novel(bench::PackedNovel());
+  LineTextBuffer buffer;
+  size_t bytes = 0;
+  for (auto _ : st) {
+    bytes = 0;
+    for (uint16_t n = 1; n <= novel.state.lineCount; ++n) {
+      const std::string_view text = DecodeLineTextUpperCase(novel.volume, novel.state, n, buffer);
+      bytes += text.size();
+      benchmark::DoNotOptimize(text.data());
+    }
+  }
+  Report(st, novel.state.lineCount, bytes);
+}
+BENCHMARK(BM_DecodeLineTextUpperCase);
+
+// Baseline: the decoded texts copied from memory into the same string, line by line.
+void BM_CopyDecodedLines(benchmark::State& st) {
+  if (!Ready(st)) return;
+  Novel novel(bench::PackedNovel());
+  std::vector<std::string> lines;
+  std::string text;
+  for (uint16_t n = 1; n <= novel.state.lineCount; ++n) {
+    DecodeLineText(novel.volume, novel.state, n, text, false);
+    lines.push_back(text);
+  }
+  size_t bytes = 0;
+  for (auto _ : st) {
+    bytes = 0;
+    for (const std::string& line : lines) {
+      text.assign(line);
+      bytes += text.size();
+      benchmark::DoNotOptimize(text.data());
+    }
+  }
+  Report(st, lines.size(), bytes);
+}
+BENCHMARK(BM_CopyDecodedLines);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,60 @@
+# Installation: the programs reader (the default volume) and reader-pack, their man pages, and
+# the CMake package `reader` with which an author's own project builds volumes:
+#
+#   find_package(reader REQUIRED)
+#   reader_add_volume(book book.txt)
+#
+# The package holds the reader's code as static libraries (reader_core, reader_terminal and
+# reader_main, the program entry), the packer and the embedding tool, and reader_add_volume.
+
+include(GNUInstallDirs)
+include(CMakePackageConfigHelpers)
+
+install(FILES ${PROJECT_SOURCE_DIR}/man/reader.1 ${PROJECT_SOURCE_DIR}/man/reader-pack.1
+        DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+if(TARGET reader)
+  install(TARGETS reader RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+endif()
+
+if(NOT (TARGET reader_terminal AND TARGET reader-pack AND TARGET reader-embed
+        AND EXISTS ${PROJECT_SOURCE_DIR}/app/main.cpp))
+  return()
+endif()
+
+set(READER_INSTALL_CMAKEDIR ${CMAKE_INSTALL_LIBDIR}/cmake/reader)
+set(READER_INSTALL_INCLUDEDIR ${CMAKE_INSTALL_INCLUDEDIR}/reader)
+
+# The program entry as a library: a volume then links from its generated source alone, which
+# needs only ui/embedded_volume.h.
+add_library(reader_main STATIC ${PROJECT_SOURCE_DIR}/app/main.cpp)
+target_link_libraries(reader_main PUBLIC reader_core reader_terminal PRIVATE
+                                         $<BUILD_INTERFACE:reader_warnings>)
+target_include_directories(reader_main INTERFACE
+                           $<INSTALL_INTERFACE:${READER_INSTALL_INCLUDEDIR}>)
+target_compile_features(reader_main INTERFACE cxx_std_20)
+target_include_directories(reader_core INTERFACE $<INSTALL_INTERFACE:${READER_INSTALL_INCLUDEDIR}>)
+
+install(TARGETS reader-pack EXPORT readerTargets RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS reader-embed EXPORT readerTargets
+        RUNTIME DESTINATION ${CMAKE_INSTALL_LIBEXECDIR}/reader)
+install(TARGETS reader_core reader_terminal reader_main EXPORT readerTargets
+        ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}/reader)
+install(FILES ${PROJECT_SOURCE_DIR}/ui/embedded_volume.h DESTINATION ${READER_INSTALL_INCLUDEDIR}/ui)
+install(EXPORT readerTargets NAMESPACE reader:: DESTINATION ${READER_INSTALL_CMAKEDIR})
+
+# How the package finds ncursesw again: as the build found it.
+get_target_property(reader_terminal_libraries reader_terminal LINK_LIBRARIES)
+if("${reader_terminal_libraries}" MATCHES "PkgConfig::NCURSESW")
+  set(READER_NCURSES_FROM_PKGCONFIG TRUE)
+else()
+  set(READER_NCURSES_FROM_PKGCONFIG FALSE)
+endif()
+configure_package_config_file(${CMAKE_CURRENT_LIST_DIR}/readerConfig.cmake.in
+                              ${CMAKE_CURRENT_BINARY_DIR}/readerConfig.cmake
+                              INSTALL_DESTINATION ${READER_INSTALL_CMAKEDIR})
+write_basic_package_version_file(${CMAKE_CURRENT_BINARY_DIR}/readerConfigVersion.cmake
+                                 COMPATIBILITY SameMinorVersion)
+install(FILES ${CMAKE_CURRENT_BINARY_DIR}/readerConfig.cmake
+              ${CMAKE_CURRENT_BINARY_DIR}/readerConfigVersion.cmake
+              ${CMAKE_CURRENT_LIST_DIR}/ReaderVolume.cmake
+        DESTINATION ${READER_INSTALL_CMAKEDIR})

@@ -1,0 +1,87 @@
+# cmake -DBUILD_DIR=... -DWORK_DIR=... -DGENERATOR=... -DCXX=... -P author_project_test.cmake
+#
+# Installs the build into WORK_DIR/prefix, checks what lands where, and builds a tiny author
+# project that uses find_package(reader) and reader_add_volume, then runs what it built.
+
+function(run)
+  execute_process(COMMAND ${ARGN} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  set(run_rc "${rc}" PARENT_SCOPE)
+  set(run_out "${out}" PARENT_SCOPE)
+  set(run_err "${err}" PARENT_SCOPE)
+endfunction()
+
+file(REMOVE_RECURSE "${WORK_DIR}")
+set(prefix "${WORK_DIR}/prefix")
+
+run(${CMAKE_COMMAND} --install "${BUILD_DIR}" --prefix "${prefix}")
+if(NOT (run_rc EQUAL 0))
+  message(FATAL_ERROR "cmake --install failed: ${run_out}${run_err}")
+endif()
+foreach(file bin/reader bin/reader-pack share/man/man1/reader.1 share/man/man1/reader-pack.1
+             lib/cmake/reader/readerConfig.cmake lib/cmake/reader/ReaderVolume.cmake)
+  if(NOT EXISTS "${prefix}/${file}")
+    message(FATAL_ERROR "not installed: ${file}")
+  endif()
+endforeach()
+
+# The installed programs run from the prefix.
+run("${prefix}/bin/reader" 19)
+if(NOT (run_rc EQUAL 0))
+  message(FATAL_ERROR "installed reader: exit ${run_rc}")
+endif()
+if(NOT (run_out MATCHES "Valid colours 0\\.\\.18"))
+  message(FATAL_ERROR "installed reader: '${run_out}'")
+endif()
+
+find_program(MAN man)
+if(MAN)
+  run(${MAN} -M "${prefix}/share/man" -w reader-pack)
+  if(NOT (run_out MATCHES "man1/reader-pack\\.1"))
+    message(FATAL_ERROR "man does not find reader-pack: ${run_out}${run_err}")
+  endif()
+endif()
+
+# An author's project, with nothing of the source tree but the installed package.
+set(project "${WORK_DIR}/author")
+file(WRITE "${project}/CMakeLists.txt" [=[
+cmake_minimum_required(VERSION 3.25)
+project(tiny_book CXX)
+find_package(reader 0.1 REQUIRED)
+reader_add_volume(tiny_book tiny_book.txt)
+]=])
+file(WRITE "${project}/tiny_book.txt" [=[
+@title A Tiny Book
+@info Made outside the reader's source tree.
+@section First
+The first line.
+@section Second
+The <b>second</b> line, in “curly quotes”.
+]=])
+run(${CMAKE_COMMAND} -S "${project}" -B "${project}/build" -G "${GENERATOR}"
+    "-DCMAKE_CXX_COMPILER=${CXX}" "-DCMAKE_PREFIX_PATH=${prefix}")
+if(NOT (run_rc EQUAL 0))
+  message(FATAL_ERROR "the author's project does not configure: ${run_out}${run_err}")
+endif()
+run(${CMAKE_COMMAND} --build "${project}/build")
+if(NOT (run_rc EQUAL 0))
+  message(FATAL_ERROR "the author's project does not build: ${run_out}${run_err}")
+endif()
+run("${project}/build/tiny_book" 19)
+if(NOT (run_rc EQUAL 0))
+  message(FATAL_ERROR "the author's volume: exit ${run_rc}")
+endif()
+if(NOT (run_out MATCHES "Valid colours 0\\.\\.18"))
+  message(FATAL_ERROR "the author's volume: '${run_out}'")
+endif()
+
+# A manuscript with a fault fails the author's build with the packer's message.
+file(APPEND "${project}/tiny_book.txt" "@bogus\n")
+run(${CMAKE_COMMAND} --build "${project}/build")
+if(run_rc EQUAL 0)
+  message(FATAL_ERROR "a faulty manuscript built")
+endif()
+if(NOT (run_out MATCHES "tiny_book\\.txt:7:"))
+  message(FATAL_ERROR "no packer message for the fault: ${run_out}")
+endif()
+
+file(REMOVE_RECURSE "${WORK_DIR}")
