@@ -34,8 +34,11 @@ bool LocalFileService::CanOpenForReading(const std::string& name) {
   if (path.empty()) return false;
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return false;
+  // A folder opens for reading too, but it is no file that could be overwritten.
+  struct stat st {};
+  const bool folder = ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode);
   ::close(fd);
-  return true;
+  return !folder;
 }
 
 bool LocalFileService::Create(const std::string& name) {

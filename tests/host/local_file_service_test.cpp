@@ -109,6 +109,14 @@ TEST_F(LocalFileServiceTest, EraseNeverRemovesADevice) {
   EXPECT_TRUE(S_ISCHR(st.st_mode));
 }
 
+TEST_F(LocalFileServiceTest, AFolderIsNoFileThatCanBeReadOrCreated) {
+  fs::create_directory(dir / "folder");
+  LocalFileService files(dir, true);
+  EXPECT_FALSE(files.CanOpenForReading("folder"));
+  EXPECT_FALSE(files.Create("folder"));
+  EXPECT_TRUE(fs::is_directory(dir / "folder"));
+}
+
 TEST_F(LocalFileServiceTest, APipeWithoutAReaderCannotBeCreatedAndDoesNotWait) {
   const std::string pipe = (dir / "pipe").string();
   ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
