@@ -56,5 +56,11 @@ if(EXISTS "${READER_SOURCE_DIR}/app/main.cpp" OR READER_INSTALLED_PACKAGE)
       add_executable(${TARGET} "${READER_SOURCE_DIR}/app/main.cpp" "${source}")
       target_link_libraries(${TARGET} PRIVATE reader_core reader_terminal)
     endif()
+    # Lean start: the C++ runtime is linked in (no libstdc++, libgcc_s or libm to load and
+    # relocate), unused sections are dropped, and unused shared libraries are not loaded.
+    if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang" AND NOT READER_SANITIZE AND NOT READER_FUZZ)
+      target_link_options(${TARGET} PRIVATE -static-libstdc++ -static-libgcc
+                          LINKER:--gc-sections LINKER:--as-needed)
+    endif()
   endfunction()
 endif()

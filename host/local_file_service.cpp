@@ -34,8 +34,11 @@ bool LocalFileService::CanOpenForReading(const std::string& name) {
   if (path.empty()) return false;
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return false;
+  // A folder opens for reading too, but it is no file that could be overwritten.
+  struct stat st {};
+  const bool folder = ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode);
   ::close(fd);
-  return true;
+  return !folder;
 }
 
 bool LocalFileService::Create(const std::string& name) {
@@ -44,12 +47,14 @@ bool LocalFileService::Create(const std::string& name) {
   if (path.empty()) return false;
 
   // A new file is ours to erase. An existing one is emptied only when it is a regular file;
-  // a device or pipe the user named is written as it is and never removed.
+  // a device or pipe the user named is written as it is and never removed. The open does not
+  // wait: a pipe that nobody reads cannot be created.
   bool made = true;
   int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
   if (fd < 0 && errno == EEXIST) {
     made = false;
-    fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+    fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd >= 0) ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   }
   if (fd < 0) return false;
   struct stat st {};

@@ -7,12 +7,69 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <vector>
 
 namespace reader {
 
-bool WriteFileAtomically(const std::string& path, std::span<const uint8_t> bytes,
+namespace {
+
+bool WriteAll(int fd, std::span<const uint8_t> bytes) {
+  size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t written = write(fd, bytes.data() + done, bytes.size() - done);
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    done += static_cast<size_t>(written);
+  }
+  return true;
+}
+
+// The file a name stands for: a link is followed (to a file that need not exist yet), so that
+// the link stays and its file is written.
+std::string FollowLinks(const std::string& path) {
+  std::filesystem::path name(path);
+  for (int hops = 0; hops < 40; ++hops) {
+    std::error_code ec;
+    if (!std::filesystem::is_symlink(std::filesystem::symlink_status(name, ec))) break;
+    const std::filesystem::path target = std::filesystem::read_symlink(name, ec);
+    if (ec) break;
+    name = target.is_absolute() ? target : name.parent_path() / target;
+  }
+  return name.string();
+}
+
+// Mode of a new file: what the umask leaves of 0666.
+mode_t NewFileMode() {
+  const mode_t mask = umask(0);
+  umask(mask);
+  return 0666 & ~mask;
+}
+
+}  // namespace
+
+bool WriteFileAtomically(const std::string& givenPath, std::span<const uint8_t> bytes,
                          std::string& error) {
+  const std::string path = FollowLinks(givenPath);
+  struct stat existing {};
+  const bool exists = stat(path.c_str(), &existing) == 0;
+  // A device or pipe is written as it is: renaming a file over it would replace it.
+  if (exists && !S_ISREG(existing.st_mode) && !S_ISDIR(existing.st_mode)) {
+    const int fd = open(path.c_str(), O_WRONLY | O_CLOEXEC);
+    if (fd < 0 || !WriteAll(fd, bytes)) {
+      error = std::strerror(errno);
+      if (fd >= 0) close(fd);
+      return false;
+    }
+    if (close(fd) != 0) {
+      error = std::strerror(errno);
+      return false;
+    }
+    return true;
+  }
+
   std::string pattern = path + ".XXXXXX";
   std::vector<char> name(pattern.begin(), pattern.end());
   name.push_back('\0');
@@ -27,17 +84,11 @@ bool WriteFileAtomically(const std::string& path, std::span<const uint8_t> bytes
     unlink(name.data());
     return false;
   };
-  size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t written = write(fd, bytes.data() + done, bytes.size() - done);
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return fail(errno);
-    }
-    done += static_cast<size_t>(written);
-  }
-  // mkstemp makes the file readable by its owner only; an image is an ordinary file.
-  if (fchmod(fd, 0644) != 0) return fail(errno);
+  if (!WriteAll(fd, bytes)) return fail(errno);
+  // mkstemp makes the file readable by its owner only; an image replacing a file keeps that
+  // file's mode, a new one gets the mode the umask gives.
+  const mode_t mode = exists ? (existing.st_mode & 07777) : NewFileMode();
+  if (fchmod(fd, mode) != 0) return fail(errno);
   if (fsync(fd) != 0) return fail(errno);
   if (close(fd) != 0) {
     error = std::strerror(errno);

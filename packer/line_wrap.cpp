@@ -15,6 +15,12 @@ int ByteColumns(char ch) {
   return 1;
 }
 
+// Characters a byte is in the line's decoded text: a TAB 8, every other byte (markup codes and
+// the hidden mark included) 1.
+int ByteLength(char ch) {
+  return ch == 9 ? 8 : 1;
+}
+
 // The three highlight pairs: on code, off code.
 constexpr char kPairs[3][2] = {{6, 5}, {16, 17}, {3, 4}};
 
@@ -30,6 +36,16 @@ struct SpanState {
     std::string s;
     for (int k = 0; k < 3; ++k)
       if (open[k]) s.push_back(kPairs[k][0]);
+    return s;
+  }
+  int OpenCount() const { return open[0] + open[1] + open[2]; }
+  // The codes that turn this state into `to`: closers, then openers.
+  std::string ChangesTo(const SpanState& to) const {
+    std::string s;
+    for (int k = 2; k >= 0; --k)
+      if (open[k] && !to.open[k]) s.push_back(kPairs[k][1]);
+    for (int k = 0; k < 3; ++k)
+      if (!open[k] && to.open[k]) s.push_back(kPairs[k][0]);
     return s;
   }
   std::string Closers() const {
@@ -48,21 +64,36 @@ int LineColumns(std::string_view line) {
   return columns;
 }
 
-std::vector<std::string> WrapLine(std::string_view line, int width) {
-  if (LineColumns(line) <= width) return {std::string(line)};
+int LineLength(std::string_view line) {
+  int length = 0;
+  for (char ch : line) length += ByteLength(ch);
+  return length;
+}
+
+std::vector<std::string> WrapLine(std::string_view line, int width, int maxLength) {
+  if (LineColumns(line) <= width && LineLength(line) <= maxLength) return {std::string(line)};
   std::vector<std::string> out;
   SpanState state;
-  std::string carried;  // zero-width codes met in the blanks of the last break
+  std::string carried;  // hidden marks met in the blanks of the last break
   size_t pos = 0;
   const size_t n = line.size();
   while (pos < n) {
-    // The longest run from pos that fits, and the last blank inside it.
+    // The longest run from pos that fits, and the last blank inside it. It fits in width
+    // columns, and in maxLength characters together with the codes that open the line and
+    // those that close it.
     int columns = 0;
+    SpanState run = state;
+    int length = static_cast<int>(state.Openers().size() + carried.size());
     size_t end = pos;
     size_t lastBlank = std::string_view::npos;
     while (end < n && columns + ByteColumns(line[end]) <= width) {
+      SpanState after = run;
+      after.Apply(line[end]);
+      if (end > pos && length + ByteLength(line[end]) + after.OpenCount() > maxLength) break;
       if (line[end] == ' ') lastBlank = end;
       columns += ByteColumns(line[end]);
+      length += ByteLength(line[end]);
+      run = after;
       ++end;
     }
     size_t cut = end;
@@ -80,20 +111,25 @@ std::vector<std::string> WrapLine(std::string_view line, int width) {
       }
     }
     std::string piece = state.Openers() + carried;
-    for (char ch : carried) state.Apply(ch);
     carried.clear();
     for (size_t i = pos; i < cut; ++i) {
       piece.push_back(line[i]);
       state.Apply(line[i]);
     }
-    for (size_t i = cut; i < next; ++i)
-      if (line[i] != ' ') carried.push_back(line[i]);
+    // The markup codes among the dropped blanks count only for the state they leave; the
+    // hidden marks among them are kept.
+    SpanState gap = state;
+    for (size_t i = cut; i < next; ++i) {
+      if (line[i] == kHiddenMark) carried.push_back(line[i]);
+      gap.Apply(line[i]);
+    }
     if (next < n) {
       piece += state.Closers();
     } else {
-      piece += carried;
+      piece += state.ChangesTo(gap) + carried;
       carried.clear();
     }
+    state = gap;
     out.push_back(std::move(piece));
     pos = next;
   }

@@ -466,7 +466,7 @@ void Packer::WrapLines() {
   std::vector<int> firstPiece(lines_.size() + 1, 0);
   for (size_t k = 0; k < lines_.size(); ++k) {
     firstPiece[k] = static_cast<int>(wrapped.size());
-    for (std::string& piece : WrapLine(lines_[k].bytes, wrap_))
+    for (std::string& piece : WrapLine(lines_[k].bytes, wrap_, kMaxLineLength - margin_))
       wrapped.push_back({lines_[k].source, std::move(piece)});
   }
   firstPiece[lines_.size()] = static_cast<int>(wrapped.size());

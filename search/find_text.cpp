@@ -1,12 +1,12 @@
 #include "search/find_text.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
 #include "console/pattern_matcher.h"
+#include "console/round_half_away.h"
 #include "console/text_utils.h"
 #include "manuscript/line_reader.h"
 #include "manuscript/text_row.h"
@@ -149,7 +149,7 @@ uint16_t SearchPercentage(uint16_t searchLine, uint16_t rangeFirst, uint16_t ran
   const auto size = static_cast<uint16_t>(rangeLast - rangeFirst + 1);
   if (size == 0) return 0;
   const double percentage =
-      std::round(static_cast<double>(done) / static_cast<double>(size) * 100.0);
+      RoundHalfAway(static_cast<double>(done) / static_cast<double>(size) * 100.0);
   return percentage > 999.0 ? 999 : static_cast<uint16_t>(percentage);
 }
 

@@ -151,7 +151,7 @@ std::vector<Estimate> EstimateSavings(const Table& table, const std::vector<Segm
   return out;
 }
 
-constexpr int kMeasured = 24;  // candidates measured exactly per choice
+constexpr int kMeasured = 64;  // candidates measured exactly per choice
 
 // The candidate (of the wanted lengths) that lowers the total cost most, with that cost.
 std::pair<std::string, long> BestCandidate(Table& table, const std::vector<Segment>& segments,
@@ -217,7 +217,7 @@ int main(int argc, char** argv) {
   }
 
   // Exchange passes: take each chosen entry out and put in the best entry of its length.
-  for (int pass = 0; pass < 3; ++pass) {
+  for (int pass = 0; pass < 6; ++pass) {
     bool changed = false;
     for (std::string& entry : chosen) {
       table.Remove(entry);

@@ -1,8 +1,8 @@
 #include "ui/text_window.h"
 
-#include <cmath>
 #include <string>
 
+#include "console/round_half_away.h"
 #include "ui/reader.h"
 #include "ui/start_up.h"
 
@@ -65,9 +65,9 @@ void DrawStatus(Reader& r) {
 
   int lastVisibleLine = s.topIndex + TextRows(s);
   if (lastVisibleLine > s.lineCount) lastVisibleLine = s.lineCount;
-  // Division first, then the scaling; std::round takes a half away from zero.
+  // Division first, then the scaling; a half is rounded away from zero.
   const double share = static_cast<double>(lastVisibleLine) / static_cast<double>(s.lineCount);
-  const auto percentage = static_cast<uint16_t>(std::round(share * 100.0));
+  const auto percentage = static_cast<uint16_t>(RoundHalfAway(share * 100.0));
   std::string status = NumberToText(static_cast<uint16_t>(lastVisibleLine), 5);
   status += NumberToText(percentage, 4);
   status += '%';

@@ -5,7 +5,8 @@
 //   reader_screen_perf READER NOVEL [ROWS] [PRESSES]
 //
 // READER is a reader built with the novel's volume (reader_add_volume); NOVEL is the same
-// manuscript, which `less` shows. Figures are medians over several starts.
+// manuscript, which `less` shows. Start times are medians over starts of the two programs in
+// turns.
 
 #include <fcntl.h>
 #include <poll.h>
@@ -123,37 +124,42 @@ double Median(std::vector<double> v) {
   return v[v.size() / 2];
 }
 
-// One program: `starts` starts for the start-up time, then PgDn and Down presses.
-Figures Measure(const std::vector<std::string>& argv, const std::string& marker, const char* down,
-                int rows, int linesPerPage, int presses, int starts) {
+struct Program {
+  std::vector<std::string> argv;
+  std::string marker;  // text of the first full screen that arrives last
+  const char* down;
+  int linesPerPage;
+};
+
+// Milliseconds from the start of the program to the arrival of its first full screen.
+double StartTime(const Program& p, int rows) {
+  const auto t0 = Clock::now();
+  Child c = Start(p.argv, rows);
+  Clock::time_point shown = t0;
+  ReadUntil(c, p.marker, std::chrono::milliseconds(200), &shown);
+  Stop(c);
+  return std::chrono::duration<double, std::milli>(shown - t0).count();
+}
+
+// One start, then PgDn and Down presses; the peak memory at the end.
+Figures Paging(const Program& p, int rows, int presses) {
   Figures f;
-  std::vector<double> startTimes;
-  for (int i = 0; i < starts; ++i) {
-    const auto t0 = Clock::now();
-    Child c = Start(argv, rows);
-    Clock::time_point shown = t0;
-    ReadUntil(c, marker, std::chrono::milliseconds(200), &shown);
-    startTimes.push_back(std::chrono::duration<double, std::milli>(shown - t0).count());
-    if (i + 1 < starts) {
-      Stop(c);
-      continue;
-    }
-    size_t pgDnBytes = 0;
-    for (int k = 0; k < presses; ++k) {
-      Send(c, kPgDn);
-      pgDnBytes += ReadUntil(c, "", std::chrono::milliseconds(100)).size();
-    }
-    size_t downBytes = 0;
-    for (int k = 0; k < presses; ++k) {
-      Send(c, down);
-      downBytes += ReadUntil(c, "", std::chrono::milliseconds(100)).size();
-    }
-    f.bytesPerPgDnLine = static_cast<double>(pgDnBytes) / (presses * linesPerPage);
-    f.bytesPerDownLine = static_cast<double>(downBytes) / presses;
-    f.peakKb = PeakResidentKb(c.pid);
-    Stop(c);
+  Child c = Start(p.argv, rows);
+  ReadUntil(c, p.marker, std::chrono::milliseconds(200));
+  size_t pgDnBytes = 0;
+  for (int k = 0; k < presses; ++k) {
+    Send(c, kPgDn);
+    pgDnBytes += ReadUntil(c, "", std::chrono::milliseconds(100)).size();
   }
-  f.startMs = Median(startTimes);
+  size_t downBytes = 0;
+  for (int k = 0; k < presses; ++k) {
+    Send(c, p.down);
+    downBytes += ReadUntil(c, "", std::chrono::milliseconds(100)).size();
+  }
+  f.bytesPerPgDnLine = static_cast<double>(pgDnBytes) / (presses * p.linesPerPage);
+  f.bytesPerDownLine = static_cast<double>(downBytes) / presses;
+  f.peakKb = PeakResidentKb(c.pid);
+  Stop(c);
   return f;
 }
 
@@ -168,16 +174,27 @@ int main(int argc, char** argv) {
   const std::string novel = argv[2];
   const int rows = argc > 3 ? std::atoi(argv[3]) : 25;
   const int presses = argc > 4 ? std::atoi(argv[4]) : 20;
-  const int starts = 7;
+  const int starts = 15;
   signal(SIGPIPE, SIG_IGN);
 
   // The reader pages by rows - 3 lines (one line of the old page stays); less by rows - 1.
-  const Figures r = Measure({reader}, "<Q>uit", kReaderDown, rows, rows - 3, presses, starts);
+  const Program readerProgram{{reader}, "<Q>uit", kReaderDown, rows - 3};
   const std::string name = novel.substr(novel.find_last_of('/') + 1);
-  const Figures l = Measure({"less", novel}, name, kLessDown, rows, rows - 1, presses, starts);
+  const Program lessProgram{{"less", novel}, name, kLessDown, rows - 1};
 
-  std::printf("screen 80x%d, %d presses each, start time median of %d starts\n", rows, presses,
-              starts);
+  // The two programs start in turns, so that both meet the same load of the machine.
+  std::vector<double> readerStarts, lessStarts;
+  for (int i = 0; i < starts; ++i) {
+    readerStarts.push_back(StartTime(readerProgram, rows));
+    lessStarts.push_back(StartTime(lessProgram, rows));
+  }
+  Figures r = Paging(readerProgram, rows, presses);
+  Figures l = Paging(lessProgram, rows, presses);
+  r.startMs = Median(readerStarts);
+  l.startMs = Median(lessStarts);
+
+  std::printf("screen 80x%d, %d presses each, start time median of %d starts in turns\n", rows,
+              presses, starts);
   std::printf("%-28s %12s %12s %8s\n", "", "reader", "less", "ratio");
   std::printf("%-28s %12.2f %12.2f %8.2f\n", "start to first screen (ms)", r.startMs, l.startMs,
               r.startMs / l.startMs);

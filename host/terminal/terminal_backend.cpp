@@ -91,6 +91,9 @@ void TerminalBackend::WriteStdout(std::string_view text) {
 }
 
 void TerminalBackend::GiveBack() {
+  // The program's last screen (cleared on an orderly end) is shown before the terminal goes
+  // back: a terminal without an alternate screen keeps it.
+  if (screen_.active()) Show(false);
   screen_.GiveBack();
   if (!deferredStdout_.empty()) {
     std::fwrite(deferredStdout_.data(), 1, deferredStdout_.size(), stdout);

@@ -205,6 +205,9 @@ void TerminalScreen::PrepareGlyphs() {
 }
 
 short TerminalScreen::PairFor(int foreground, int background) {
+  // Pair 0 is light grey on black (no default colours are asked for), and it is what a refresh
+  // leaves the terminal in: cells of that colour then need no colour switch at all.
+  if (foreground == COLOR_WHITE && background == COLOR_BLACK) return 0;
   short& pair = pairs_[foreground * 16 + background];
   if (pair == 0 && nextPair_ < COLOR_PAIRS && nextPair_ < 32767) {
     init_pair(nextPair_, static_cast<short>(foreground), static_cast<short>(background));
@@ -232,6 +235,14 @@ const TerminalScreen::Look& TerminalScreen::LookOf(uint8_t attr, bool brightBack
   return look;
 }
 
+void TerminalScreen::ShowCursor(int visible) {
+  if (visible == cursorShown_) return;
+  curs_set(visible);
+  cursorShown_ = visible;
+  // A hidden cursor stays where a refresh ends instead of being moved there for nothing.
+  leaveok(stdscr, visible == 0 ? TRUE : FALSE);
+}
+
 void TerminalScreen::UpdateSize() {
   tooSmall_ = LINES < options_.rows || COLS < VideoMemory::kColumns;
 }
@@ -251,8 +262,7 @@ void TerminalScreen::Present(const Frame& frame) {
   }
   if (tooSmall_) {
     if (repaint_) DrawNotice();
-    if (cursorShown_ != 0) curs_set(0);
-    cursorShown_ = 0;
+    ShowCursor(0);
     repaint_ = false;
     shown_.clear();
     wnoutrefresh(stdscr);
@@ -293,10 +303,7 @@ void TerminalScreen::Present(const Frame& frame) {
   }
   repaint_ = false;
   const int cursor = frame.cursorVisible ? 1 : 0;
-  if (cursor != cursorShown_) {
-    curs_set(cursor);
-    cursorShown_ = cursor;
-  }
+  ShowCursor(cursor);
   wmove(stdscr, std::clamp(frame.cursorRow - 1, 0, rows - 1),
         std::clamp(frame.cursorColumn - 1, 0, VideoMemory::kColumns - 1));
   wnoutrefresh(stdscr);

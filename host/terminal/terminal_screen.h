@@ -91,6 +91,7 @@ class TerminalScreen {
   void PrepareGlyphs();
   const Look& LookOf(uint8_t attr, bool brightBackground);
   short PairFor(int foreground, int background);
+  void ShowCursor(int visible);  // 0 hidden, 1 shown; sent only when it changes
   void DrawNotice();
   void UpdateSize();
 

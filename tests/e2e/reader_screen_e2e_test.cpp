@@ -148,6 +148,28 @@ TEST_F(ReaderScreenE2E, EscThenNoKeepsReading) {
   ExpectGivenBack(pane);
 }
 
+// A terminal without an alternate screen (the Linux console's terminfo entry) keeps what the
+// program showed last: Q must leave it cleared, not the reader's last page.
+TEST_F(ReaderScreenE2E, QuitClearsATerminalWithoutAnAlternateScreen) {
+  TmuxPane pane(25, "echo USER-SCREEN-MARKER; TERM=linux " + ShellQuote(READER_E2E_SCREEN_BINARY) +
+                        "; echo AFTER-MARKER; exec sleep 600");
+  std::vector<PaneRow> rows;
+  ASSERT_TRUE(pane.WaitFor(HasBottomBar, rows)) << rows.back().Text();
+  pane.SendKeys("q");
+  const auto after = [](const std::vector<PaneRow>& r) {
+    for (const PaneRow& row : r) {
+      if (row.Text().starts_with("AFTER-MARKER")) return true;
+    }
+    return false;
+  };
+  ASSERT_TRUE(pane.WaitFor(after, rows));
+  for (size_t i = 0; i < rows.size(); ++i) {
+    const std::string text = rows[i].Text();
+    if (text.starts_with("AFTER-MARKER")) continue;
+    EXPECT_EQ(text.find_first_not_of(' '), std::string::npos) << "row " << i + 1 << ": " << text;
+  }
+}
+
 TEST_F(ReaderScreenE2E, BadColourArgumentPrintsTheRangeAndLeavesTheTerminalAlone) {
   TmuxPane pane(25, RunScript("19"));
   ASSERT_TRUE(pane.WaitForFile("code.txt"));

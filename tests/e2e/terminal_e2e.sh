@@ -197,6 +197,10 @@ run_screen() {
   T send-keys h
   wait_for_screen "cursor off"
   [ "$(T display -p '#{cursor_flag}')" = 0 ] || fail "the cursor shape did not hide the cursor"
+  T send-keys s
+  wait_for_screen "cursor on"
+  [ "$(T display -p '#{cursor_x},#{cursor_y},#{cursor_flag}')" = "19,11,1" ] ||
+    fail "cursor shown again: $(T display -p '#{cursor_x},#{cursor_y},#{cursor_flag}')"
   T send-keys q
   check_end 0
 }
@@ -217,6 +221,7 @@ run_screen_monochrome() {
   printf '%s' "$plain" | grep -qF "BL" && fail "0x00 not blank"
   printf '%s' "$plain" | grep -qF "NO    end" || fail "samples row: $(printf '%s' "$plain" | sed -n 8p)"
   T send-keys h
+  T send-keys s
   T send-keys q
   check_end 0
 }
@@ -233,6 +238,7 @@ run_screen_eight_colours() {
   printf '%s' "$coloured" | grep -qF $'\e[47mB7B8\e[44mB9' || fail "bright backgrounds"
   printf '%s' "$coloured" | grep -qE $'\e\\[(9[0-7]|10[0-7])m' && fail "bright colour numbers used"
   T send-keys h
+  T send-keys s
   T send-keys q
   check_end 0
 }
@@ -259,6 +265,7 @@ run_screen_c_locale() {
   # The letters are shown in the line-drawing character set (tmux marks it with SO).
   pane -e | grep -qF $'\016aaxuuukkuxkjjjk' || fail "box drawing not in the line-drawing set"
   T send-keys h
+  T send-keys s
   T send-keys q
   check_end 0
 }

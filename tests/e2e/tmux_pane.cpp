@@ -185,4 +185,15 @@ std::string TmuxPane::ReadFile(const std::string& name) const {
   return text.str();
 }
 
+void TmuxPane::Resize(int columns, int rows) {
+  Tmux("resize-window -t e2e -x " + std::to_string(columns) + " -y " + std::to_string(rows));
+  rows_ = rows;
+}
+
+std::string TmuxPane::Display(const std::string& format) {
+  std::string value = Tmux("display-message -p -t e2e " + ShellQuote(format));
+  while (!value.empty() && value.back() == '\n') value.pop_back();
+  return value;
+}
+
 }  // namespace reader::e2e

@@ -45,6 +45,10 @@ class TmuxPane {
   bool WaitForFile(const std::string& name,
                    std::chrono::milliseconds timeout = std::chrono::seconds(10));
   std::string ReadFile(const std::string& name) const;
+  // Resizes the window (the pane) to columns x rows; later captures have that many rows.
+  void Resize(int columns, int rows);
+  // tmux's value of a format, e.g. "#{alternate_on}".
+  std::string Display(const std::string& format);
   const std::filesystem::path& dir() const { return dir_; }
 
  private:

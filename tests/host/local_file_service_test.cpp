@@ -1,5 +1,6 @@
 #include "host/local_file_service.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -106,6 +107,33 @@ TEST_F(LocalFileServiceTest, EraseNeverRemovesADevice) {
   struct stat st {};
   ASSERT_EQ(::stat("/dev/null", &st), 0);
   EXPECT_TRUE(S_ISCHR(st.st_mode));
+}
+
+TEST_F(LocalFileServiceTest, AFolderIsNoFileThatCanBeReadOrCreated) {
+  fs::create_directory(dir / "folder");
+  LocalFileService files(dir, true);
+  EXPECT_FALSE(files.CanOpenForReading("folder"));
+  EXPECT_FALSE(files.Create("folder"));
+  EXPECT_TRUE(fs::is_directory(dir / "folder"));
+}
+
+TEST_F(LocalFileServiceTest, APipeWithoutAReaderCannotBeCreatedAndDoesNotWait) {
+  const std::string pipe = (dir / "pipe").string();
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  LocalFileService files(dir, true);
+  EXPECT_FALSE(files.Create("pipe"));
+  // With a reader at the other end the pipe takes the bytes and stays.
+  const int reader = ::open(pipe.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  ASSERT_TRUE(files.Create("pipe"));
+  ASSERT_TRUE(files.Write("bytes"));
+  ASSERT_TRUE(files.Close());
+  files.Erase();
+  char buf[16];
+  const ssize_t n = ::read(reader, buf, sizeof buf);
+  ::close(reader);
+  EXPECT_EQ(std::string(buf, n > 0 ? static_cast<size_t>(n) : 0), "bytes");
+  EXPECT_EQ(fs::status(pipe).type(), fs::file_type::fifo);
 }
 
 TEST_F(LocalFileServiceTest, EraseLeavesAFileThatWasReplacedMeanwhile) {

@@ -2,6 +2,7 @@
 // exits with 1 and writes no image.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "packer/pack.h"
@@ -133,6 +134,15 @@ TEST(PackCommand, ReportsAnUnreadableManuscript) {
   EXPECT_EQ(run.exitCode, 1);
   EXPECT_EQ(run.err.rfind(folder.File("missing.txt") + ": cannot read", 0), 0u) << run.err;
   EXPECT_TRUE(folder.Names().empty());
+}
+
+TEST(PackCommand, ReportsAManuscriptThatIsAFolder) {
+  TempFolder folder;
+  std::filesystem::create_directory(folder.File("book"));
+  testing::CommandRun run = RunPack({folder.File("book"), "-o", folder.File("x.img")});
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_EQ(run.err.rfind(folder.File("book") + ": cannot read", 0), 0u) << run.err;
+  EXPECT_EQ(folder.Names(), std::vector<std::string>{"book"});
 }
 
 TEST(PackCommand, LeavesAnExistingImageAsItWasOnFailure) {

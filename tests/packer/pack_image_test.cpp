@@ -165,6 +165,43 @@ TEST(PackImage, FoldsTypographicCharacters) {
   EXPECT_EQ(result.notes[0], "dir/my-book.txt: folded 18 character(s) to plain forms");
 }
 
+// Every character of the folding list, one at a time: its plain form, counted as one fold.
+TEST(PackImage, EveryCharacterOfTheFoldingList) {
+  struct Case {
+    char32_t c;
+    const char* plain;
+  };
+  const Case cases[] = {
+      {0x2018, "'"},   {0x2019, "'"},  {0x201A, "'"},   {0x201B, "'"},   {0x2032, "'"},
+      {0x201C, "\""},  {0x201D, "\""}, {0x201E, "\""},  {0x201F, "\""},  {0x2033, "\""},
+      {0x2010, "-"},   {0x2011, "-"},  {0x2012, "-"},   {0x2013, "-"},   {0x2212, "-"},
+      {0x2014, "--"},  {0x2015, "--"}, {0x2026, "..."}, {0x2000, " "},   {0x2005, " "},
+      {0x200A, " "},   {0x202F, " "},  {0x205F, " "},   {0x0153, "oe"},  {0x0152, "OE"},
+      {0xFB01, "fi"},  {0xFB02, "fl"}, {0x00A9, "(c)"}, {0x00AE, "(R)"}, {0x2122, "(TM)"},
+      {0x20AC, "EUR"}, {0x00D7, "x"},  {0x2039, "<"},   {0x203A, ">"},   {0x2022, "\xF9"},
+      {0x00C0, "A"},   {0x00C2, "A"},  {0x00C8, "E"},   {0x00CA, "E"},   {0x00CE, "I"},
+      {0x00D4, "O"},   {0x00DB, "U"},  {0x00C1, "A"},   {0x00CD, "I"},   {0x00D3, "O"},
+      {0x00DA, "U"},   {0x00C3, "A"},  {0x00D5, "O"},   {0x00E3, "a"},   {0x00F5, "o"},
+      {0x00F8, "o"},   {0x00D8, "O"},  {0x00AD, ""},    {0x200B, ""},    {0x200C, ""},
+      {0x200D, ""},    {0xFEFF, ""},
+  };
+  for (const Case& c : cases) {
+    std::string utf8;
+    if (c.c < 0x800) {
+      utf8 = {static_cast<char>(0xC0 | (c.c >> 6)), static_cast<char>(0x80 | (c.c & 0x3F))};
+    } else {
+      utf8 = {static_cast<char>(0xE0 | (c.c >> 12)), static_cast<char>(0x80 | ((c.c >> 6) & 0x3F)),
+              static_cast<char>(0x80 | (c.c & 0x3F))};
+    }
+    PackResult result = PackManuscript("@phrases off\n[" + utf8 + "]\n", "f.txt");
+    ASSERT_TRUE(result.ok()) << std::hex << static_cast<unsigned>(c.c) << " "
+                             << result.errors.front();
+    EXPECT_EQ(result.lines[0], std::string("[") + c.plain + "]")
+        << std::hex << static_cast<unsigned>(c.c);
+    EXPECT_EQ(result.stats.folded, 1) << std::hex << static_cast<unsigned>(c.c);
+  }
+}
+
 TEST(PackImage, StrictFoldsNothingButKeepsTableCharacters) {
   PackOptions strict;
   strict.strict = true;

@@ -90,6 +90,51 @@ TEST(Wrap, CutsAWordWiderThanTheWidthAndCountsTabsAsEight) {
   EXPECT_EQ(WrapLine("fits as it is", 20), std::vector<std::string>{"fits as it is"});
 }
 
+// Markup codes and hidden marks take no column but count as characters of the line, so a width
+// that with the margin just reaches 255 still gives lines within the limit.
+TEST(Wrap, KeepsEveryLineWithinTheLimitOfItsCharacters) {
+  struct Case {
+    const char* wrap;
+    const char* margin;
+    std::string word;
+  };
+  const Case cases[] = {
+      {"250", "5", "<b>word</b>"},
+      {"255", "0", "<i>a<u>b</u>c</i>"},
+      {"240", "15", "x~y"},
+      {"255", "0", "<b>bold words that run on and on"},  // a span open across many breaks
+  };
+  for (const Case& c : cases) {
+    std::string paragraph;
+    for (int i = 0; i < 80; ++i) paragraph += (i ? " " : "") + c.word;
+    PackResult result = PackManuscript(std::string("@wrap ") + c.wrap + "\n@margin " + c.margin +
+                                           "\n@phrases off\n" + paragraph + "\n",
+                                       "w.txt");
+    ASSERT_TRUE(result.ok()) << result.errors.front();
+    std::string text;
+    for (const std::string& line : result.lines) {
+      EXPECT_LE(static_cast<int>(line.size()) + std::stoi(c.margin), 255) << c.word;
+      EXPECT_LE(LineColumns(line), std::stoi(c.wrap)) << c.word;
+      text += WithoutCodes(line) + " ";
+    }
+    std::string plain = paragraph;
+    for (const char* tag : {"<b>", "</b>", "<i>", "</i>", "<u>", "</u>"})
+      for (size_t at; (at = plain.find(tag)) != std::string::npos;)
+        plain.erase(at, std::string_view(tag).size());
+    EXPECT_EQ(Words(text), Words(plain)) << c.word;
+  }
+}
+
+TEST(Wrap, CodesAmongTheDroppedBlanksCountOnlyForTheStateTheyLeave) {
+  const std::string codes = "\x06\x05\x10\x11\x03\x04";
+  // At the end of the line they switch nothing: the last line is the word alone.
+  EXPECT_EQ(WrapLine(std::string(20, 'a') + " " + std::string(19, 'b') + " " + codes, 20, 21),
+            (std::vector<std::string>{std::string(20, 'a'), std::string(19, 'b')}));
+  // Between two lines they leave bold on: the next line opens it once; hidden marks stay.
+  EXPECT_EQ(WrapLine("aaaa " + codes + "~\x06 bbbb", 4, 255),
+            (std::vector<std::string>{"aaaa", "\x06~bbbb"}));
+}
+
 TEST(Wrap, SectionsStartAtTheFirstPieceOfTheirLine) {
   PackResult result = PackManuscript(
       "@wrap 20\nfirst line that will wrap twice or more\n@section S\n"

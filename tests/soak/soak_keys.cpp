@@ -103,8 +103,12 @@ void SoakKeys::NextBurst(std::vector<SoakKey>& keys) {
     for (int i = 1 + Below(3); i > 0; --i) keys.push_back(Plain("WSCLYN\r\x1b"[Below(8)]));
     if (toFile) Typed(keys, Below(2) ? 1 + Below(8) : 30 + Below(20));
     for (int i = Below(4); i > 0; --i) keys.push_back(Plain("YNO\r\x1b"[Below(5)]));
-    if (Below(3) == 0) keys.push_back(Plain(kEsc));  // into the middle of the run
-  } else if (kind < 92) {                            // the contents menu: a walk and a choice
+    if (Below(3) == 0) {  // Esc, now and then Ctrl-C, in the middle of the run
+      SoakKey key = Plain(Below(10) == 0 ? kCtrlC : kEsc);
+      key.polls = Below(600);
+      keys.push_back(key);
+    }
+  } else if (kind < 92) {  // the contents menu: a walk and a choice
     keys.push_back(Plain('M'));
     for (int i = Below(30); i > 0; --i) keys.push_back(Below(6) ? AnyExtended() : AnyCharacter());
     keys.push_back(Plain(Below(3) ? kEnter : kEsc));

@@ -9,6 +9,7 @@ namespace reader::soak {
 struct SoakKey {
   uint8_t code = 0;
   bool extended = false;
+  int polls = 0;  // keyboard tests the key stays hidden from (it comes during a long run)
 };
 
 // A seeded, reproducible stream of keys as a user at the keyboard might press them, and worse:

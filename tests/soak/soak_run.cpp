@@ -159,9 +159,9 @@ std::string Soak(const SoakVolume& volume, SoakSetting setting, uint64_t seed, l
     while (script.size() < batch) source.NextBurst(script);
     for (const SoakKey& key : script) {
       if (key.extended) {
-        t.host.Extended(key.code);
+        t.host.Extended(key.code, key.polls);
       } else {
-        t.host.Key(key.code);
+        t.host.Key(key.code, key.polls);
       }
     }
     size_t taken = 0;
@@ -199,6 +199,8 @@ std::string Soak(const SoakVolume& volume, SoakSetting setting, uint64_t seed, l
         fault = describe("interval timer not restored at the end");
       } else if (!ctrlC && (!t.host.cursorVisible() || t.host.pc().brightBackground())) {
         fault = describe("console not restored after an orderly end");
+      } else if (t.host.files().IsOpen()) {
+        fault = describe("a file left open at the end");
       }
     } else if (!result.scriptExhausted) {
       fault = describe("the run neither ended nor used its keys");

@@ -17,7 +17,5 @@ SoakVolume DefaultVolume();
 // Northanger Abbey from the shared corpus with a section per chapter, phrase-coded: a volume of
 // several text blocks. Empty image when the corpus is not there.
 SoakVolume NorthangerVolume();
-// The manuscript text NorthangerVolume packs, from the novel's plain text.
-std::string ChapterManuscript(const std::string& novel, const std::string& title);
 
 }  // namespace reader::soak

@@ -5,7 +5,7 @@
 //   screen FILE  a test screen: every code page 437 glyph, the sixteen foregrounds and the
 //                sixteen backgrounds with bright backgrounds on, samples of the monochrome
 //                renderings; FILE gets the process id. The first key hides the cursor, the
-//                second ends with exit code 0.
+//                second shows it again at column 20 of row 12, the third ends with exit code 0.
 //   stdout       writes a line to standard output before any screen and ends with code 3.
 //   throw        shows a screen, then fails with an exception.
 //   abort        shows a screen, then aborts.
@@ -85,6 +85,12 @@ void ShowTestScreen(Host& host, const std::string& file) {
   regs.cx = 0x2000;
   host.pc.Int10(regs);
   WriteAt(host, 1, 11, "cursor off", 0x07);
+  host.console.ReadKey();
+  regs.ax = 0x0100;  // the normal shape again
+  regs.cx = 0x0607;
+  host.pc.Int10(regs);
+  WriteAt(host, 1, 12, "cursor on", 0x07);
+  host.console.GotoXY(20, 12);
   host.console.ReadKey();
   host.console.Halt(0);
 }

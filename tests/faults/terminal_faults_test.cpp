@@ -1,0 +1,457 @@
+// Terminal faults end to end: the reader on Northanger Abbey (a section per chapter) in a tmux
+// pane, ended by SIGTERM, SIGHUP and Ctrl-C in each modal state, stopped with Ctrl-Z and
+// continued with fg, resized and shrunk while dialogues wait, and ended in the middle of an
+// export. After each end the terminal must be in normal mode with the exit code the platform
+// gives: 128 + the signal for a signal, 255 for Ctrl-C, 0 for q.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/inotify.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/e2e/tmux_pane.h"
+
+namespace reader::e2e {
+namespace {
+
+constexpr int kRows = 25;
+
+// The shell around one run: job control on (so Ctrl-Z stops the reader and the shell goes on),
+// the terminal settings before and after, a line of the user's own screen, the reader's pid, its
+// exit code; a stopped reader is continued with fg once the file "resume" exists.
+std::string RunScript() {
+  const std::string script =
+      "set -m; stty -a > before.txt; echo USER-SCREEN-MARKER; "
+      "READER_PRINTER=./out.prn sh -c 'echo $$ > reader.pid; exec \"$0\"' " +
+      ShellQuote(READER_FAULTS_BINARY) +
+      "; rc=$?; "
+      "if [ $rc = 148 ]; then stty -a > stopped.txt; echo stopped > stopped.flag; "
+      "while [ ! -e resume ]; do sleep 0.05; done; fg > /dev/null; rc=$?; fi; "
+      "stty -a > after.txt; echo AFTER-MARKER; echo $rc > code.tmp; mv code.tmp code.txt; "
+      "exec sleep 600";
+  return "exec bash -c " + ShellQuote(script);
+}
+
+// stty -a without the window size, which a resize changes.
+std::string Modes(std::string stty) {
+  const size_t rows = stty.find("rows ");
+  const size_t line = stty.find("line =");
+  if (rows != std::string::npos && line != std::string::npos && rows < line) {
+    stty.erase(rows, line - rows);
+  }
+  return stty;
+}
+
+std::string Screen(const std::vector<PaneRow>& rows) {
+  std::string text;
+  for (const PaneRow& row : rows) text += row.Text() + "\n";
+  return text;
+}
+
+enum class State { kMenu, kPrompt, kInfoBox, kPrintPause, kFileName };
+enum class Fault { kSigterm, kSighup, kCtrlC };
+
+const char* StateName(State s) {
+  switch (s) {
+    case State::kMenu:
+      return "Menu";
+    case State::kPrompt:
+      return "Prompt";
+    case State::kInfoBox:
+      return "InfoBox";
+    case State::kPrintPause:
+      return "Printing";
+    case State::kFileName:
+      return "SendingToFile";
+  }
+  return "?";
+}
+
+class ReaderPane {
+ public:
+  ReaderPane() : pane_(kRows, RunScript()) {}
+
+  TmuxPane& pane() { return pane_; }
+
+  // Waits until the screen shows text somewhere; fails the test when it never does.
+  bool WaitForText(const std::string& text, std::vector<PaneRow>* shown = nullptr) {
+    std::vector<PaneRow> rows;
+    const bool ok = pane_.WaitFor(
+        [&](const std::vector<PaneRow>& r) { return Screen(r).find(text) != std::string::npos; },
+        rows);
+    if (shown) *shown = rows;
+    EXPECT_TRUE(ok) << "the screen never showed \"" << text << "\":\n" << Screen(rows);
+    return ok;
+  }
+
+  void Keys(const std::string& keys) { pane_.SendKeys(keys); }
+  // A lone Esc, then the escape delay, so that the next key is not taken as Alt with it.
+  void Escape() {
+    pane_.SendKeys("Escape");
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  }
+
+  // The reader screen with its bottom bar (no dialogue on the bottom row).
+  bool WaitForReaderScreen() {
+    std::vector<PaneRow> rows;
+    const bool ok = pane_.WaitFor(
+        [](const std::vector<PaneRow>& r) {
+          return r[kRows - 1].Text().starts_with(" L:") &&
+                 r[kRows - 1].Text().find("<Q>uit") != std::string::npos;
+        },
+        rows);
+    EXPECT_TRUE(ok) << "no reader screen:\n" << Screen(rows);
+    return ok;
+  }
+
+  int Pid() {
+    EXPECT_TRUE(pane_.WaitForFile("reader.pid"));
+    return std::stoi(pane_.ReadFile("reader.pid"));
+  }
+  void Signal(int signal) { ASSERT_EQ(::kill(Pid(), signal), 0); }
+
+  // From the start (the contents menu) into a state.
+  bool Enter(State state) {
+    if (!WaitForText("CHAPTER 31")) return false;
+    if (state == State::kMenu) return true;
+    Keys("Enter");
+    if (!WaitForReaderScreen()) return false;
+    switch (state) {
+      case State::kPrompt:
+        Keys("f");
+        return WaitForText("Text to find:");
+      case State::kInfoBox:
+        Keys("i");
+        return WaitForText("A novel, with a section per chapter.");
+      case State::kPrintPause:
+        Keys("p");
+        if (!WaitForText("<H>ewlett")) return false;
+        Keys("Enter");
+        if (!WaitForText("<W>hole")) return false;
+        Keys("w");
+        if (!WaitForText("Printing page length:")) return false;
+        Keys("Enter");
+        if (!WaitForText("Pause after each page")) return false;
+        Keys("y");
+        return WaitForText("Continue with next page");
+      case State::kFileName:
+        Keys("t");
+        if (!WaitForText("<W>hole")) return false;
+        Keys("w");
+        return WaitForText("Filename to send to:");
+      case State::kMenu:
+        break;
+    }
+    return true;
+  }
+
+  // The end: the exit code, the terminal as it was before, the user's screen back with "^C"
+  // after Ctrl-C, the main screen and a visible cursor.
+  void ExpectGivenBack(int exitCode, bool ctrlC) {
+    ASSERT_TRUE(pane_.WaitForFile("code.txt")) << Screen(pane_.Capture());
+    EXPECT_EQ(pane_.ReadFile("code.txt"), std::to_string(exitCode) + "\n");
+    EXPECT_EQ(Modes(pane_.ReadFile("after.txt")), Modes(pane_.ReadFile("before.txt")))
+        << "terminal modes";
+    // The shell may say how the job ended ("Terminated", "Stopped") before it goes on.
+    std::vector<PaneRow> rows;
+    const auto markerAt = [](const std::vector<PaneRow>& r, size_t row) {
+      return r[row].Text().starts_with("AFTER-MARKER");
+    };
+    EXPECT_TRUE(pane_.WaitFor(
+        [&](const std::vector<PaneRow>& r) {
+          for (size_t row = ctrlC ? 2 : 1; row < 8; ++row) {
+            if (markerAt(r, row)) return true;
+          }
+          return false;
+        },
+        rows))
+        << Screen(rows);
+    EXPECT_TRUE(rows[0].Text().starts_with("USER-SCREEN-MARKER")) << Screen(rows);
+    if (ctrlC) {
+      EXPECT_TRUE(rows[1].Text().starts_with("^C")) << Screen(rows);
+    }
+    EXPECT_EQ(pane_.Display("#{alternate_on}"), "0");
+    EXPECT_EQ(pane_.Display("#{cursor_flag}"), "1");
+  }
+
+  // Ends the run with a fault and checks the end.
+  void EndWith(Fault fault) {
+    switch (fault) {
+      case Fault::kSigterm:
+        Signal(SIGTERM);
+        ExpectGivenBack(128 + SIGTERM, false);
+        break;
+      case Fault::kSighup:
+        Signal(SIGHUP);
+        ExpectGivenBack(128 + SIGHUP, false);
+        break;
+      case Fault::kCtrlC:
+        Keys("C-c");
+        ExpectGivenBack(255, true);
+        break;
+    }
+  }
+
+ private:
+  TmuxPane pane_;
+};
+
+class TerminalFaults : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!TmuxPane::Available()) GTEST_SKIP() << "tmux is not installed";
+  }
+};
+
+// --- signals and Ctrl-C in every modal state ---------------------------------------------------
+
+class EndInState : public TerminalFaults,
+                   public ::testing::WithParamInterface<std::tuple<State, Fault>> {};
+
+TEST_P(EndInState, GivesTheTerminalBack) {
+  const auto [state, fault] = GetParam();
+  ReaderPane r;
+  ASSERT_TRUE(r.Enter(state));
+  r.EndWith(fault);
+}
+
+std::string EndName(const ::testing::TestParamInfo<std::tuple<State, Fault>>& info) {
+  static const char* const kFaults[] = {"Sigterm", "Sighup", "CtrlC"};
+  return std::string(StateName(std::get<0>(info.param))) +
+         kFaults[static_cast<int>(std::get<1>(info.param))];
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryState, EndInState,
+    ::testing::Combine(::testing::Values(State::kMenu, State::kPrompt, State::kInfoBox,
+                                         State::kPrintPause, State::kFileName),
+                       ::testing::Values(Fault::kSigterm, Fault::kSighup, Fault::kCtrlC)),
+    EndName);
+
+// --- Ctrl-Z and fg -----------------------------------------------------------------------------
+
+// Ctrl-Z once the screen shows `expected`: the terminal in normal mode and the user's screen
+// while stopped; after fg the same screen as before.
+void StopAndContinue(ReaderPane& r, const std::string& expected) {
+  ASSERT_TRUE(r.WaitForText(expected));
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  const std::string before = Screen(r.pane().Capture());
+  r.Keys("C-z");
+  ASSERT_TRUE(r.pane().WaitForFile("stopped.flag")) << "Ctrl-Z did not stop the reader";
+  EXPECT_EQ(Modes(r.pane().ReadFile("stopped.txt")), Modes(r.pane().ReadFile("before.txt")))
+      << "terminal modes while stopped";
+  EXPECT_EQ(r.pane().Display("#{alternate_on}"), "0");
+  EXPECT_TRUE(r.WaitForText("USER-SCREEN-MARKER"));
+  std::ofstream(r.pane().dir() / "resume") << "go";
+  std::vector<PaneRow> after;
+  ASSERT_TRUE(r.pane().WaitFor(
+      [&](const std::vector<PaneRow>& rows) { return Screen(rows) == before; }, after))
+      << "not repainted:\n"
+      << Screen(after) << "expected:\n"
+      << before;
+}
+
+TEST_F(TerminalFaults, CtrlZStopsAndFgRepaintsTheReader) {
+  ReaderPane r;
+  ASSERT_TRUE(r.Enter(State::kMenu));
+  r.Keys("Enter");
+  ASSERT_TRUE(r.WaitForReaderScreen());
+  r.Keys("NPage");
+  StopAndContinue(r, " L:");
+  const std::string status = r.pane().Capture()[kRows - 1].Text(1, 14);
+  r.Keys("NPage");  // the reader takes keys again
+  std::vector<PaneRow> rows;
+  EXPECT_TRUE(r.pane().WaitFor(
+      [&](const std::vector<PaneRow>& shown) { return shown[kRows - 1].Text(1, 14) != status; },
+      rows))
+      << Screen(rows);
+  r.Keys("q");
+  r.ExpectGivenBack(0, false);
+}
+
+TEST_F(TerminalFaults, CtrlZInAPromptKeepsWhatWasTyped) {
+  ReaderPane r;
+  ASSERT_TRUE(r.Enter(State::kPrompt));
+  r.Keys("abc");
+  StopAndContinue(r, "Text to find: abc");
+  r.Keys("d");
+  ASSERT_TRUE(r.WaitForText("Text to find: abcd"));
+  r.Escape();
+  ASSERT_TRUE(r.WaitForReaderScreen());
+  r.Keys("q");
+  r.ExpectGivenBack(0, false);
+}
+
+// --- resizing ----------------------------------------------------------------------------------
+
+class ResizeInState : public TerminalFaults, public ::testing::WithParamInterface<State> {};
+
+// Larger: the same screen at the top-left. Smaller than 80 x 25: the notice. Back: the same
+// screen, and the dialogue still answers.
+TEST_P(ResizeInState, RepaintsAndComesBackFromTooSmall) {
+  const State state = GetParam();
+  ReaderPane r;
+  ASSERT_TRUE(r.Enter(state));
+  if (state == State::kPrompt) {
+    r.Keys("abc");
+    ASSERT_TRUE(r.WaitForText("Text to find: abc"));
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  const std::string screen = Screen(r.pane().Capture());
+
+  r.pane().Resize(100, 30);
+  std::vector<PaneRow> rows;
+  EXPECT_TRUE(r.pane().WaitFor(
+      [&](const std::vector<PaneRow>& shown) {
+        return Screen({shown.begin(), shown.begin() + kRows}) == screen;
+      },
+      rows))
+      << "after growing:\n"
+      << Screen(rows);
+
+  r.pane().Resize(70, 20);
+  EXPECT_TRUE(r.WaitForText("Please make the window at least 80 x 25"));
+  r.pane().Resize(80, 25);
+  EXPECT_TRUE(r.pane().WaitFor(
+      [&](const std::vector<PaneRow>& shown) { return Screen(shown) == screen; }, rows))
+      << "after coming back:\n"
+      << Screen(rows) << "expected:\n"
+      << screen;
+
+  switch (state) {
+    case State::kPrompt:
+      r.Keys("d");
+      ASSERT_TRUE(r.WaitForText("Text to find: abcd"));
+      r.Escape();
+      break;
+    case State::kMenu:
+      r.Keys("Enter");
+      break;
+    case State::kInfoBox:
+      r.Keys("x");
+      break;
+    default:
+      r.Keys("n");  // no next page: the print run ends
+      break;
+  }
+  ASSERT_TRUE(r.WaitForText("<Q>uit"));
+  r.Keys("q");
+  r.ExpectGivenBack(0, false);
+}
+
+std::string ResizeName(const ::testing::TestParamInfo<State>& info) {
+  return StateName(info.param);
+}
+
+INSTANTIATE_TEST_SUITE_P(WaitingStates, ResizeInState,
+                         ::testing::Values(State::kPrompt, State::kMenu, State::kInfoBox,
+                                           State::kPrintPause),
+                         ResizeName);
+
+TEST_F(TerminalFaults, CtrlCWhileTooSmall) {
+  ReaderPane r;
+  ASSERT_TRUE(r.Enter(State::kMenu));
+  r.pane().Resize(60, 25);
+  ASSERT_TRUE(r.WaitForText("Please make the window"));
+  r.Keys("C-c");
+  r.ExpectGivenBack(255, true);
+}
+
+// --- an end of the program in the middle of an export ------------------------------------------
+
+std::string Slurp(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+class ExportCut : public TerminalFaults, public ::testing::WithParamInterface<Fault> {};
+
+TEST_P(ExportCut, LeavesNoHalfWrittenFile) {
+  // The whole export first, for its length.
+  std::string whole;
+  {
+    ReaderPane r;
+    ASSERT_TRUE(r.Enter(State::kFileName));
+    r.Keys("whole.txt Enter");
+    ASSERT_TRUE(r.pane().WaitForFile("whole.txt"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    r.Keys("q");
+    r.ExpectGivenBack(0, false);
+    whole = Slurp(r.pane().dir() / "whole.txt");
+    ASSERT_GT(whole.size(), 100000u);
+  }
+
+  int erased = 0;
+  for (int attempt = 0; attempt < 4; ++attempt) {
+    ReaderPane r;
+    ASSERT_TRUE(r.Enter(State::kFileName));
+    r.Keys("cut.txt");
+    ASSERT_TRUE(r.WaitForText("Filename to send to: cut.txt"));
+    const int pid = r.Pid();
+    const std::filesystem::path cut = r.pane().dir() / "cut.txt";
+    // What happens to the file, seen from outside.
+    const int watch = ::inotify_init1(IN_NONBLOCK);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(::inotify_add_watch(watch, r.pane().dir().c_str(), IN_CREATE | IN_DELETE), 0);
+    if (GetParam() == Fault::kCtrlC) {
+      r.Keys("Enter C-c");  // Ctrl-C waits behind Enter: the export's first key test finds it
+    } else {
+      // The signal comes as soon as the export has written its first bytes.
+      r.Keys("Enter");
+      struct stat st {};
+      const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+      while ((::stat(cut.c_str(), &st) != 0 || st.st_size == 0) &&
+             std::chrono::steady_clock::now() < limit) {
+      }
+      ::kill(pid, GetParam() == Fault::kSigterm ? SIGTERM : SIGHUP);
+    }
+    if (GetParam() == Fault::kCtrlC) {
+      r.ExpectGivenBack(255, true);
+    } else {
+      r.ExpectGivenBack(128 + (GetParam() == Fault::kSigterm ? SIGTERM : SIGHUP), false);
+    }
+    bool created = false, deleted = false;
+    alignas(inotify_event) char events[4096];
+    for (ssize_t n; (n = ::read(watch, events, sizeof events)) > 0;) {
+      for (char* p = events; p < events + n;) {
+        const auto* event = reinterpret_cast<const inotify_event*>(p);
+        if (event->len > 0 && std::string(event->name) == "cut.txt") {
+          created |= (event->mask & IN_CREATE) != 0;
+          deleted |= (event->mask & IN_DELETE) != 0;
+        }
+        p += sizeof(inotify_event) + event->len;
+      }
+    }
+    ::close(watch);
+    // Either the export was erased, or it had finished whole before the end came.
+    if (std::filesystem::exists(cut)) {
+      EXPECT_EQ(Slurp(cut).size(), whole.size()) << "a half-written export was left";
+    } else if (created && deleted) {
+      ++erased;
+    }
+  }
+  std::cout << "exports ended half-way and erased: " << erased << " of 4\n";
+  EXPECT_GT(erased, 0) << "no end came while the export was being written";
+}
+
+std::string FaultName(const ::testing::TestParamInfo<Fault>& info) {
+  static const char* const kNames[] = {"Sigterm", "Sighup", "CtrlC"};
+  return kNames[static_cast<int>(info.param)];
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, ExportCut,
+                         ::testing::Values(Fault::kSigterm, Fault::kSighup, Fault::kCtrlC),
+                         FaultName);
+
+}  // namespace
+}  // namespace reader::e2e
