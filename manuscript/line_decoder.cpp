@@ -65,9 +65,31 @@ struct TextTables {
   TextTable tables[2][2][2];
 };
 
-const TextTable& TextTableFor(bool phraseMode, bool keepMarkup, bool upperCase) {
+const TextTables& AllTextTables() {
   static const TextTables all;
-  return all.tables[phraseMode][keepMarkup][upperCase];
+  return all;
+}
+
+const TextTable& TextTableFor(bool phraseMode, bool keepMarkup, bool upperCase) {
+  return AllTextTables().tables[phraseMode][keepMarkup][upperCase];
+}
+
+// The upper-case tables without markup in which a CR stays a CR: for decoding a run of lines
+// in one pass, their texts parted by the CRs.
+struct RunTables {
+  RunTables() {
+    for (int phrase = 0; phrase < 2; ++phrase) {
+      tables[phrase] = TextTableFor(phrase, false, true);
+      tables[phrase].text[kLineEnd] = kLineEnd;
+      tables[phrase].length[kLineEnd] = 1;
+    }
+  }
+  TextTable tables[2];
+};
+
+const TextTable& RunTableFor(bool phraseMode) {
+  static const RunTables all;
+  return all.tables[phraseMode];
 }
 
 // Room for the cut at 255 plus one word taken through the table (8 slots of 8 bytes).
@@ -113,18 +135,17 @@ inline uint64_t CutAtLineEnd(uint64_t w, uint64_t ends) {
 // One pass over the stored bytes, a word of 8 at a time while the line goes on. In a line
 // without phrase codes a word of plain bytes is copied whole; other words go through the table
 // without a test per byte, the word that holds the CR too.
-template <bool kUpperCase>
-READER_DECODE_INLINE size_t DecodeStoredLine(const StoredLine& line, const TextTable& table,
-                                             char* buffer) {
+template <bool kUpperCase, bool kPlain>
+READER_DECODE_INLINE size_t DecodeStoredBytes(const StoredLine& line, const TextTable& table,
+                                              char* buffer) {
   const uint8_t* p = line.begin;
   const uint8_t* const end = line.end;
-  const bool plain = !line.phraseMode;
   char* out = buffer;
   char* const limit = buffer + kMaxLineText;
   while (out < limit && end - p >= 8) {
     uint64_t w;
     std::memcpy(&w, p, 8);
-    if (plain && !HasByteBelow18(w)) {
+    if (kPlain && !HasByteBelow18(w)) {
       if constexpr (kUpperCase) w = UpperCaseWord(w);
       std::memcpy(out, &w, 8);
       out += 8;
@@ -144,6 +165,14 @@ READER_DECODE_INLINE size_t DecodeStoredLine(const StoredLine& line, const TextT
   }
   while (out < limit && p < end && *p != kLineEnd) out = Expand(out, table, *p++);
   return static_cast<size_t>(out - buffer);
+}
+
+// The loop above made once for lines with phrase codes and once for lines without.
+template <bool kUpperCase>
+READER_DECODE_INLINE size_t DecodeStoredLine(const StoredLine& line, const TextTable& table,
+                                             char* buffer) {
+  return line.phraseMode ? DecodeStoredBytes<kUpperCase, false>(line, table, buffer)
+                         : DecodeStoredBytes<kUpperCase, true>(line, table, buffer);
 }
 
 }  // namespace
@@ -211,6 +240,67 @@ size_t UpperCaseLineReader::DecodeInto(uint16_t n, char* out) {
   const size_t length =
       DecodeStoredLine<true>(line, *static_cast<const TextTable*>(tables_[line.phraseMode]), out);
   return std::min(length, kMaxLineText);
+}
+
+// The lines' stored bytes must lie one after another in one block, each line ending with the
+// CR before the next one's first byte, none a literal line: then decoding the bytes from the
+// first line's start to the last line's CR in one pass, each CR kept, gives the texts one by one
+// decoding gives, parted by CRs, as long as no text passes 255 characters. All that is checked
+// here; anything else is left to the caller's line-by-line decoding.
+size_t UpperCaseLineReader::DecodeRun(uint16_t first, uint16_t last, char* out, size_t room,
+                                      uint16_t* starts) {
+  const uint8_t savedBlock = state_.activeBlock;
+  const auto noRun = [&] {
+    state_.activeBlock = savedBlock;
+    return kNoRun;
+  };
+  if (first == 0 || first > last || last > state_.lineCount || room < 2 * kRoom) return noRun();
+  const auto offsetOf = [this](uint32_t n) {
+    return volume_.header.Word(header_layout::kLineIndex + 2 * (n - 1));
+  };
+  Select(first);
+  const int block = block_;
+  const ptrdiff_t blockSize = end_ - start_;
+  uint16_t previous = 0;
+  for (uint32_t n = first; n <= last; ++n) {
+    Select(static_cast<uint16_t>(n));
+    const uint16_t offset = offsetOf(n);
+    if (block_ != block || offset >= blockSize) return noRun();
+    if (phraseCoded_ && start_[offset] == kLiteralMarker) return noRun();
+    if (n > first && (offset <= previous || start_[offset - 1] != kLineEnd)) return noRun();
+    previous = offset;
+  }
+  const uint8_t* const begin = start_ + offsetOf(first);
+  const auto* lastEnd = static_cast<const uint8_t*>(
+      std::memchr(start_ + previous, kLineEnd, static_cast<size_t>(end_ - (start_ + previous))));
+  if (lastEnd == nullptr) return noRun();
+  const uint8_t* const regionEnd = lastEnd + 1;
+
+  // The bytes in one pass; a run that would not fit is left to the caller.
+  const TextTable& table = RunTableFor(phraseCoded_);
+  const uint8_t* p = begin;
+  char* o = out;
+  char* const limit = out + room - kRoom;
+  while (regionEnd - p >= 8 && o < limit) {
+    o = ExpandWord(o, table, p);
+    p += 8;
+  }
+  while (p < regionEnd && o < limit) o = Expand(o, table, *p++);
+  if (p < regionEnd) return noRun();
+
+  // One CR per line, at the places checked above, and no text over 255 characters.
+  const size_t size = static_cast<size_t>(o - out);
+  size_t at = 0;
+  for (uint32_t n = first; n <= last; ++n) {
+    const void* cr = std::memchr(out + at, kLineEnd, size - at);
+    if (cr == nullptr) return noRun();
+    const auto end = static_cast<size_t>(static_cast<const char*>(cr) - out);
+    if (end - at > kMaxLineText) return noRun();
+    starts[n - first] = static_cast<uint16_t>(at);
+    at = end + 1;
+  }
+  if (at != size) return noRun();
+  return size;
 }
 
 }  // namespace reader

@@ -22,6 +22,14 @@ class UpperCaseLineReader {
   static constexpr size_t kRoom = sizeof(LineTextBuffer::bytes);
   static constexpr size_t kMaxLength = 255;
 
+  // Lines first..last decoded in one pass into out (room bytes, at least 2 * kRoom), each text
+  // followed by a CR, which no text holds; starts gets the offset of each text. Works when the
+  // lines are stored one after another in one block, as the packer stores them: then gives the
+  // size written, with the texts and activeBlock as Decode gives them line by line. Otherwise
+  // gives kNoRun with activeBlock unchanged, and the lines are for Decode one by one.
+  size_t DecodeRun(uint16_t first, uint16_t last, char* out, size_t room, uint16_t* starts);
+  static constexpr size_t kNoRun = static_cast<size_t>(-1);
+
  private:
   // Makes the block of line n the activeBlock as BlockOfLine chooses it.
   void Select(uint16_t n) {

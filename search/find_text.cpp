@@ -100,6 +100,15 @@ class LineBatch {
   void Fill(UpperCaseLineReader& lines, const ReaderState& s, uint32_t first, uint32_t last) {
     first_ = first;
     count_ = 0;
+    // In one pass when the lines are stored one after another, as they mostly are.
+    const size_t run = lines.DecodeRun(static_cast<uint16_t>(first), static_cast<uint16_t>(last),
+                                       bytes_, sizeof bytes_, starts_);
+    if (run != UpperCaseLineReader::kNoRun) {
+      count_ = last - first + 1;
+      std::fill(blocks_, blocks_ + count_, s.activeBlock);
+      size_ = run;
+      return;
+    }
     size_t size = 0;
     for (uint32_t n = first; n <= last; ++n) {
       starts_[count_] = static_cast<uint16_t>(size);

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -40,6 +42,35 @@ std::vector<uint8_t> Packed(const char* name) {
   return packed.ok() ? packed.image : std::vector<uint8_t>{};
 }
 
+// DecodeRun of lines first..last from activeBlock `active`: either the texts and activeBlock of
+// decoding them one by one, or kNoRun with activeBlock unchanged. Gives whether it ran.
+bool ExpectRunAsOneByOne(const Volume& volume, uint16_t lineCount, uint16_t first, uint16_t last,
+                         uint8_t active = 0) {
+  ReaderState byRun, oneByOne;
+  byRun.lineCount = oneByOne.lineCount = lineCount;
+  byRun.activeBlock = oneByOne.activeBlock = active;
+  UpperCaseLineReader reader(volume, byRun);
+  std::vector<char> out(80 * 256 + 2 * UpperCaseLineReader::kRoom);
+  uint16_t starts[80];
+  const size_t size = reader.DecodeRun(first, last, out.data(), out.size(), starts);
+  if (size == UpperCaseLineReader::kNoRun) {
+    EXPECT_EQ(byRun.activeBlock, active);
+    return false;
+  }
+  std::string want;
+  std::vector<uint16_t> wantStarts;
+  LineTextBuffer buffer;
+  for (uint32_t n = first; n <= last; ++n) {
+    wantStarts.push_back(static_cast<uint16_t>(want.size()));
+    want += DecodeLineTextUpperCase(volume, oneByOne, static_cast<uint16_t>(n), buffer);
+    want += '\r';
+  }
+  EXPECT_EQ(std::string(out.data(), size), want) << "lines " << first << " to " << last;
+  EXPECT_EQ(std::vector<uint16_t>(starts, starts + (last - first + 1)), wantStarts);
+  EXPECT_EQ(byRun.activeBlock, oneByOne.activeBlock);
+  return true;
+}
+
 TEST(UpperCaseLineReader, EveryLineOfBothNovelsAsOneByOne) {
   for (const char* name : {"pride-and-prejudice.txt", "northanger-abbey.txt"}) {
     SCOPED_TRACE(name);
@@ -50,6 +81,61 @@ TEST(UpperCaseLineReader, EveryLineOfBothNovelsAsOneByOne) {
     ExpectSameAsOneByOne(volume, count, 0, static_cast<uint16_t>(count + 2));
     // A search that starts in the middle, from a block chosen before.
     ExpectSameAsOneByOne(volume, count, static_cast<uint16_t>(count / 2), count, 1);
+    // Runs of up to 80 lines as the search takes them; most of them decode in one pass.
+    int runs = 0, batches = 0;
+    for (uint32_t first = 1; first <= count; first = first - first % 80 + 80, ++batches) {
+      const auto last = static_cast<uint16_t>(std::min<uint32_t>(count, first - first % 80 + 79));
+      runs += ExpectRunAsOneByOne(volume, count, static_cast<uint16_t>(first), last);
+    }
+    EXPECT_GT(runs, batches * 9 / 10);
+  }
+}
+
+TEST(UpperCaseLineReader, RunsOnlyOverLinesStoredOneAfterAnother) {
+  ManuscriptHeader phraseCoded;
+  phraseCoded.setPhraseCoded(1);
+  const std::vector<std::string> lines = {"a\tb\x06 x\x05~\x9C\xFF", "\x7F\x90 the", "",
+                                          std::string(255, 'q'), "tail"};
+  const auto image = testing::BuildImage(phraseCoded, {lines, {"next block", "and more"}});
+  // Where byte `at` of line n's stored bytes lies in the image (lines of the first block).
+  const auto byteOf = [&image](int n, int at) {
+    return header_layout::kSize + ManuscriptHeader(image.data()).lineIndex(n) +
+           static_cast<size_t>(at);
+  };
+  const auto with = [&image](const std::function<void(std::vector<uint8_t>&)>& change) {
+    std::vector<uint8_t> changed = image;
+    change(changed);
+    return changed;
+  };
+  const auto setIndex = [](std::vector<uint8_t>& bytes, int n, uint16_t offset) {
+    ManuscriptHeader h(bytes.data());
+    h.setLineIndex(n, offset);
+    std::copy(h.bytes().begin(), h.bytes().end(), bytes.begin());
+  };
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> image;
+    uint16_t first, last;
+    bool runs;
+  };
+  const std::vector<Case> cases = {
+      {"lines of one block in order", image, 1, 5, true},
+      {"a single line", image, 2, 2, true},
+      {"into the next block", image, 4, 6, false},
+      {"beyond the last line", image, 6, 8, false},
+      {"line 0", image, 0, 3, false},
+      {"a text of 256 characters", with([&](auto& b) { b[byteOf(4, 0)] = 0xFE; }), 1, 5, false},
+      {"a literal line", with([&](auto& b) { b[byteOf(4, 0)] = 1; }), 1, 4, false},
+      {"a line read twice", with([&](auto& b) { setIndex(b, 2, 0); }), 1, 3, false},
+      {"a line that starts inside another", with([&](auto& b) { setIndex(b, 2, 3); }), 1, 3, false},
+      {"a CR inside a line", with([&](auto& b) { b[byteOf(1, 2)] = 13; }), 1, 3, false},
+      {"the last line without its CR", with([&](auto& b) { b[byteOf(5, 4)] = 'z'; }), 5, 5, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Volume v(c.image);
+    for (const uint8_t active : {uint8_t{0}, uint8_t{1}, uint8_t{2}})
+      EXPECT_EQ(ExpectRunAsOneByOne(v, 7, c.first, c.last, active), c.runs);
   }
 }
 
