@@ -2,6 +2,10 @@
 #include <bit>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "manuscript/line_bytes.h"
 #include "manuscript/line_reader.h"
 #include "manuscript/volume.h"
@@ -290,16 +294,30 @@ size_t UpperCaseLineReader::DecodeRun(uint16_t first, uint16_t last, char* out, 
 
   // One CR per line, at the places checked above, and no text over 255 characters.
   const size_t size = static_cast<size_t>(o - out);
-  size_t at = 0;
-  for (uint32_t n = first; n <= last; ++n) {
-    const void* cr = std::memchr(out + at, kLineEnd, size - at);
-    if (cr == nullptr) return noRun();
-    const auto end = static_cast<size_t>(static_cast<const char*>(cr) - out);
-    if (end - at > kMaxLineText) return noRun();
-    starts[n - first] = static_cast<uint16_t>(at);
+  const size_t lines = last - first + 1;
+  size_t count = 0;
+  size_t at = 0;  // where the current text starts
+  const auto lineEndAt = [&](size_t end) {
+    if (count == lines || end - at > kMaxLineText) return false;
+    starts[count++] = static_cast<uint16_t>(at);
     at = end + 1;
+    return true;
+  };
+  size_t i = 0;
+#if defined(__SSE2__)
+  const __m128i crs = _mm_set1_epi8(static_cast<char>(kLineEnd));
+  for (; i + 16 <= size; i += 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(out + i));
+    for (auto ends = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, crs)));
+         ends != 0; ends &= ends - 1) {
+      if (!lineEndAt(i + static_cast<size_t>(std::countr_zero(ends)))) return noRun();
+    }
   }
-  if (at != size) return noRun();
+#endif
+  for (; i < size; ++i) {
+    if (static_cast<uint8_t>(out[i]) == kLineEnd && !lineEndAt(i)) return noRun();
+  }
+  if (count != lines || at != size) return noRun();
   return size;
 }
 
