@@ -56,23 +56,34 @@ size_t PatternMatcher::Offset(std::string_view text) const {
   const size_t positions = n - m + 1;  // starts 0 .. n - m
   size_t i = 0;
 #if defined(__SSE2__)
-  // Sixteen starts at once where the processor has 16-byte compares, in the same order: blocks
-  // at 0, 16, 32, ... and a last one that ends at the last start.
-  if (positions >= 16) {
-    const __m128i firsts16 = _mm_set1_epi8(static_cast<char>(first));
-    const __m128i lasts16 = _mm_set1_epi8(static_cast<char>(last));
+  // Sixteen starts at once where the processor has 16-byte compares, two such blocks a step:
+  // steps at 0, 32, 64, ... and a last one that ends at the last start, and the same with
+  // single blocks for fewer than 32 starts.
+  const __m128i firsts16 = _mm_set1_epi8(static_cast<char>(first));
+  const __m128i lasts16 = _mm_set1_epi8(static_cast<char>(last));
+  const auto startsAt = [&](size_t at) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + at));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + at + m - 1));
+    return static_cast<uint32_t>(
+        _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(a, firsts16), _mm_cmpeq_epi8(b, lasts16))));
+  };
+  const auto confirmed = [&](size_t at, uint32_t candidates) {
+    for (; candidates != 0; candidates &= candidates - 1) {
+      const size_t start = at + static_cast<size_t>(std::countr_zero(candidates));
+      if (std::memcmp(t + start + 1, p + 1, m - 2) == 0) return start;
+    }
+    return npos;
+  };
+  for (const size_t width : {size_t{32}, size_t{16}}) {
+    if (positions < width) continue;
     for (;;) {
-      const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + i));
-      const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + i + m - 1));
-      auto candidates = static_cast<unsigned>(_mm_movemask_epi8(
-          _mm_and_si128(_mm_cmpeq_epi8(a, firsts16), _mm_cmpeq_epi8(b, lasts16))));
-      while (candidates != 0) {
-        const size_t at = i + static_cast<size_t>(std::countr_zero(candidates));
-        if (std::memcmp(t + at + 1, p + 1, m - 2) == 0) return at;
-        candidates &= candidates - 1;
+      const uint32_t candidates = width == 32 ? startsAt(i) | startsAt(i + 16) << 16 : startsAt(i);
+      if (candidates != 0) {
+        const size_t start = confirmed(i, candidates);
+        if (start != npos) return start;
       }
-      if (i + 16 == positions) return npos;
-      i = i + 32 <= positions ? i + 16 : positions - 16;
+      if (i + width == positions) return npos;
+      i = i + 2 * width <= positions ? i + width : positions - width;
     }
   }
 #endif
