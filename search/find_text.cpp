@@ -100,23 +100,8 @@ class LineBatch {
   void Fill(UpperCaseLineReader& lines, const ReaderState& s, uint32_t first, uint32_t last) {
     first_ = first;
     count_ = 0;
-    // In one pass when the lines are stored one after another, as they mostly are.
-    const size_t run = lines.DecodeRun(static_cast<uint16_t>(first), static_cast<uint16_t>(last),
-                                       bytes_, sizeof bytes_, starts_);
-    if (run != UpperCaseLineReader::kNoRun) {
-      count_ = last - first + 1;
-      std::fill(blocks_, blocks_ + count_, s.activeBlock);
-      size_ = run;
-      return;
-    }
-    size_t size = 0;
-    for (uint32_t n = first; n <= last; ++n) {
-      starts_[count_] = static_cast<uint16_t>(size);
-      size += lines.DecodeInto(static_cast<uint16_t>(n), bytes_ + size);
-      bytes_[size++] = '\r';
-      blocks_[count_++] = s.activeBlock;
-    }
-    size_ = size;
+    size_ = 0;
+    Add(lines, s, first, last);
   }
 
   // The first line of the batch that holds the pattern and the 1-based position in it, with
@@ -135,8 +120,32 @@ class LineBatch {
   }
 
  private:
+  // Lines first..last in one pass when they are stored one after another, as they mostly are;
+  // otherwise each half on its own, down to single lines decoded on their own.
+  void Add(UpperCaseLineReader& lines, const ReaderState& s, uint32_t first, uint32_t last) {
+    const size_t run = lines.DecodeRun(static_cast<uint16_t>(first), static_cast<uint16_t>(last),
+                                       bytes_ + size_, sizeof bytes_ - size_, starts_ + count_);
+    if (run != UpperCaseLineReader::kNoRun) {
+      for (uint32_t n = first; n <= last; ++n) {
+        starts_[count_] = static_cast<uint16_t>(starts_[count_] + size_);
+        blocks_[count_++] = s.activeBlock;
+      }
+      size_ += run;
+    } else if (first == last) {
+      starts_[count_] = static_cast<uint16_t>(size_);
+      size_ += lines.DecodeInto(static_cast<uint16_t>(first), bytes_ + size_);
+      bytes_[size_++] = '\r';
+      blocks_[count_++] = s.activeBlock;
+    } else {
+      const uint32_t middle = first + (last - first) / 2;
+      Add(lines, s, first, middle);
+      Add(lines, s, middle + 1, last);
+    }
+  }
+
   static constexpr size_t kLineRoom = UpperCaseLineReader::kMaxLength + 1;
-  char bytes_[(kProgressInterval - 1) * kLineRoom + UpperCaseLineReader::kRoom + 1];
+  // Room for every text and its CR, and for the decoders' working margin behind the last.
+  char bytes_[kProgressInterval * kLineRoom + 2 * UpperCaseLineReader::kRoom];
   uint16_t starts_[kProgressInterval];
   uint8_t blocks_[kProgressInterval];
   uint32_t first_ = 0;

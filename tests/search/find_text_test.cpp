@@ -270,6 +270,41 @@ TEST_F(SearchTest, HitsOnEitherSideOfAProgressPointAndNoneAcrossALineEnd) {
   EXPECT_TRUE(snoop.sleeps.empty());
 }
 
+// 3000 lines of 40 characters, two text blocks; the lines from..to hold "needle", and line
+// `literal` is a literal line (an accented letter) that holds it too.
+std::string TwoBlockText(int from, int to, int literal) {
+  std::string text = "@menu off\n";
+  for (int n = 1; n <= 3000; ++n) {
+    std::string line = n == literal           ? "caf\xC3\xA9 needle"
+                       : n >= from && n <= to ? "a needle on " + std::to_string(n)
+                                              : "Line " + std::to_string(n);
+    line.resize(40, '.');
+    text += line + "\n";
+  }
+  return text;
+}
+
+TEST_F(SearchTest, HitsAroundABlockEndAndALiteralLine) {
+  // The lines between two progress points are decoded in parts where they run into the next
+  // block or hold a literal line; every hit is still found, in order.
+  const uint16_t blockEnd =
+      ManuscriptHeader(MakeVolume(TwoBlockText(0, 0, 0)).data()).blockLastLine(1);
+  const int from = blockEnd - 3, to = blockEnd + 3, literal = blockEnd + 30;
+  Open(MakeVolume(TwoBlockText(from, to, literal)));
+  const uint16_t actualEnd = ManuscriptHeader(image.data()).blockLastLine(1);
+  ASSERT_GT(actualEnd, from);
+  ASSERT_LT(actualEnd, to);
+  ASSERT_EQ(from / 80, literal / 80);  // one run of 80 holds both
+  Keys().Type("Fneedle\r\r");
+  for (int hit = from; hit <= to + 1; ++hit) {
+    if (hit > from) Keys().Type("R");
+    ASSERT_TRUE(Continue());
+    const int want = hit > to ? literal : hit;
+    EXPECT_EQ(state().resumeLine, want + 1);
+    EXPECT_TRUE(Row(12).starts_with(want == literal ? "caf\xC3\xA9 needle" : "a needle on"));
+  }
+}
+
 TEST_F(SearchTest, PatternWithACarriageReturnIsInNoLine) {
   // No line's text holds a CR, so such a pattern (which the text field cannot give) finds
   // nothing, not even where one line ends as it begins and the next goes on as it goes on.
