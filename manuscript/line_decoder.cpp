@@ -1,12 +1,26 @@
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "manuscript/line_bytes.h"
+#include "manuscript/line_reader.h"
 #include "manuscript/volume.h"
 
 namespace reader {
 
 namespace {
+
+// The per-line decoding is small and runs once per line of a search: it is inlined into each
+// caller so that none of them pays a call for it.
+#if defined(__GNUC__)
+#define READER_DECODE_INLINE inline __attribute__((always_inline))
+#else
+#define READER_DECODE_INLINE inline
+#endif
 
 constexpr uint64_t kOnes = 0x0101010101010101ULL;
 constexpr uint64_t kHighs = 0x8080808080808080ULL;
@@ -17,9 +31,10 @@ inline bool HasByteBelow18(uint64_t w) {
   return ((w - kOnes * 18) & ~w & kHighs) != 0;
 }
 
-inline bool HasLineEnd(uint64_t w) {
+// 0x80 in the first CR byte of the word (and perhaps in bytes after it), nothing before it.
+inline uint64_t LineEnds(uint64_t w) {
   const uint64_t x = w ^ (kOnes * kLineEnd);
-  return ((x - kOnes) & ~x & kHighs) != 0;
+  return (x - kOnes) & ~x & kHighs;
 }
 
 // a to z of the word become A to Z; bytes from 0x80 up stay.
@@ -31,42 +46,137 @@ inline uint64_t UpperCaseWord(uint64_t w) {
   return w - (lower >> 2);
 }
 
-// Room for the cut at 255 plus one word taken through the table (8 slots of 8 bytes).
-constexpr size_t kBufferSize = kMaxLineText + 8 * sizeof(ByteEntry::text);
+// The decoded text of every byte value in the form the decoder copies: 8 bytes of text per
+// value and the lengths apart, each reached with one indexed load.
+struct TextTable {
+  uint64_t text[256];
+  uint8_t length[256];
+};
 
-// One byte through the table: copy its whole 8-byte slot, advance by its decoded length. Tabs,
-// phrases and kept or dropped markup cost the same and need no branch of their own.
-inline char* Expand(char* out, const ByteEntry* table, uint8_t b) {
-  std::memcpy(out, table[b].text, sizeof table[b].text);
-  return out + table[b].textLength;
+struct TextTables {
+  TextTables() {
+    for (int phrase = 0; phrase < 2; ++phrase)
+      for (int keep = 0; keep < 2; ++keep)
+        for (int upper = 0; upper < 2; ++upper) {
+          const ByteTable& from = ByteTableFor(phrase, keep, upper);
+          TextTable& to = tables[phrase][keep][upper];
+          for (int b = 0; b < 256; ++b) {
+            std::memcpy(&to.text[b], from[b].text, sizeof to.text[b]);
+            to.length[b] = from[b].textLength;
+          }
+        }
+  }
+  TextTable tables[2][2][2];
+};
+
+const TextTables& AllTextTables() {
+  static const TextTables all;
+  return all;
+}
+
+const TextTable& TextTableFor(bool phraseMode, bool keepMarkup, bool upperCase) {
+  return AllTextTables().tables[phraseMode][keepMarkup][upperCase];
+}
+
+// The upper-case tables without markup in which a CR stays a CR: for decoding a run of lines
+// in one pass, their texts parted by the CRs.
+struct RunTables {
+  RunTables() {
+    for (int phrase = 0; phrase < 2; ++phrase) {
+      tables[phrase] = TextTableFor(phrase, false, true);
+      tables[phrase].text[kLineEnd] = kLineEnd;
+      tables[phrase].length[kLineEnd] = 1;
+    }
+  }
+  TextTable tables[2];
+};
+
+const TextTable& RunTableFor(bool phraseMode) {
+  static const RunTables all;
+  return all.tables[phraseMode];
+}
+
+// Room for the cut at 255 plus one word taken through the table (8 slots of 8 bytes).
+constexpr size_t kBufferSize = kMaxLineText + 8 * sizeof(uint64_t);
+
+// Eight bytes through the table: copy the whole 8-byte slot of each, advance by its decoded
+// length. Tabs, phrases and kept or dropped markup cost the same and need no branch of their
+// own. All eight slots are read before the first is written: the written text could alias the
+// tables as far as the compiler knows, and reads kept behind the writes would make each byte
+// wait for the one before it.
+inline char* ExpandHalf(char* out, const TextTable& table, const uint8_t* bytes) {
+  uint64_t text[4];
+  size_t length[4];
+  for (int i = 0; i < 4; ++i) {
+    text[i] = table.text[bytes[i]];
+    length[i] = table.length[bytes[i]];
+  }
+  for (int i = 0; i < 4; ++i) {
+    std::memcpy(out, &text[i], sizeof text[i]);
+    out += length[i];
+  }
+  return out;
+}
+
+inline char* ExpandWord(char* out, const TextTable& table, const uint8_t* bytes) {
+  return ExpandHalf(ExpandHalf(out, table, bytes), table, bytes + 4);
+}
+
+// One byte through the table, for the few bytes a line's end leaves outside whole words.
+inline char* Expand(char* out, const TextTable& table, uint8_t b) {
+  std::memcpy(out, &table.text[b], sizeof table.text[b]);
+  return out + table.length[b];
+}
+
+// The word with its first CR and every byte after it made CRs, which the tables expand to
+// nothing: the line's last word then goes through the table like any other.
+inline uint64_t CutAtLineEnd(uint64_t w, uint64_t ends) {
+  const uint64_t before = ((ends & (0 - ends)) - 1) & kHighs;  // bit 7 of each byte before it
+  const uint64_t keep = (before >> 7) * 0xFF;
+  return (w & keep) | (~keep & (kOnes * kLineEnd));
 }
 
 // One pass over the stored bytes, a word of 8 at a time while the line goes on. In a line
 // without phrase codes a word of plain bytes is copied whole; other words go through the table
-// without a test per byte; the word that holds the CR goes byte by byte.
-template <bool kUpperCase>
-size_t DecodeStoredLine(const StoredLine& line, const ByteEntry* table, char* buffer) {
+// without a test per byte, the word that holds the CR too.
+template <bool kUpperCase, bool kPlain>
+READER_DECODE_INLINE size_t DecodeStoredBytes(const StoredLine& line, const TextTable& table,
+                                              char* buffer) {
   const uint8_t* p = line.begin;
   const uint8_t* const end = line.end;
-  const bool plain = !line.phraseMode;
   char* out = buffer;
   char* const limit = buffer + kMaxLineText;
   while (out < limit && end - p >= 8) {
     uint64_t w;
     std::memcpy(&w, p, 8);
-    if (plain && !HasByteBelow18(w)) {
+    if (kPlain && !HasByteBelow18(w)) {
       if constexpr (kUpperCase) w = UpperCaseWord(w);
       std::memcpy(out, &w, 8);
       out += 8;
       p += 8;
       continue;
     }
-    if (HasLineEnd(w)) break;
-    for (int i = 0; i < 8; ++i) out = Expand(out, table, p[i]);
+    const uint64_t ends = LineEnds(w);
+    if (ends != 0) {
+      if constexpr (std::endian::native != std::endian::little) break;
+      uint8_t last[8];
+      const uint64_t cut = CutAtLineEnd(w, ends);
+      std::memcpy(last, &cut, sizeof last);
+      return static_cast<size_t>(ExpandWord(out, table, last) - buffer);
+    }
+    out = ExpandWord(out, table, p);
     p += 8;
   }
   while (out < limit && p < end && *p != kLineEnd) out = Expand(out, table, *p++);
   return static_cast<size_t>(out - buffer);
+}
+
+// The loop above made once for lines with phrase codes and once for lines without.
+template <bool kUpperCase>
+READER_DECODE_INLINE size_t DecodeStoredLine(const StoredLine& line, const TextTable& table,
+                                             char* buffer) {
+  return line.phraseMode ? DecodeStoredBytes<kUpperCase, false>(line, table, buffer)
+                         : DecodeStoredBytes<kUpperCase, true>(line, table, buffer);
 }
 
 }  // namespace
@@ -79,7 +189,7 @@ void DecodeLineText(const Volume& volume, ReaderState& state, uint16_t n, std::s
   const StoredLine line = LocateLine(volume, state, n);
   char buffer[kBufferSize];
   const size_t length =
-      DecodeStoredLine<false>(line, ByteTableFor(line.phraseMode, keepMarkup).data(), buffer);
+      DecodeStoredLine<false>(line, TextTableFor(line.phraseMode, keepMarkup, false), buffer);
   text.assign(buffer, std::min(length, kMaxLineText));
 }
 
@@ -89,8 +199,126 @@ std::string_view DecodeLineTextUpperCase(const Volume& volume, ReaderState& stat
   if (n == 0 || n > state.lineCount) return {};
   const StoredLine line = LocateLine(volume, state, n);
   const size_t length =
-      DecodeStoredLine<true>(line, ByteTableFor(line.phraseMode, false, true).data(), buffer.bytes);
+      DecodeStoredLine<true>(line, TextTableFor(line.phraseMode, false, true), buffer.bytes);
   return {buffer.bytes, std::min(length, kMaxLineText)};
+}
+
+UpperCaseLineReader::UpperCaseLineReader(const Volume& volume, ReaderState& state)
+    : volume_(volume),
+      state_(state),
+      phraseCoded_(volume.header.phraseCoded() != 0),
+      tables_{&TextTableFor(false, false, true), &TextTableFor(true, false, true)} {}
+
+// BlockOfLine, keeping the range of its first test for the block it chose. A block it chooses
+// is one the image holds and follows no 0 word, so while activeBlock is that block BlockOfLine
+// gives it at once to a line in that range, and so does Select.
+void UpperCaseLineReader::SelectAgain(uint16_t n) {
+  const int block = BlockOfLine(volume_, state_.activeBlock, n);
+  state_.activeBlock = static_cast<uint8_t>(block);
+  const ManuscriptHeader& h = volume_.header;
+  const auto lastOf = [&h](int k) { return h.Word(header_layout::kBlockLastLine + 2 * (k - 1)); };
+  block_ = block;
+  last_ = lastOf(block);
+  before_ = block == 1 ? 0 : lastOf(block - 1);
+  const auto image = volume_.image.bytes();
+  const uint8_t* const imageEnd = image.data() + image.size();
+  start_ = volume_.image.TextBlock(block);
+  end_ = imageEnd - start_ < static_cast<ptrdiff_t>(kTextBlockSize) ? imageEnd
+                                                                    : start_ + kTextBlockSize;
+}
+
+std::string_view UpperCaseLineReader::Decode(uint16_t n, LineTextBuffer& buffer) {
+  return {buffer.bytes, DecodeInto(n, buffer.bytes)};
+}
+
+size_t UpperCaseLineReader::DecodeInto(uint16_t n, char* out) {
+  static_assert(kRoom >= kBufferSize);
+  if (n == 0 || n > state_.lineCount) return 0;
+  Select(n);
+  // As LocateLine finds the line's bytes.
+  const uint16_t offset = volume_.header.Word(header_layout::kLineIndex + 2 * (n - 1));
+  const uint8_t* p = end_ - start_ < offset ? end_ : start_ + offset;
+  const bool literal = phraseCoded_ && p < end_ && *p == kLiteralMarker;
+  if (literal) ++p;
+  const StoredLine line{p, end_, phraseCoded_ && !literal};
+  const size_t length =
+      DecodeStoredLine<true>(line, *static_cast<const TextTable*>(tables_[line.phraseMode]), out);
+  return std::min(length, kMaxLineText);
+}
+
+// The lines' stored bytes must lie one after another in one block, each line ending with the
+// CR before the next one's first byte, none a literal line: then decoding the bytes from the
+// first line's start to the last line's CR in one pass, each CR kept, gives the texts one by one
+// decoding gives, parted by CRs, as long as no text passes 255 characters. All that is checked
+// here; anything else is left to the caller's line-by-line decoding.
+size_t UpperCaseLineReader::DecodeRun(uint16_t first, uint16_t last, char* out, size_t room,
+                                      uint16_t* starts) {
+  const uint8_t savedBlock = state_.activeBlock;
+  const auto noRun = [&] {
+    state_.activeBlock = savedBlock;
+    return kNoRun;
+  };
+  if (first == 0 || first > last || last > state_.lineCount || room < 2 * kRoom) return noRun();
+  const auto offsetOf = [this](uint32_t n) {
+    return volume_.header.Word(header_layout::kLineIndex + 2 * (n - 1));
+  };
+  Select(first);
+  const int block = block_;
+  const ptrdiff_t blockSize = end_ - start_;
+  uint16_t previous = 0;
+  for (uint32_t n = first; n <= last; ++n) {
+    Select(static_cast<uint16_t>(n));
+    const uint16_t offset = offsetOf(n);
+    if (block_ != block || offset >= blockSize) return noRun();
+    if (phraseCoded_ && start_[offset] == kLiteralMarker) return noRun();
+    if (n > first && (offset <= previous || start_[offset - 1] != kLineEnd)) return noRun();
+    previous = offset;
+  }
+  const uint8_t* const begin = start_ + offsetOf(first);
+  const auto* lastEnd = static_cast<const uint8_t*>(
+      std::memchr(start_ + previous, kLineEnd, static_cast<size_t>(end_ - (start_ + previous))));
+  if (lastEnd == nullptr) return noRun();
+  const uint8_t* const regionEnd = lastEnd + 1;
+
+  // The bytes in one pass; a run that would not fit is left to the caller.
+  const TextTable& table = RunTableFor(phraseCoded_);
+  const uint8_t* p = begin;
+  char* o = out;
+  char* const limit = out + room - kRoom;
+  while (regionEnd - p >= 8 && o < limit) {
+    o = ExpandWord(o, table, p);
+    p += 8;
+  }
+  while (p < regionEnd && o < limit) o = Expand(o, table, *p++);
+  if (p < regionEnd) return noRun();
+
+  // One CR per line, at the places checked above, and no text over 255 characters.
+  const size_t size = static_cast<size_t>(o - out);
+  const size_t lines = last - first + 1;
+  size_t count = 0;
+  size_t at = 0;  // where the current text starts
+  const auto lineEndAt = [&](size_t end) {
+    if (count == lines || end - at > kMaxLineText) return false;
+    starts[count++] = static_cast<uint16_t>(at);
+    at = end + 1;
+    return true;
+  };
+  size_t i = 0;
+#if defined(__SSE2__)
+  const __m128i crs = _mm_set1_epi8(static_cast<char>(kLineEnd));
+  for (; i + 16 <= size; i += 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(out + i));
+    for (auto ends = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, crs)));
+         ends != 0; ends &= ends - 1) {
+      if (!lineEndAt(i + static_cast<size_t>(std::countr_zero(ends)))) return noRun();
+    }
+  }
+#endif
+  for (; i < size; ++i) {
+    if (static_cast<uint8_t>(out[i]) == kLineEnd && !lineEndAt(i)) return noRun();
+  }
+  if (count != lines || at != size) return noRun();
+  return size;
 }
 
 }  // namespace reader

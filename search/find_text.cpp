@@ -1,11 +1,14 @@
 #include "search/find_text.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
+#include "console/pattern_matcher.h"
 #include "console/round_half_away.h"
 #include "console/text_utils.h"
+#include "manuscript/line_reader.h"
 #include "manuscript/text_row.h"
 #include "manuscript/volume.h"
 #include "ui/bottom_row_question.h"
@@ -87,6 +90,60 @@ void MarkHit(Reader& r, uint16_t line, int hitRow, size_t position, size_t lengt
   }
 }
 
+// The lines from one progress point to the next, decoded and upper-cased into one buffer, each
+// text followed by a CR. No decoded text holds a CR, so one pass of the matcher over the buffer
+// finds the first line that holds the pattern, at the position FindPattern gives in that line,
+// and a pattern with a CR is in no line.
+class LineBatch {
+ public:
+  // Decodes the lines first..last, at most kProgressInterval of them, one after another.
+  void Fill(UpperCaseLineReader& lines, const ReaderState& s, uint32_t first, uint32_t last) {
+    first_ = first;
+    count_ = 0;
+    // In one pass when the lines are stored one after another, as they mostly are.
+    const size_t run = lines.DecodeRun(static_cast<uint16_t>(first), static_cast<uint16_t>(last),
+                                       bytes_, sizeof bytes_, starts_);
+    if (run != UpperCaseLineReader::kNoRun) {
+      count_ = last - first + 1;
+      std::fill(blocks_, blocks_ + count_, s.activeBlock);
+      size_ = run;
+      return;
+    }
+    size_t size = 0;
+    for (uint32_t n = first; n <= last; ++n) {
+      starts_[count_] = static_cast<uint16_t>(size);
+      size += lines.DecodeInto(static_cast<uint16_t>(n), bytes_ + size);
+      bytes_[size++] = '\r';
+      blocks_[count_++] = s.activeBlock;
+    }
+    size_ = size;
+  }
+
+  // The first line of the batch that holds the pattern and the 1-based position in it, with
+  // activeBlock as decoding the lines up to that one leaves it; false when no line holds it.
+  bool Find(const PatternMatcher& matcher, std::string_view pattern, ReaderState& s, uint32_t& line,
+            size_t& position) const {
+    if (pattern.find('\r') != std::string_view::npos) return false;
+    const size_t offset = matcher.Offset(std::string_view(bytes_, size_));
+    if (offset == PatternMatcher::npos) return false;
+    const size_t k =
+        static_cast<size_t>(std::upper_bound(starts_, starts_ + count_, offset) - starts_ - 1);
+    line = first_ + static_cast<uint32_t>(k);
+    position = offset - starts_[k] + 1;
+    s.activeBlock = blocks_[k];
+    return true;
+  }
+
+ private:
+  static constexpr size_t kLineRoom = UpperCaseLineReader::kMaxLength + 1;
+  char bytes_[(kProgressInterval - 1) * kLineRoom + UpperCaseLineReader::kRoom + 1];
+  uint16_t starts_[kProgressInterval];
+  uint8_t blocks_[kProgressInterval];
+  uint32_t first_ = 0;
+  size_t count_ = 0;
+  size_t size_ = 0;
+};
+
 std::string_view FailureMessage(const ReaderState& s) {
   if (s.repeatSearch)
     return s.globalSearch ? "- Repeat (global) search unsuccessful -"
@@ -131,11 +188,14 @@ void FindText(Reader& r) {
 
   const uint32_t start = s.repeatSearch ? s.resumeLine : s.globalSearch ? 1u : s.rangeFirst;
   const uint32_t last = s.rangeLast;
-  const std::string_view pattern = s.searchPattern;
-  LineTextBuffer text;
+  // FindPattern of the search pattern on each line, with the pattern examined once; the lines
+  // between two progress points are searched together.
+  const PatternMatcher matcher(s.searchPattern);
+  UpperCaseLineReader lines(r.volume, s);
+  LineBatch batch;
   uint32_t hitLine = 0;
   size_t position = 0;
-  for (uint32_t line = start; line <= last; ++line) {
+  for (uint32_t line = start; line <= last;) {
     if (line % kProgressInterval == 0 && !(s.repeatSearch && line == start)) {
       if (EscPressed(r)) {
         DrawBars(r);
@@ -144,14 +204,16 @@ void FindText(Reader& r) {
       }
       ShowProgress(r, static_cast<uint16_t>(line));
     }
-    if (line == 0) continue;  // a repeat search before any hit
-    // The line's plain text upper-cased, decoded and folded in one pass.
-    position = FindPattern(pattern,
-                           DecodeLineTextUpperCase(r.volume, s, static_cast<uint16_t>(line), text));
-    if (position > 0) {
-      hitLine = line;
-      break;
+    if (line == 0) {  // a repeat search before any hit
+      ++line;
+      continue;
     }
+    // Each line's plain text, decoded and upper-cased in one pass, up to the next progress point.
+    const uint32_t batchLast =
+        std::min(last, line - line % kProgressInterval + kProgressInterval - 1);
+    batch.Fill(lines, s, line, batchLast);
+    if (batch.Find(matcher, s.searchPattern, s, hitLine, position)) break;
+    line = batchLast + 1;
   }
 
   if (hitLine == 0) {

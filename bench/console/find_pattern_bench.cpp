@@ -1,5 +1,6 @@
-// FindPattern over every line of a novel (upper-cased, as the find command searches), against
-// std::string_view::find and memmem on the same lines and patterns.
+// FindPattern over every line of a novel (upper-cased, as the find command searches), and the
+// matcher that examines the pattern once, against std::string_view::find and memmem on the same
+// lines and patterns.
 #include <benchmark/benchmark.h>
 #include <string.h>
 
@@ -8,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "console/pattern_matcher.h"
 #include "console/text_utils.h"
 
 namespace {
@@ -55,6 +57,13 @@ void BM_FindPattern(benchmark::State& state) {
   });
 }
 
+// The same search with the pattern examined once for all lines.
+void BM_PatternMatcher(benchmark::State& state) {
+  const reader::PatternMatcher matcher(kPatterns[state.range(0)]);
+  Run(state,
+      [&matcher](std::string_view, std::string_view t) { return matcher.Find(t) != 0 ? 1u : 0u; });
+}
+
 void BM_StringViewFind(benchmark::State& state) {
   Run(state, [](std::string_view p, std::string_view t) {
     return t.find(p) != std::string_view::npos ? 1u : 0u;
@@ -72,6 +81,7 @@ constexpr int kPatternCount = static_cast<int>(sizeof kPatterns / sizeof kPatter
 }  // namespace
 
 BENCHMARK(BM_FindPattern)->DenseRange(0, kPatternCount - 1);
+BENCHMARK(BM_PatternMatcher)->DenseRange(0, kPatternCount - 1);
 BENCHMARK(BM_StringViewFind)->DenseRange(0, kPatternCount - 1);
 BENCHMARK(BM_Memmem)->DenseRange(0, kPatternCount - 1);
 

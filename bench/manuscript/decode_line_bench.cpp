@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "bench/manuscript/packed_novel.h"
+#include "manuscript/line_reader.h"
 #include "manuscript/volume.h"
 
 namespace {
@@ -72,6 +73,25 @@ void BM_DecodeLineTextUpperCase(benchmark::State& st) {
   Report(st, novel.state.lineCount, bytes);
 }
 BENCHMARK(BM_DecodeLineTextUpperCase);
+
+// The same texts through the reader the search uses for lines in order.
+void BM_UpperCaseLineReader(benchmark::State& st) {
+  if (!Ready(st)) return;
+  Novel novel(bench::PackedNovel());
+  UpperCaseLineReader reader(novel.volume, novel.state);
+  LineTextBuffer buffer;
+  size_t bytes = 0;
+  for (auto _ : st) {
+    bytes = 0;
+    for (uint16_t n = 1; n <= novel.state.lineCount; ++n) {
+      const std::string_view text = reader.Decode(n, buffer);
+      bytes += text.size();
+      benchmark::DoNotOptimize(text.data());
+    }
+  }
+  Report(st, novel.state.lineCount, bytes);
+}
+BENCHMARK(BM_UpperCaseLineReader);
 
 // Baseline: the decoded texts copied from memory into the same string, line by line.
 void BM_CopyDecodedLines(benchmark::State& st) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "bench/manuscript/packed_novel.h"
+#include "console/pattern_matcher.h"
 #include "console/text_utils.h"
 #include "host/headless/headless_host.h"
 #include "manuscript/volume.h"
@@ -86,17 +87,18 @@ void BM_FindTextWholeVolume(benchmark::State& st) {
 }
 BENCHMARK(BM_FindTextWholeVolume)->Unit(benchmark::kMicrosecond);
 
-// The line loop alone: decode upper-cased, scan.
+// The line loop alone: decode upper-cased, scan with the search's matcher.
 void BM_SearchLineLoop(benchmark::State& st) {
   if (!Ready(st)) return;
   const Volume volume(bench::PackedNovel());
   ReaderState state;
   state.lineCount = volume.header.lineCount();
   LineTextBuffer buffer;
+  const PatternMatcher matcher(kAbsent);
   for (auto _ : st) {
     unsigned hits = 0;
     for (uint16_t n = 1; n <= state.lineCount; ++n)
-      hits += FindPattern(kAbsent, DecodeLineTextUpperCase(volume, state, n, buffer)) != 0;
+      hits += matcher.Find(DecodeLineTextUpperCase(volume, state, n, buffer)) != 0;
     benchmark::DoNotOptimize(hits);
   }
   PerLine(st, state.lineCount);

@@ -242,6 +242,50 @@ TEST_F(SearchTest, FailureMessagesByRepeatAndScope) {
   }
 }
 
+TEST_F(SearchTest, HitsOnEitherSideOfAProgressPointAndNoneAcrossALineEnd) {
+  // The lines between two progress points are searched together: hits on the first and the
+  // last of them are found in order, the marking lands on the hit's own columns, and a text
+  // that runs on from one line into the next is no hit.
+  Open(MakeVolume(Lines(400, {{79, "needle at 79"},
+                              {80, "at 80 needle"},
+                              {159, "needle"},
+                              {160, "needle"},
+                              {238, "the end of nee"},
+                              {239, "dle on 239"},
+                              {400, "last needle"}})));
+  struct Step {
+    const char* keys;
+    int hitLine;
+    int markFrom;
+  };
+  const std::vector<Step> steps = {
+      {"Fneedle\r\r", 79, 1}, {"R", 80, 7}, {"R", 159, 1}, {"R", 160, 1}, {"R", 400, 6}};
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.hitLine);
+    Keys().Type(step.keys);
+    ASSERT_TRUE(Continue());
+    EXPECT_EQ(state().resumeLine, step.hitLine + 1);
+    EXPECT_EQ(MarkedCells(), Cells(step.markFrom, step.markFrom + 5, 12));
+  }
+  EXPECT_TRUE(snoop.sleeps.empty());
+}
+
+TEST_F(SearchTest, PatternWithACarriageReturnIsInNoLine) {
+  // No line's text holds a CR, so such a pattern (which the text field cannot give) finds
+  // nothing, not even where one line ends as it begins and the next goes on as it goes on.
+  Open(MakeVolume(Lines(20, {{3, "ab"}, {4, "cd"}})));
+  state().searchText = "b\rc";
+  state().searchPattern = "B\rC";
+  state().rangeFirst = 1;
+  state().rangeLast = 20;
+  state().resumeLine = 1;
+  Keys().Type("R");
+  ASSERT_TRUE(Continue());
+  ASSERT_EQ(snoop.sleeps.size(), 1u);
+  EXPECT_NE(snoop.sleeps[0].find("- Repeat (global) search unsuccessful -"), std::string::npos);
+  EXPECT_EQ(state().resumeLine, 1);
+}
+
 TEST_F(SearchTest, CaseOfAToZIsIgnored) {
   Open(MakeVolume(Lines(20, {{7, "one nEeDlE here"}, {9, "NEEDLE"}, {12, "needles"}})));
   for (const char* typed : {"needle", "NEEDLE", "NeEdLe"}) {

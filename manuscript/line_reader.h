@@ -1,0 +1,51 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "manuscript/volume.h"
+
+namespace reader {
+
+// DecodeLineTextUpperCase for lines read one after another, as the search reads them. The
+// reader keeps what it looked up for the text block of the last line, so the next line of the
+// same block is found without going through the header again. Each Decode gives exactly what
+// DecodeLineTextUpperCase gives and leaves activeBlock as it leaves it. The header must not
+// change while the reader is used.
+class UpperCaseLineReader {
+ public:
+  UpperCaseLineReader(const Volume& volume, ReaderState& state);
+  std::string_view Decode(uint16_t n, LineTextBuffer& buffer);
+  // The same text written to out, which has room for kRoom bytes; gives its length.
+  size_t DecodeInto(uint16_t n, char* out);
+  static constexpr size_t kRoom = sizeof(LineTextBuffer::bytes);
+  static constexpr size_t kMaxLength = 255;
+
+  // Lines first..last decoded in one pass into out (room bytes, at least 2 * kRoom), each text
+  // followed by a CR, which no text holds; starts gets the offset of each text. Works when the
+  // lines are stored one after another in one block, as the packer stores them: then gives the
+  // size written, with the texts and activeBlock as Decode gives them line by line. Otherwise
+  // gives kNoRun with activeBlock unchanged, and the lines are for Decode one by one.
+  size_t DecodeRun(uint16_t first, uint16_t last, char* out, size_t room, uint16_t* starts);
+  static constexpr size_t kNoRun = static_cast<size_t>(-1);
+
+ private:
+  // Makes the block of line n the activeBlock as BlockOfLine chooses it.
+  void Select(uint16_t n) {
+    if (state_.activeBlock != block_ || n > last_ || n <= before_) SelectAgain(n);
+  }
+  void SelectAgain(uint16_t n);
+
+  const Volume& volume_;
+  ReaderState& state_;
+  bool phraseCoded_;
+  int block_ = 0;        // the block the values below belong to; 0 before the first line
+  uint16_t before_ = 0;  // lines before_ + 1 .. last_ are that range
+  uint16_t last_ = 0;
+  const uint8_t* start_ = nullptr;  // the block's bytes as the image holds them
+  const uint8_t* end_ = nullptr;
+  const void* tables_[2];  // the decoder's upper-case tables for plain and phrase-coded lines
+};
+
+}  // namespace reader

@@ -1,0 +1,210 @@
+#include "manuscript/line_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "manuscript/volume.h"
+#include "packer/pack.h"
+#include "tests/manuscript/image_builder.h"
+
+namespace reader {
+namespace {
+
+// Reads lines first..last with the reader and, on a second state, one by one with
+// DecodeLineTextUpperCase: the texts and activeBlock must agree after every line.
+void ExpectSameAsOneByOne(const Volume& volume, uint16_t lineCount, uint16_t first, uint16_t last,
+                          uint8_t activeBlock = 0) {
+  ReaderState byReader, oneByOne;
+  byReader.lineCount = oneByOne.lineCount = lineCount;
+  byReader.activeBlock = oneByOne.activeBlock = activeBlock;
+  UpperCaseLineReader reader(volume, byReader);
+  LineTextBuffer a, b;
+  for (uint32_t n = first; n <= last; ++n) {
+    const auto line = static_cast<uint16_t>(n);
+    const std::string got(reader.Decode(line, a));
+    ASSERT_EQ(got, DecodeLineTextUpperCase(volume, oneByOne, line, b)) << "line " << n;
+    ASSERT_EQ(byReader.activeBlock, oneByOne.activeBlock) << "line " << n;
+  }
+}
+
+std::vector<uint8_t> Packed(const char* name) {
+  std::ifstream in(std::string(READER_CORPUS_DIR) + "/" + name, std::ios::binary);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (text.empty()) return {};
+  PackResult packed = PackManuscript(text, name);
+  return packed.ok() ? packed.image : std::vector<uint8_t>{};
+}
+
+// DecodeRun of lines first..last from activeBlock `active`: either the texts and activeBlock of
+// decoding them one by one, or kNoRun with activeBlock unchanged. Gives whether it ran.
+bool ExpectRunAsOneByOne(const Volume& volume, uint16_t lineCount, uint16_t first, uint16_t last,
+                         uint8_t active = 0) {
+  ReaderState byRun, oneByOne;
+  byRun.lineCount = oneByOne.lineCount = lineCount;
+  byRun.activeBlock = oneByOne.activeBlock = active;
+  UpperCaseLineReader reader(volume, byRun);
+  std::vector<char> out(80 * 256 + 2 * UpperCaseLineReader::kRoom);
+  uint16_t starts[80];
+  const size_t size = reader.DecodeRun(first, last, out.data(), out.size(), starts);
+  if (size == UpperCaseLineReader::kNoRun) {
+    EXPECT_EQ(byRun.activeBlock, active);
+    return false;
+  }
+  std::string want;
+  std::vector<uint16_t> wantStarts;
+  LineTextBuffer buffer;
+  for (uint32_t n = first; n <= last; ++n) {
+    wantStarts.push_back(static_cast<uint16_t>(want.size()));
+    want += DecodeLineTextUpperCase(volume, oneByOne, static_cast<uint16_t>(n), buffer);
+    want += '\r';
+  }
+  EXPECT_EQ(std::string(out.data(), size), want) << "lines " << first << " to " << last;
+  EXPECT_EQ(std::vector<uint16_t>(starts, starts + (last - first + 1)), wantStarts);
+  EXPECT_EQ(byRun.activeBlock, oneByOne.activeBlock);
+  return true;
+}
+
+TEST(UpperCaseLineReader, EveryLineOfBothNovelsAsOneByOne) {
+  for (const char* name : {"pride-and-prejudice.txt", "northanger-abbey.txt"}) {
+    SCOPED_TRACE(name);
+    const std::vector<uint8_t> image = Packed(name);
+    if (image.empty()) GTEST_SKIP() << "corpus not found under " << READER_CORPUS_DIR;
+    const Volume volume(image);
+    const uint16_t count = volume.header.lineCount();
+    ExpectSameAsOneByOne(volume, count, 0, static_cast<uint16_t>(count + 2));
+    // A search that starts in the middle, from a block chosen before.
+    ExpectSameAsOneByOne(volume, count, static_cast<uint16_t>(count / 2), count, 1);
+    // Runs of up to 80 lines as the search takes them; most of them decode in one pass.
+    int runs = 0, batches = 0;
+    for (uint32_t first = 1; first <= count; first = first - first % 80 + 80, ++batches) {
+      const auto last = static_cast<uint16_t>(std::min<uint32_t>(count, first - first % 80 + 79));
+      runs += ExpectRunAsOneByOne(volume, count, static_cast<uint16_t>(first), last);
+    }
+    EXPECT_GT(runs, batches * 9 / 10);
+  }
+}
+
+TEST(UpperCaseLineReader, RunsOnlyOverLinesStoredOneAfterAnother) {
+  ManuscriptHeader phraseCoded;
+  phraseCoded.setPhraseCoded(1);
+  const std::vector<std::string> lines = {"a\tb\x06 x\x05~\x9C\xFF", "\x7F\x90 the", "",
+                                          std::string(255, 'q'), "tail"};
+  const auto image = testing::BuildImage(phraseCoded, {lines, {"next block", "and more"}});
+  // Where byte `at` of line n's stored bytes lies in the image (lines of the first block).
+  const auto byteOf = [&image](int n, int at) {
+    return header_layout::kSize + ManuscriptHeader(image.data()).lineIndex(n) +
+           static_cast<size_t>(at);
+  };
+  const auto with = [&image](const std::function<void(std::vector<uint8_t>&)>& change) {
+    std::vector<uint8_t> changed = image;
+    change(changed);
+    return changed;
+  };
+  const auto setIndex = [](std::vector<uint8_t>& bytes, int n, uint16_t offset) {
+    ManuscriptHeader h(bytes.data());
+    h.setLineIndex(n, offset);
+    std::copy(h.bytes().begin(), h.bytes().end(), bytes.begin());
+  };
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> image;
+    uint16_t first, last;
+    bool runs;
+  };
+  const std::vector<Case> cases = {
+      {"lines of one block in order", image, 1, 5, true},
+      {"a single line", image, 2, 2, true},
+      {"into the next block", image, 4, 6, false},
+      {"beyond the last line", image, 6, 8, false},
+      {"line 0", image, 0, 3, false},
+      {"a text of 256 characters", with([&](auto& b) { b[byteOf(4, 0)] = 0xFE; }), 1, 5, false},
+      {"a literal line", with([&](auto& b) { b[byteOf(4, 0)] = 1; }), 1, 4, false},
+      {"a line read twice", with([&](auto& b) { setIndex(b, 2, 0); }), 1, 3, false},
+      {"a line that starts inside another", with([&](auto& b) { setIndex(b, 2, 3); }), 1, 3, false},
+      {"a CR inside a line", with([&](auto& b) { b[byteOf(1, 2)] = 13; }), 1, 3, false},
+      {"the last line without its CR", with([&](auto& b) { b[byteOf(5, 4)] = 'z'; }), 5, 5, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Volume v(c.image);
+    for (const uint8_t active : {uint8_t{0}, uint8_t{1}, uint8_t{2}})
+      EXPECT_EQ(ExpectRunAsOneByOne(v, 7, c.first, c.last, active), c.runs);
+  }
+}
+
+std::vector<std::vector<std::string>> Blocks(const std::vector<int>& perBlock) {
+  std::vector<std::vector<std::string>> blocks;
+  for (size_t k = 0; k < perBlock.size(); ++k) {
+    blocks.emplace_back();
+    for (int i = 1; i <= perBlock[k]; ++i)
+      blocks.back().push_back("b" + std::to_string(k + 1) + "\x7F" + std::to_string(i));
+  }
+  return blocks;
+}
+
+std::vector<uint8_t> WithBlockLastLines(std::vector<uint8_t> image,
+                                        const std::vector<uint16_t>& lasts) {
+  ManuscriptHeader h(image.data());
+  for (size_t k = 0; k < lasts.size(); ++k) h.setBlockLastLine(static_cast<int>(k) + 1, lasts[k]);
+  std::copy(h.bytes().begin(), h.bytes().end(), image.begin());
+  return image;
+}
+
+TEST(UpperCaseLineReader, BlockChoicesAsOneByOne) {
+  ManuscriptHeader phraseCoded;
+  phraseCoded.setPhraseCoded(1);
+  const auto sevenBlocks = testing::BuildImage(phraseCoded, Blocks({3, 1, 2, 4, 1, 2, 3}));
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> image;
+  };
+  const std::vector<Case> cases = {
+      {"seven blocks", sevenBlocks},
+      // Block words out of order, a 0 in the middle, and words naming blocks the image lacks.
+      {"falling block words", WithBlockLastLines(sevenBlocks, {10, 4, 6, 3, 11, 13, 16})},
+      {"a 0 ends the used words", WithBlockLastLines(sevenBlocks, {3, 4, 0, 10, 11, 13, 16})},
+      {"one block, stale words",
+       WithBlockLastLines(testing::BuildImage(phraseCoded, Blocks({6})), {2, 4, 9})},
+      {"last block short of lines", WithBlockLastLines(sevenBlocks, {3, 4, 6, 10, 11, 13, 14})},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Volume volume(c.image);
+    for (uint8_t active = 0; active <= 8; ++active) {
+      SCOPED_TRACE(::testing::Message() << "activeBlock " << int{active});
+      ExpectSameAsOneByOne(volume, 16, 0, 18, active);
+      ExpectSameAsOneByOne(volume, 16, 7, 16, active);
+    }
+  }
+}
+
+TEST(UpperCaseLineReader, LineKindsAsOneByOne) {
+  // Literal lines, tabs, markup, the hidden mark, the pound sign, 0xFF and the cut at 255.
+  const std::vector<std::string> lines = {
+      "\x01\x7F literal \x82",
+      "a\tb\x06 x\x05~\x9C\xFF",
+      std::string(300, 'q'),
+      std::string(40, '\t'),
+      std::string(70, '\x90'),
+      std::string(20, '\xFF'),
+      "",
+  };
+  for (bool phraseCoded : {false, true}) {
+    ManuscriptHeader h;
+    h.setPhraseCoded(phraseCoded);
+    const auto image = testing::BuildImage(h, {lines});
+    const Volume volume(image);
+    ExpectSameAsOneByOne(volume, static_cast<uint16_t>(lines.size()), 0,
+                         static_cast<uint16_t>(lines.size() + 1));
+  }
+}
+
+}  // namespace
+}  // namespace reader
