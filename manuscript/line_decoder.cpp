@@ -249,10 +249,9 @@ size_t UpperCaseLineReader::DecodeInto(uint16_t n, char* out) {
 // The lines' stored bytes must lie one after another in one block, each line ending with the
 // CR before the next one's first byte, none a literal line: then decoding the bytes from the
 // first line's start to the last line's CR in one pass, each CR kept, gives the texts one by one
-// decoding gives, parted by CRs, as long as no text passes 255 characters. All that is checked
-// here; anything else is left to the caller's line-by-line decoding.
-size_t UpperCaseLineReader::DecodeRun(uint16_t first, uint16_t last, char* out, size_t room,
-                                      uint16_t* starts) {
+// decoding gives, parted by CRs, as long as there is no other CR among them and no text passes
+// 255 characters. The first part is checked here, the rest by SplitRun.
+size_t UpperCaseLineReader::DecodeRun(uint16_t first, uint16_t last, char* out, size_t room) {
   const uint8_t savedBlock = state_.activeBlock;
   const auto noRun = [&] {
     state_.activeBlock = savedBlock;
@@ -291,10 +290,10 @@ size_t UpperCaseLineReader::DecodeRun(uint16_t first, uint16_t last, char* out, 
   }
   while (p < regionEnd && o < limit) o = Expand(o, table, *p++);
   if (p < regionEnd) return noRun();
+  return static_cast<size_t>(o - out);
+}
 
-  // One CR per line, at the places checked above, and no text over 255 characters.
-  const size_t size = static_cast<size_t>(o - out);
-  const size_t lines = last - first + 1;
+bool UpperCaseLineReader::SplitRun(const char* run, size_t size, size_t lines, uint16_t* starts) {
   size_t count = 0;
   size_t at = 0;  // where the current text starts
   const auto lineEndAt = [&](size_t end) {
@@ -307,18 +306,17 @@ size_t UpperCaseLineReader::DecodeRun(uint16_t first, uint16_t last, char* out, 
 #if defined(__SSE2__)
   const __m128i crs = _mm_set1_epi8(static_cast<char>(kLineEnd));
   for (; i + 16 <= size; i += 16) {
-    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(out + i));
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(run + i));
     for (auto ends = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, crs)));
          ends != 0; ends &= ends - 1) {
-      if (!lineEndAt(i + static_cast<size_t>(std::countr_zero(ends)))) return noRun();
+      if (!lineEndAt(i + static_cast<size_t>(std::countr_zero(ends)))) return false;
     }
   }
 #endif
   for (; i < size; ++i) {
-    if (static_cast<uint8_t>(out[i]) == kLineEnd && !lineEndAt(i)) return noRun();
+    if (static_cast<uint8_t>(run[i]) == kLineEnd && !lineEndAt(i)) return false;
   }
-  if (count != lines || at != size) return noRun();
-  return size;
+  return count == lines && at == size;
 }
 
 }  // namespace reader

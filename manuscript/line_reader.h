@@ -23,11 +23,16 @@ class UpperCaseLineReader {
   static constexpr size_t kMaxLength = 255;
 
   // Lines first..last decoded in one pass into out (room bytes, at least 2 * kRoom), each text
-  // followed by a CR, which no text holds; starts gets the offset of each text. Works when the
-  // lines are stored one after another in one block, as the packer stores them: then gives the
-  // size written, with the texts and activeBlock as Decode gives them line by line. Otherwise
-  // gives kNoRun with activeBlock unchanged, and the lines are for Decode one by one.
-  size_t DecodeRun(uint16_t first, uint16_t last, char* out, size_t room, uint16_t* starts);
+  // followed by a CR, which no text holds. Works when the lines are stored one after another in
+  // one block, as the packer stores them: then gives the size written and leaves activeBlock as
+  // Decode leaves it line by line. Otherwise gives kNoRun with activeBlock unchanged, and the
+  // lines are for Decode one by one. The texts of Decode are then always among the parts of the
+  // run between its CRs, at the same positions in them, so a pattern without a CR that is not in
+  // the run is in none of the lines; they are exactly those parts when SplitRun accepts the run.
+  size_t DecodeRun(uint16_t first, uint16_t last, char* out, size_t room);
+  // Whether the run holds `lines` texts, each of at most 255 characters and followed by a CR;
+  // if so, starts gets the offset of each text.
+  static bool SplitRun(const char* run, size_t size, size_t lines, uint16_t* starts);
   static constexpr size_t kNoRun = static_cast<size_t>(-1);
 
  private:

@@ -42,33 +42,48 @@ std::vector<uint8_t> Packed(const char* name) {
   return packed.ok() ? packed.image : std::vector<uint8_t>{};
 }
 
-// DecodeRun of lines first..last from activeBlock `active`: either the texts and activeBlock of
-// decoding them one by one, or kNoRun with activeBlock unchanged. Gives whether it ran.
-bool ExpectRunAsOneByOne(const Volume& volume, uint16_t lineCount, uint16_t first, uint16_t last,
-                         uint8_t active = 0) {
+enum class RunKind { kNone, kNotSplit, kSplit };
+
+// DecodeRun of lines first..last from activeBlock `active` against decoding them one by one:
+// kNoRun leaves activeBlock unchanged; a run leaves it as one by one does and holds each text
+// at the start of one of its parts; a run that SplitRun accepts is exactly the texts.
+RunKind ExpectRunAsOneByOne(const Volume& volume, uint16_t lineCount, uint16_t first, uint16_t last,
+                            uint8_t active = 0) {
   ReaderState byRun, oneByOne;
   byRun.lineCount = oneByOne.lineCount = lineCount;
   byRun.activeBlock = oneByOne.activeBlock = active;
   UpperCaseLineReader reader(volume, byRun);
   std::vector<char> out(80 * 256 + 2 * UpperCaseLineReader::kRoom);
-  uint16_t starts[80];
-  const size_t size = reader.DecodeRun(first, last, out.data(), out.size(), starts);
+  const size_t size = reader.DecodeRun(first, last, out.data(), out.size());
   if (size == UpperCaseLineReader::kNoRun) {
     EXPECT_EQ(byRun.activeBlock, active);
-    return false;
+    return RunKind::kNone;
   }
+  const std::string run(out.data(), size);
   std::string want;
   std::vector<uint16_t> wantStarts;
   LineTextBuffer buffer;
   for (uint32_t n = first; n <= last; ++n) {
+    const std::string text(
+        DecodeLineTextUpperCase(volume, oneByOne, static_cast<uint16_t>(n), buffer));
+    bool inRun = false;
+    for (size_t at = 0; at <= size && !inRun; at = run.find('\r', at) + 1) {
+      inRun = run.compare(at, text.size(), text) == 0;
+      if (run.find('\r', at) == std::string::npos) break;
+    }
+    EXPECT_TRUE(inRun) << "line " << n;
     wantStarts.push_back(static_cast<uint16_t>(want.size()));
-    want += DecodeLineTextUpperCase(volume, oneByOne, static_cast<uint16_t>(n), buffer);
-    want += '\r';
+    want += text + '\r';
   }
-  EXPECT_EQ(std::string(out.data(), size), want) << "lines " << first << " to " << last;
-  EXPECT_EQ(std::vector<uint16_t>(starts, starts + (last - first + 1)), wantStarts);
   EXPECT_EQ(byRun.activeBlock, oneByOne.activeBlock);
-  return true;
+  uint16_t starts[80];
+  if (!UpperCaseLineReader::SplitRun(out.data(), size, last - first + 1, starts)) {
+    EXPECT_NE(run, want);
+    return RunKind::kNotSplit;
+  }
+  EXPECT_EQ(run, want) << "lines " << first << " to " << last;
+  EXPECT_EQ(std::vector<uint16_t>(starts, starts + (last - first + 1)), wantStarts);
+  return RunKind::kSplit;
 }
 
 TEST(UpperCaseLineReader, EveryLineOfBothNovelsAsOneByOne) {
@@ -85,7 +100,8 @@ TEST(UpperCaseLineReader, EveryLineOfBothNovelsAsOneByOne) {
     int runs = 0, batches = 0;
     for (uint32_t first = 1; first <= count; first = first - first % 80 + 80, ++batches) {
       const auto last = static_cast<uint16_t>(std::min<uint32_t>(count, first - first % 80 + 79));
-      runs += ExpectRunAsOneByOne(volume, count, static_cast<uint16_t>(first), last);
+      runs +=
+          ExpectRunAsOneByOne(volume, count, static_cast<uint16_t>(first), last) == RunKind::kSplit;
     }
     EXPECT_GT(runs, batches * 9 / 10);
   }
@@ -116,26 +132,30 @@ TEST(UpperCaseLineReader, RunsOnlyOverLinesStoredOneAfterAnother) {
     const char* name;
     std::vector<uint8_t> image;
     uint16_t first, last;
-    bool runs;
+    RunKind run;
   };
   const std::vector<Case> cases = {
-      {"lines of one block in order", image, 1, 5, true},
-      {"a single line", image, 2, 2, true},
-      {"into the next block", image, 4, 6, false},
-      {"beyond the last line", image, 6, 8, false},
-      {"line 0", image, 0, 3, false},
-      {"a text of 256 characters", with([&](auto& b) { b[byteOf(4, 0)] = 0xFE; }), 1, 5, false},
-      {"a literal line", with([&](auto& b) { b[byteOf(4, 0)] = 1; }), 1, 4, false},
-      {"a line read twice", with([&](auto& b) { setIndex(b, 2, 0); }), 1, 3, false},
-      {"a line that starts inside another", with([&](auto& b) { setIndex(b, 2, 3); }), 1, 3, false},
-      {"a CR inside a line", with([&](auto& b) { b[byteOf(1, 2)] = 13; }), 1, 3, false},
-      {"the last line without its CR", with([&](auto& b) { b[byteOf(5, 4)] = 'z'; }), 5, 5, false},
+      {"lines of one block in order", image, 1, 5, RunKind::kSplit},
+      {"a single line", image, 2, 2, RunKind::kSplit},
+      {"into the next block", image, 4, 6, RunKind::kNone},
+      {"beyond the last line", image, 6, 8, RunKind::kNone},
+      {"line 0", image, 0, 3, RunKind::kNone},
+      {"a text of 256 characters", with([&](auto& b) { b[byteOf(4, 0)] = 0xFE; }), 1, 5,
+       RunKind::kNotSplit},
+      {"a literal line", with([&](auto& b) { b[byteOf(4, 0)] = 1; }), 1, 4, RunKind::kNone},
+      {"a line read twice", with([&](auto& b) { setIndex(b, 2, 0); }), 1, 3, RunKind::kNone},
+      {"a line that starts inside another", with([&](auto& b) { setIndex(b, 2, 3); }), 1, 3,
+       RunKind::kNone},
+      {"a CR inside a line", with([&](auto& b) { b[byteOf(1, 2)] = 13; }), 1, 3,
+       RunKind::kNotSplit},
+      {"the last line without its CR", with([&](auto& b) { b[byteOf(5, 4)] = 'z'; }), 5, 5,
+       RunKind::kNone},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const Volume v(c.image);
     for (const uint8_t active : {uint8_t{0}, uint8_t{1}, uint8_t{2}})
-      EXPECT_EQ(ExpectRunAsOneByOne(v, 7, c.first, c.last, active), c.runs);
+      EXPECT_EQ(ExpectRunAsOneByOne(v, 7, c.first, c.last, active), c.run);
   }
 }
 

@@ -362,6 +362,28 @@ TEST_F(SearchTest, AccentedLettersMatchExactly) {
   }
 }
 
+TEST_F(SearchTest, NoHitWhereALineTextIsCutOrEndsEarly) {
+  // Text past the 255th character of a line, and bytes behind a CR inside a line's stored
+  // bytes, belong to no line's text: "needle" there is no hit, the one on the last line is.
+  ManuscriptHeader h;
+  h.setOutputRights(3);
+  h.setMenuEntryCount(0);
+  h.setSectionCount(0);
+  h.setPhraseCoded(1);
+  h.setLeftMargin(0);
+  Open(testing::BuildImage(
+      h, {{"first", std::string(300, 'a') + "needle", "ab\rneedle", "a needle at the end"}}));
+  state().searchText = "needle";
+  state().searchPattern = "NEEDLE";
+  state().rangeFirst = 1;
+  state().rangeLast = state().lineCount;
+  state().resumeLine = 1;
+  Keys().Type("R");
+  ASSERT_TRUE(Continue());
+  EXPECT_EQ(state().resumeLine, 5);
+  EXPECT_EQ(MarkedCells(), Cells(3, 8, 5));
+}
+
 TEST_F(SearchTest, ScopeQuestionOffersTheScopeInForce) {
   Open(MakeVolume(Lines(200, {})));
   Keys().Type("Fx\r");  // the script ends at the scope question
