@@ -1,7 +1,7 @@
 // The whole-volume search of a packed novel for a 10-character phrase that is not in it: the
 // find command itself on the headless host (every line decoded, upper-cased and scanned, the
-// progress field every 80 lines), its bare line loop, and memmem over the same text already
-// decoded and upper-cased in one buffer, in the same run.
+// progress field every 80 lines), the same search line by line, and memmem over the same text
+// already decoded and upper-cased in one buffer, in the same run.
 #include <benchmark/benchmark.h>
 #include <string.h>
 
@@ -87,7 +87,7 @@ void BM_FindTextWholeVolume(benchmark::State& st) {
 }
 BENCHMARK(BM_FindTextWholeVolume)->Unit(benchmark::kMicrosecond);
 
-// The line loop alone: decode upper-cased, scan with the search's matcher.
+// Line by line: each line decoded upper-cased on its own and scanned with the matcher.
 void BM_SearchLineLoop(benchmark::State& st) {
   if (!Ready(st)) return;
   const Volume volume(bench::PackedNovel());
