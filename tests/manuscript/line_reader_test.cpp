@@ -163,8 +163,13 @@ std::vector<std::vector<std::string>> Blocks(const std::vector<int>& perBlock) {
   std::vector<std::vector<std::string>> blocks;
   for (size_t k = 0; k < perBlock.size(); ++k) {
     blocks.emplace_back();
-    for (int i = 1; i <= perBlock[k]; ++i)
-      blocks.back().push_back("b" + std::to_string(k + 1) + "\x7F" + std::to_string(i));
+    for (int i = 1; i <= perBlock[k]; ++i) {
+      std::string line(1, 'b');
+      line += std::to_string(k + 1);
+      line += '\x7F';
+      line += std::to_string(i);
+      blocks.back().push_back(line);
+    }
   }
   return blocks;
 }
