@@ -6,6 +6,7 @@
 #include "host/printer/cups_library.h"
 #include "host/printer/cups_printer_channel.h"
 #include "host/printer/default_printer_channel.h"
+#include "tests/output/cups_queue_fixture.h"
 #include "tests/output/private_cups.h"
 
 namespace reader {
@@ -14,19 +15,7 @@ namespace {
 using testing_support::PrivateCups;
 
 // The process's scheduler; a queue per test.
-class CupsChannel : public ::testing::Test {
- protected:
-  void SetUp() override {
-    std::string why;
-    cups_ = testing_support::SharedPrivateCups(&why);
-    if (cups_ == nullptr) GTEST_SKIP() << "no private CUPS scheduler: " << why;
-    queue_ = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    ASSERT_TRUE(cups_->AddRawQueue(queue_)) << cups_->ErrorLog();
-  }
-  PrivateCups* cups_ = nullptr;
-  std::string queue_;
-  CupsLibrary library_;
-};
+class CupsChannel : public testing_support::CupsQueueTest {};
 
 TEST_F(CupsChannel, ARunBecomesOneRawJobWhenItEnds) {
   CupsPrinterChannel channel(library_, queue_);

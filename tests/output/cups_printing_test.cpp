@@ -5,6 +5,7 @@
 
 #include "host/printer/cups_library.h"
 #include "host/printer/cups_printer_channel.h"
+#include "tests/output/cups_queue_fixture.h"
 #include "tests/output/output_fixture.h"
 #include "tests/output/private_cups.h"
 #include "tests/support/volume_builder.h"
@@ -31,19 +32,7 @@ class WatchedPrinter : public PrinterChannel {
   std::function<void()> atPageEnd_;
 };
 
-class CupsPrinting : public ::testing::Test {
- protected:
-  void SetUp() override {
-    std::string why;
-    cups_ = testing_support::SharedPrivateCups(&why);
-    if (cups_ == nullptr) GTEST_SKIP() << "no private CUPS scheduler: " << why;
-    queue_ = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    ASSERT_TRUE(cups_->AddRawQueue(queue_)) << cups_->ErrorLog();
-  }
-  PrivateCups* cups_ = nullptr;
-  std::string queue_;
-  CupsLibrary library_;
-};
+class CupsPrinting : public testing_support::CupsQueueTest {};
 
 const std::string kVolume = "@output print\n@margin 4\n@menu off\nBefore\n@section One\n" +
                             NumberedLines(70, "<b>one</b> \xcd ") + "@section Two\n" +
