@@ -360,8 +360,16 @@ void FindTextReferenceTest::SearchAtRandom(uint32_t seed, int searches,
       EXPECT_EQ(state().globalSearch, global);
     } else {
       s.searchText = pattern;
-      s.resumeLine = pick(0, 3) == 0 ? static_cast<uint16_t>(pick(0, 1) + s.rangeFirst - 1)
-                                     : static_cast<uint16_t>(pick(s.rangeFirst, s.rangeLast));
+      // From the range's start (or line 0), from a progress point (no test on the first line
+      // of a repeat) or a line beside one, or from anywhere in the range.
+      const int from = pick(0, 3);
+      uint32_t resume = static_cast<uint32_t>(pick(s.rangeFirst, s.rangeLast));
+      if (from == 0) resume = static_cast<uint32_t>(pick(0, 1)) + s.rangeFirst - 1;
+      if (from == 1)
+        resume = std::max<uint32_t>(s.rangeFirst, resume - resume % 80 +
+                                                      79u * static_cast<uint32_t>(pick(0, 1)) +
+                                                      static_cast<uint32_t>(pick(0, 2)));
+      s.resumeLine = static_cast<uint16_t>(resume);
       const Expected e = Reference(true);
       CheckSearch(true, "R", e, hits);
     }
