@@ -150,6 +150,17 @@ void TerminalBackend::Handle(const TerminalScreen::InputEvent& event) {
         Queue(KeyEvent{27, false});
         break;
       }
+      if (!next.functionKey && (next.code == '[' || next.code == 'O')) {
+        // Esc, then "[" or "O" with more input already behind it: a key sequence that the
+        // terminal's terminfo entry does not know, handed over byte by byte. It is dropped whole
+        // rather than delivered as Esc and stray characters (which would open the Quit prompt).
+        // "O" with nothing behind it is Alt-O.
+        TerminalScreen::InputEvent after;
+        if (screen_.ReadNow(after)) {
+          DropUnknownSequence(next.code == '[', after);
+          break;
+        }
+      }
       if (!next.functionKey) {
         if (const auto alt = KeyDecoder::AltKey(next.code)) {
           Queue(*alt);
@@ -168,6 +179,20 @@ void TerminalBackend::Handle(const TerminalScreen::InputEvent& event) {
       break;
     case KeyDecoder::Action::kNothing:
       break;
+  }
+}
+
+void TerminalBackend::DropUnknownSequence(bool csi, TerminalScreen::InputEvent event) {
+  // SS3 ("O") ends with one character. CSI ("[") takes parameter and intermediate bytes
+  // (0x20..0x3F) up to one final byte (0x40..0x7E); anything else ends it and is handled.
+  if (!csi) return;
+  for (;;) {
+    if (event.functionKey || event.code < 0x20 || event.code > 0x7E) {
+      Handle(event);
+      return;
+    }
+    if (event.code >= 0x40) return;
+    if (!screen_.ReadNow(event)) return;
   }
 }
 

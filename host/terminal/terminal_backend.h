@@ -43,6 +43,7 @@ class TerminalBackend : public ConsoleBackend {
   // limit) for one or for a signal. True when an event was read.
   bool Pump(int timeoutMs);
   void Handle(const TerminalScreen::InputEvent& event);
+  void DropUnknownSequence(bool csi, TerminalScreen::InputEvent event);
   void Queue(KeyEvent key);
   bool Deliverable() const;
   KeyEvent TakeDeliverable();

@@ -100,7 +100,8 @@ check_end() {
 
 # --- key table ----------------------------------------------------------------------------
 
-# tmux key name (or "hex:BYTES" sent as raw bytes), then the expected decoded key.
+# tmux key name (or "hex:BYTES" sent as raw bytes), then the expected decoded key. Key sequences
+# that terminfo does not know (ESC [99~, ESC [1;9X, ESC OZ) decode to nothing.
 KEYS=(
   "a" "C 61" "Z" "C 5A" "~" "C 7E" "Space" "C 20" "Tab" "C 09" "BSpace" "C 08" "Enter" "C 0D"
   "Escape" "C 1B"
@@ -123,6 +124,7 @@ KEYS=(
   "M-c" "E 2E" "M-v" "E 2F" "M-b" "E 30" "M-n" "E 31" "M-m" "E 32" "M-C" "E 2E"
   "M-1" "E 78" "M-2" "E 79" "M-5" "E 7C" "M-9" "E 80" "M-0" "E 81"
   "hex:c3a9" "C 82" "hex:c3bc" "C 81" "hex:c2a3" "C 9C" "hex:e29693" "C B2"
+  "hex:1b5b39397e" "" "hex:1b5b313b3958" "" "hex:1b4f5a" ""
   "hex:e282ac" "" "x" "C 78"
 )
 
