@@ -50,11 +50,11 @@ bool AskScope(Reader& r) {
 void SetSearchRange(Reader& r) {
   ReaderState& s = r.state;
   if (s.globalSearch) {
-    s.rangeFirst = 1;
-    s.rangeLast = s.lineCount;
+    s.searchFirst = 1;
+    s.searchLast = s.lineCount;
   } else {
-    s.rangeFirst = SectionFirstLine(r.volume, s, s.topLine);
-    s.rangeLast = SectionLastLine(r.volume, s, s.topLine);
+    s.searchFirst = SectionFirstLine(r.volume, s, s.topLine);
+    s.searchLast = SectionLastLine(r.volume, s, s.topLine);
   }
 }
 
@@ -63,7 +63,7 @@ void ShowProgress(Reader& r, uint16_t searchLine) {
   const ReaderState& s = r.state;
   r.screen.WriteAttrString(
       13, s.screenRows, s.promptAttr,
-      NumberToText(SearchPercentage(searchLine, s.rangeFirst, s.rangeLast), 3) + "%");
+      NumberToText(SearchPercentage(searchLine, s.searchFirst, s.searchLast), 3) + "%");
 }
 
 // True when a plain Esc was waiting; any other waiting key is dropped.
@@ -233,8 +233,8 @@ void FindText(Reader& r) {
 
   r.screen.WriteAttrString(1, s.screenRows, s.promptAttr, " Searching (    ) ");
 
-  const uint32_t start = s.repeatSearch ? s.resumeLine : s.globalSearch ? 1u : s.rangeFirst;
-  const uint32_t last = s.rangeLast;
+  const uint32_t start = s.repeatSearch ? s.resumeLine : s.globalSearch ? 1u : s.searchFirst;
+  const uint32_t last = s.searchLast;
   // FindPattern of the search pattern on each line, with the pattern examined once; the lines
   // between two progress points are searched together.
   const PatternMatcher matcher(s.searchPattern);

@@ -52,8 +52,12 @@ struct ReaderState {
   bool globalSearch = true;
   bool repeatSearch = false;
   uint16_t resumeLine = 0;
+  // The lines of the last F (the whole volume, or the section chosen then); a repeat search
+  // keeps them whatever range the output commands chose since.
+  uint16_t searchFirst = 0;
+  uint16_t searchLast = 0;
 
-  // Output range, shared by search, printing and sending to a file.
+  // Output range of printing and sending to a file.
   uint16_t rangeFirst = 0;
   uint16_t rangeLast = 0;
 

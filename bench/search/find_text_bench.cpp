@@ -78,8 +78,8 @@ void BM_FindTextWholeVolume(benchmark::State& st) {
     s.repeatSearch = true;
     s.globalSearch = true;
     s.resumeLine = 1;
-    s.rangeFirst = 1;
-    s.rangeLast = s.lineCount;
+    s.searchFirst = 1;
+    s.searchLast = s.lineCount;
     FindText(r);
   }
   if (s.resumeLine != 1) st.SkipWithError("the search found something");

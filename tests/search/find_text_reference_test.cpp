@@ -167,8 +167,8 @@ class FindTextReferenceTest : public SearchTest {
   Expected Reference(bool repeat) {
     ReaderState scratch = state();
     Expected e;
-    const uint32_t first = scratch.rangeFirst;
-    const uint32_t last = scratch.rangeLast;
+    const uint32_t first = scratch.searchFirst;
+    const uint32_t last = scratch.searchLast;
     const uint32_t start = repeat ? scratch.resumeLine : scratch.globalSearch ? 1u : first;
     e.progressMeaningful = start >= first;
     std::string shown = "    ";
@@ -350,8 +350,8 @@ void FindTextReferenceTest::SearchAtRandom(uint32_t seed, int searches,
     const bool keepGlobal = s.globalSearch;
     s.searchPattern = UpperCase(pattern);
     s.globalSearch = global;
-    s.rangeFirst = global ? 1 : SectionFirstLine(reader->volume, s, top);
-    s.rangeLast = global ? s.lineCount : SectionLastLine(reader->volume, s, top);
+    s.searchFirst = global ? 1 : SectionFirstLine(reader->volume, s, top);
+    s.searchLast = global ? s.lineCount : SectionLastLine(reader->volume, s, top);
     if (typed) {
       const Expected e = Reference(false);
       s.globalSearch = keepGlobal;
@@ -363,10 +363,10 @@ void FindTextReferenceTest::SearchAtRandom(uint32_t seed, int searches,
       // From the range's start (or line 0), from a progress point (no test on the first line
       // of a repeat) or a line beside one, or from anywhere in the range.
       const int from = pick(0, 3);
-      uint32_t resume = static_cast<uint32_t>(pick(s.rangeFirst, s.rangeLast));
-      if (from == 0) resume = static_cast<uint32_t>(pick(0, 1)) + s.rangeFirst - 1;
+      uint32_t resume = static_cast<uint32_t>(pick(s.searchFirst, s.searchLast));
+      if (from == 0) resume = static_cast<uint32_t>(pick(0, 1)) + s.searchFirst - 1;
       if (from == 1)
-        resume = std::max<uint32_t>(s.rangeFirst, resume - resume % 80 +
+        resume = std::max<uint32_t>(s.searchFirst, resume - resume % 80 +
                                                       79u * static_cast<uint32_t>(pick(0, 1)) +
                                                       static_cast<uint32_t>(pick(0, 2)));
       s.resumeLine = static_cast<uint16_t>(resume);
@@ -479,8 +479,8 @@ TEST_F(FindTextReferenceTest, PieceEndingBehindCharacter255IsNotFound) {
     ReaderState& s = state();
     s.searchPattern = UpperCase(c.pattern);
     s.globalSearch = true;
-    s.rangeFirst = 1;
-    s.rangeLast = s.lineCount;
+    s.searchFirst = 1;
+    s.searchLast = s.lineCount;
     const Expected e = Reference(false);
     EXPECT_EQ(e.hitLine, c.found ? 40u : 0u);
     int hits = 0;

@@ -123,8 +123,8 @@ TEST_F(SearchTest, LocalSearchCoversTheSectionOfTheTopLine) {
   ASSERT_TRUE(Continue());
   EXPECT_EQ(state().topLine, 133);
   EXPECT_FALSE(state().globalSearch);
-  EXPECT_EQ(state().rangeFirst, 100);
-  EXPECT_EQ(state().rangeLast, 300);
+  EXPECT_EQ(state().searchFirst, 100);
+  EXPECT_EQ(state().searchLast, 300);
   EXPECT_EQ(snoop.progress, (std::vector<std::string>{"    ", " 30%"}));
   ASSERT_EQ(snoop.sleeps.size(), 1u);
   EXPECT_NE(snoop.sleeps[0].find("- Local search unsuccessful -"), std::string::npos);
@@ -138,8 +138,8 @@ TEST_F(SearchTest, EscAtTheTextPromptChangesNothing) {
   Keys().Key(kEsc);
   ASSERT_TRUE(Continue());
   EXPECT_EQ(state().searchText, "");
-  EXPECT_EQ(state().rangeFirst, 0);
-  EXPECT_EQ(state().rangeLast, 0);
+  EXPECT_EQ(state().searchFirst, 0);
+  EXPECT_EQ(state().searchLast, 0);
   EXPECT_TRUE(snoop.progress.empty());
   EXPECT_TRUE(snoop.sleeps.empty());
   EXPECT_EQ(Row(rows()), bottom);
@@ -161,8 +161,8 @@ TEST_F(SearchTest, EscAtTheScopeQuestionKeepsTheTextAndSetsTheRange) {
   EXPECT_EQ(state().searchText, "needle");
   EXPECT_EQ(state().searchPattern, "NEEDLE");
   EXPECT_FALSE(state().globalSearch);
-  EXPECT_EQ(state().rangeFirst, 100);
-  EXPECT_EQ(state().rangeLast, 300);
+  EXPECT_EQ(state().searchFirst, 100);
+  EXPECT_EQ(state().searchLast, 300);
   EXPECT_EQ(state().topLine, 133);
   EXPECT_EQ(state().resumeLine, 0);
   EXPECT_TRUE(MarkedCells().empty());
@@ -242,6 +242,52 @@ TEST_F(SearchTest, FailureMessagesByRepeatAndScope) {
   }
 }
 
+TEST_F(SearchTest, RepeatSearchesTheRangeOfTheLastFindWhateverOutputChoseSince) {
+  // Sections from lines 1 and 100; "needle" on lines 5, 50 and 150. An output command whose
+  // range question is answered and whose next prompt is left with Esc sets its own range.
+  std::string text = "@menu off\n@section First\n";
+  for (int n = 1; n <= 300; ++n) {
+    if (n == 100) text += "@section Second\n";
+    text += (n == 5 || n == 50 || n == 150 ? "needle " : "Line ") + std::to_string(n) + "\n";
+  }
+  struct Case {
+    const char* find;    // the F that sets the range, and its first hit on line 5
+    const char* output;  // an output command that chooses another range, then Esc
+  };
+  const std::vector<Case> cases = {{"Fneedle\r\r", "TC"},
+                                   {"Fneedle\r\r", "TS"},
+                                   {"Fneedle\r\r", "P\rC"},
+                                   {"Fneedle\rL", "TW"},
+                                   {"Fneedle\rL", "TC"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.find) + " then " + c.output);
+    reader.reset();
+    Open(MakeVolume(text));
+    Keys().Type(c.find);
+    ASSERT_TRUE(Continue());
+    ASSERT_EQ(state().resumeLine, 6);
+    Keys().Type(c.output);
+    Keys().Key(kEsc);
+    ASSERT_TRUE(Continue());
+    snoop.sleeps.clear();
+    Keys().Type("R");
+    ASSERT_TRUE(Continue());
+    EXPECT_TRUE(snoop.sleeps.empty());
+    EXPECT_EQ(state().resumeLine, 51);
+    // A second repeat goes on in the same range: line 150 for the whole volume, nothing more
+    // in the first section.
+    const bool global = std::string(c.find).ends_with("\r\r");
+    Keys().Type("R");
+    ASSERT_TRUE(Continue());
+    if (global) {
+      EXPECT_EQ(state().resumeLine, 151);
+    } else {
+      ASSERT_EQ(snoop.sleeps.size(), 1u);
+      EXPECT_NE(snoop.sleeps[0].find("- Repeat (local) search unsuccessful -"), std::string::npos);
+    }
+  }
+}
+
 TEST_F(SearchTest, HitsOnEitherSideOfAProgressPointAndNoneAcrossALineEnd) {
   // The lines between two progress points are searched together: hits on the first and the
   // last of them are found in order, the marking lands on the hit's own columns, and a text
@@ -311,8 +357,8 @@ TEST_F(SearchTest, PatternWithACarriageReturnIsInNoLine) {
   Open(MakeVolume(Lines(20, {{3, "ab"}, {4, "cd"}})));
   state().searchText = "b\rc";
   state().searchPattern = "B\rC";
-  state().rangeFirst = 1;
-  state().rangeLast = 20;
+  state().searchFirst = 1;
+  state().searchLast = 20;
   state().resumeLine = 1;
   Keys().Type("R");
   ASSERT_TRUE(Continue());
@@ -353,8 +399,8 @@ TEST_F(SearchTest, AccentedLettersMatchExactly) {
     // A repeat from line 1 searches with the stored pattern, as F would have left it.
     state().searchText = c.text;
     state().searchPattern = UpperCase(c.text);
-    state().rangeFirst = 1;
-    state().rangeLast = state().lineCount;
+    state().searchFirst = 1;
+    state().searchLast = state().lineCount;
     state().resumeLine = 1;
     Keys().Type("R");
     ASSERT_TRUE(Continue());
@@ -375,8 +421,8 @@ TEST_F(SearchTest, NoHitWhereALineTextIsCutOrEndsEarly) {
       h, {{"first", std::string(300, 'a') + "needle", "ab\rneedle", "a needle at the end"}}));
   state().searchText = "needle";
   state().searchPattern = "NEEDLE";
-  state().rangeFirst = 1;
-  state().rangeLast = state().lineCount;
+  state().searchFirst = 1;
+  state().searchLast = state().lineCount;
   state().resumeLine = 1;
   Keys().Type("R");
   ASSERT_TRUE(Continue());
