@@ -100,17 +100,16 @@ void ComposeTextRow(const Volume& volume, ReaderState& state, uint16_t n, TextRo
         col += width;
         break;
       }
-      case ByteKind::kPhrase:
-        // A phrase that does not fit whole is left out; a later, shorter item may still fit.
-        if (col + entry.width - 1 <= kColumns) {
-          for (int i = 0; i < entry.width; ++i)
-            row.Put(col + i, static_cast<uint8_t>(entry.text[i]), runAttr);
-          row.Text(entry.width, col, entry.width);
-          col += entry.width;
-        } else {
-          row.Text(entry.width, 0, 0);
-        }
+      case ByteKind::kPhrase: {
+        // A phrase that does not fit whole is cut at column 80 and ends the row, so the row
+        // always shows a true beginning of the line.
+        const int shown = std::clamp(kColumns + 1 - col, 0, static_cast<int>(entry.width));
+        for (int i = 0; i < shown; ++i)
+          row.Put(col + i, static_cast<uint8_t>(entry.text[i]), runAttr);
+        row.Text(entry.width, col, shown);
+        col += shown;
         break;
+      }
       case ByteKind::kCharacter:
         if (col <= kColumns) {
           row.Put(col, b, runAttr);

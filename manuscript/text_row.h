@@ -15,7 +15,7 @@ struct TextRowCells {
 
 // For each character of line n's plain text (markup dropped, as the search sees it): the screen
 // column (1..80) where the row shows it, or 0 where it is not on screen (scrolled off, past
-// column 80, a hidden mark, a phrase left out at the right edge).
+// column 80, a hidden mark).
 using TextColumns = std::array<uint8_t, 255>;
 
 // Lays out line n as it appears in a text row: left margin, horizontal scroll, tabs, phrases,

@@ -135,14 +135,20 @@ TEST_F(TextRowTest, HighlightRunsAndTheVisiblePartStartsInTextAttr) {
 TEST_F(TextRowTest, PhrasesAndCharactersAtTheRightEdge) {
   const char three = PhraseOfLength(3);
   Load({std::string(78, 'x') + three + "y", std::string(79, 'x') + "\x9C" + "z",
-        std::string(76, 'x') + "\x7F" + "yz", std::string(82, 'x')});
-  // A three-character phrase from column 79 does not fit; the 'y' after it takes column 79.
-  EXPECT_EQ(Compose(1).chars, std::string(78, 'x') + "y ");
+        std::string(76, 'x') + "\x7F" + "yz", std::string(82, 'x'),
+        std::string(77, 'a') + "\x7F" + "XYZW"});
+  // A three-character phrase from column 79 is cut at column 80 and ends the row: the 'y'
+  // after it is not drawn, so the row shows only what the line really begins with.
+  const std::string_view threeText =
+      kPhraseTable[static_cast<uint8_t>(three) - kFirstPhraseCode].text();
+  EXPECT_EQ(Compose(1).chars, std::string(78, 'x') + std::string(threeText.substr(0, 2)));
   // The one-character phrase (the pound sign) fits in column 80.
   EXPECT_EQ(Compose(2).chars, std::string(79, 'x') + "\x9C");
   // " the" fits exactly in columns 77-80; nothing goes beyond.
   EXPECT_EQ(Compose(3).chars, std::string(76, 'x') + " the");
   EXPECT_EQ(Compose(4).chars, std::string(80, 'x'));
+  // " the" from column 78 shows " th"; the letters behind it are not moved into its place.
+  EXPECT_EQ(Compose(5).chars, std::string(77, 'a') + " th");
 }
 
 TEST_F(TextRowTest, TabNearTheRightEdgeStopsAtColumnEighty) {
@@ -222,6 +228,15 @@ TEST_F(TextRowTest, TextColumnsFollowTheRow) {
   ComposeTextRow(*volume_, state_, 2, cells, &columns);
   EXPECT_EQ(columns[77], 80);
   for (size_t i = 78; i < 85; ++i) EXPECT_EQ(columns[i], 0) << i;
+
+  // A phrase cut at column 80: its characters on screen keep their columns, nothing after it
+  // has one, so a hit there is marked where the row shows it.
+  Load({std::string(77, 'a') + "\x7F" + "XYZW"}, 0);
+  ComposeTextRow(*volume_, state_, 1, cells, &columns);
+  EXPECT_EQ(columns[76], 77);
+  EXPECT_EQ(columns[77], 78);
+  EXPECT_EQ(columns[79], 80);
+  for (size_t i = 80; i < 86; ++i) EXPECT_EQ(columns[i], 0) << i;
 }
 
 }  // namespace
