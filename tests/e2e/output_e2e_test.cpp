@@ -14,8 +14,15 @@
 namespace reader::e2e {
 namespace {
 
+// The output volume's reader of this build, or the one READER_E2E_OUTPUT_PROGRAM names (the same
+// volume built elsewhere).
+std::string Program() {
+  const char* other = std::getenv("READER_E2E_OUTPUT_PROGRAM");
+  return other != nullptr && other[0] != '\0' ? other : READER_E2E_OUTPUT_BINARY;
+}
+
 std::string Command(const std::string& environment) {
-  return environment + " " + ShellQuote(READER_E2E_OUTPUT_BINARY) +
+  return environment + " " + ShellQuote(Program()) +
          "; echo $? > code.tmp; mv code.tmp code.txt; exec sleep 600";
 }
 
