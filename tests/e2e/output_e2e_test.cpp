@@ -10,6 +10,7 @@
 
 #include "tests/e2e/tmux_pane.h"
 #include "tests/output/private_cups.h"
+#include "tests/output/silent_server.h"
 
 namespace reader::e2e {
 namespace {
@@ -128,6 +129,30 @@ TEST_F(OutputE2E, UnsetPrinterPrintsToTheDefaultCupsDestination) {
   const auto jobs = cups->CapturedJobs("office");
   ASSERT_EQ(jobs.size(), 1u);
   EXPECT_EQ(jobs[0], ExpectedPrint());
+}
+
+TEST_F(OutputE2E, CupsServerThatNeverAnswersIsPrinterNotReadyAndCtrlCStaysLive) {
+  testing_support::SilentServer server;
+  const std::string environment =
+      "READER_PRINTER=office CUPS_SERVER=" + ShellQuote(server.socketPath().string()) + " HOME=.";
+  {
+    TmuxPane pane(25, Command(environment));
+    std::vector<PaneRow> rows;
+    ASSERT_TRUE(pane.WaitFor(HasBottomBar, rows)) << rows.back().Text();
+    pane.SendKeys("p");
+    ASSERT_TRUE(pane.WaitFor(BottomRowStartsWith("  Printer not ready.  Press Esc."), rows))
+        << rows.back().Text();
+    pane.SendKeys("Escape");
+    ASSERT_TRUE(pane.WaitFor(BottomRowStartsWith(" L:"), rows)) << rows.back().Text();
+    Quit(pane);
+  }
+  TmuxPane pane(25, Command(environment));
+  std::vector<PaneRow> rows;
+  ASSERT_TRUE(pane.WaitFor(HasBottomBar, rows)) << rows.back().Text();
+  pane.SendKeys("p");
+  pane.SendKeys("C-c");  // while the ready test waits on the server
+  ASSERT_TRUE(pane.WaitForFile("code.txt"));
+  EXPECT_EQ(pane.ReadFile("code.txt"), "255\n");
 }
 
 }  // namespace
