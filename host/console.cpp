@@ -134,7 +134,7 @@ void Console::Delay(int ms) {
 }
 
 void Console::CheckSignal() {
-  const int sig = backend_.PendingSignal();
+  const int sig = seenSignal_ != 0 ? seenSignal_ : backend_.PendingSignal();
   if (sig == 0) return;
   exitChain_.Run();
   throw ProgramEnd{128 + sig, false, sig};
@@ -146,16 +146,27 @@ static bool IsBreakKey(const KeyEvent& key) {
 
 bool Console::KeyPressed() {
   CheckSignal();
-  if (pendingScan_ || peeked_) return true;
-  if (!backend_.KeyWaiting()) return false;
-  // The key is taken from the host at once so that a waiting Ctrl-C is seen by the break check.
-  peeked_ = backend_.TakeKey();
-  CheckSignal();
+  if (pendingScan_) return true;
+  if (!peeked_) {
+    if (!backend_.KeyWaiting()) return false;
+    // The key is taken from the host at once so that a waiting Ctrl-C is seen by the break check.
+    peeked_ = backend_.TakeKey();
+    CheckSignal();
+  }
   if (checkBreak && IsBreakKey(*peeked_)) {
     peeked_.reset();
     Break();
   }
   return true;
+}
+
+bool Console::EndRequested() {
+  if (seenSignal_ == 0) seenSignal_ = backend_.PendingSignal();
+  if (seenSignal_ == 0 && !pendingScan_ && !peeked_ && backend_.KeyWaiting()) {
+    peeked_ = backend_.TakeKey();
+    seenSignal_ = backend_.PendingSignal();
+  }
+  return seenSignal_ != 0 || (checkBreak && peeked_ && IsBreakKey(*peeked_));
 }
 
 uint8_t Console::ReadKey() {

@@ -56,6 +56,10 @@ class Console {
   // the PC scan code. Both run the break check (Ctrl-C) and end on a pending signal.
   bool KeyPressed();
   uint8_t ReadKey();
+  // True when the program is asked to end: a signal caught, or Ctrl-C waiting (with checkBreak).
+  // For a wait that cannot end the program itself; never blocks or throws, and a key it takes
+  // from the host stays for the next key test or read.
+  bool EndRequested();
 
   // Standard output before the screen exists.
   void WriteStdout(std::string_view text);
@@ -80,6 +84,7 @@ class Console {
   int cursorCol_ = 1, cursorRow_ = 1;
   std::optional<uint8_t> pendingScan_;
   std::optional<KeyEvent> peeked_;
+  int seenSignal_ = 0;  // a signal EndRequested found, for the next break check
 };
 
 }  // namespace reader

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string_view>
 
 namespace reader {
@@ -15,6 +16,12 @@ class PrinterChannel {
   // Writes bytes; returns false when the write failed (printing reads and discards this).
   virtual bool Write(std::string_view bytes) = 0;
   virtual void EndRun() = 0;
+  // False when the printer did not take the run just ended (a CUPS destination that refused the
+  // job or did not answer in time): its bytes are not printed.
+  virtual bool LastRunTaken() const { return true; }
+  // Asked again and again while the channel waits on its printer: true ends the wait at once,
+  // and the ready test or the hand-over fails. Must neither block nor throw.
+  virtual void SetStopWaiting(std::function<bool()> stopWaiting) { (void)stopWaiting; }
 };
 
 }  // namespace reader

@@ -96,11 +96,12 @@ bool ChooseRangeAndPageLength(Reader& r) {
 }
 
 // From the first byte on, every end of a run, an end of the program included, ends the printer's
-// run once, so that what was sent stays sent (a spooler gets the run as one job then).
+// run once, so that what was sent stays sent (a spooler gets the run as one job then); refused
+// is set when the printer did not take the run.
 class PrintRun {
  public:
-  PrintRun(PrinterChannel& printer, ExitChain& chain)
-      : printer_(printer), endOnExit_(chain, [this] { End(); }) {}
+  PrintRun(PrinterChannel& printer, ExitChain& chain, bool& refused)
+      : printer_(printer), refused_(refused), endOnExit_(chain, [this] { End(); }) {}
   ~PrintRun() { End(); }
   PrintRun(const PrintRun&) = delete;
   PrintRun& operator=(const PrintRun&) = delete;
@@ -110,9 +111,11 @@ class PrintRun {
     if (ended_) return;
     ended_ = true;
     printer_.EndRun();
+    refused_ = !printer_.LastRunTaken();
   }
 
   PrinterChannel& printer_;
+  bool& refused_;
   bool ended_ = false;
   ScopedExitStep endOnExit_;
 };
@@ -237,7 +240,9 @@ void ShowPrintingBanner(Reader& r) {
                            "  PRINTING (press Esc to cancel)  ");
 }
 
-void PrintText(Reader& r) {
+namespace {
+
+void PrintAndEndRun(Reader& r, bool& refused) {
   ReaderState& s = r.state;
   bool pauseAfterPage = false;
   if (!IsPrinterReady(r)) {
@@ -252,7 +257,7 @@ void PrintText(Reader& r) {
   pauseAfterPage = AskYesNo(r, "Pause after each page");
   ShowPrintingBanner(r);
 
-  PrintRun run(r.host.printer, r.host.console.exitChain());
+  PrintRun run(r.host.printer, r.host.console.exitChain(), refused);
   SendPrinterCode(r, PageLengthCommand(s));
   s.pageNumber = 1;
   PrintPageHeader(r);
@@ -282,6 +287,18 @@ void PrintText(Reader& r) {
   }
   SendEmptyLines(r, s.pageLength - kHeaderLines - linesOnPage);
   DrawBars(r);
+}
+
+}  // namespace
+
+void PrintText(Reader& r) {
+  bool refused = false;
+  PrintAndEndRun(r, refused);
+  // The run never reached the printer (a CUPS queue that stopped taking jobs during a pause).
+  if (refused) {
+    r.host.console.Write("\a");
+    ShowMessage(r, "Printer not ready");
+  }
 }
 
 }  // namespace reader

@@ -23,8 +23,12 @@ bool CupsPrinterChannel::Write(std::string_view bytes) {
 
 void CupsPrinterChannel::EndRun() {
   if (run_.empty()) return;
-  cups_.SubmitRawJob(destination_, run_, "reader");
+  lastRunTaken_ = cups_.SubmitRawJob(destination_, run_, "reader");
   run_.clear();
+}
+
+void CupsPrinterChannel::SetStopWaiting(std::function<bool()> stopWaiting) {
+  cups_.SetStopWaiting(std::move(stopWaiting));
 }
 
 }  // namespace reader

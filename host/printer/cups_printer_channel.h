@@ -19,6 +19,8 @@ class CupsPrinterChannel : public PrinterChannel {
   bool IsReady() override;
   bool Write(std::string_view bytes) override;
   void EndRun() override;
+  bool LastRunTaken() const override { return lastRunTaken_; }
+  void SetStopWaiting(std::function<bool()> stopWaiting) override;
 
   const std::string& destination() const { return destination_; }
 
@@ -26,6 +28,7 @@ class CupsPrinterChannel : public PrinterChannel {
   CupsLibrary& cups_;
   std::string destination_;
   std::string run_;
+  bool lastRunTaken_ = true;
 };
 
 }  // namespace reader

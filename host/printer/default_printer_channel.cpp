@@ -3,6 +3,8 @@
 #include "host/printer/cups_printer_channel.h"
 #include "host/printer/device_printer_channel.h"
 
+#include <utility>
+
 namespace reader {
 
 DefaultPrinterChannel::DefaultPrinterChannel(CupsLibrary& cups) : cups_(cups) {}
@@ -32,6 +34,10 @@ bool DefaultPrinterChannel::Write(std::string_view bytes) {
 void DefaultPrinterChannel::EndRun() {
   if (chosen_) chosen_->EndRun();
   inRun_ = false;
+}
+
+void DefaultPrinterChannel::SetStopWaiting(std::function<bool()> stopWaiting) {
+  cups_.SetStopWaiting(std::move(stopWaiting));
 }
 
 }  // namespace reader

@@ -19,6 +19,8 @@ class DefaultPrinterChannel : public PrinterChannel {
   bool IsReady() override;
   bool Write(std::string_view bytes) override;
   void EndRun() override;
+  bool LastRunTaken() const override { return !chosen_ || chosen_->LastRunTaken(); }
+  void SetStopWaiting(std::function<bool()> stopWaiting) override;
 
   // The channel chosen by the last ready test (null before the first).
   PrinterChannel* chosen() const { return chosen_.get(); }

@@ -21,6 +21,10 @@ class OwningCupsChannel : public PrinterChannel {
   bool IsReady() override { return channel_.IsReady(); }
   bool Write(std::string_view bytes) override { return channel_.Write(bytes); }
   void EndRun() override { channel_.EndRun(); }
+  bool LastRunTaken() const override { return channel_.LastRunTaken(); }
+  void SetStopWaiting(std::function<bool()> stopWaiting) override {
+    channel_.SetStopWaiting(std::move(stopWaiting));
+  }
 
  private:
   CupsLibrary cups_;  // declared first: the channel uses it until its own end

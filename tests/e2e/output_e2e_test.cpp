@@ -10,12 +10,20 @@
 
 #include "tests/e2e/tmux_pane.h"
 #include "tests/output/private_cups.h"
+#include "tests/output/silent_server.h"
 
 namespace reader::e2e {
 namespace {
 
+// The output volume's reader of this build, or the one READER_E2E_OUTPUT_PROGRAM names (the same
+// volume built elsewhere).
+std::string Program() {
+  const char* other = std::getenv("READER_E2E_OUTPUT_PROGRAM");
+  return other != nullptr && other[0] != '\0' ? other : READER_E2E_OUTPUT_BINARY;
+}
+
 std::string Command(const std::string& environment) {
-  return environment + " " + ShellQuote(READER_E2E_OUTPUT_BINARY) +
+  return environment + " " + ShellQuote(Program()) +
          "; echo $? > code.tmp; mv code.tmp code.txt; exec sleep 600";
 }
 
@@ -121,6 +129,30 @@ TEST_F(OutputE2E, UnsetPrinterPrintsToTheDefaultCupsDestination) {
   const auto jobs = cups->CapturedJobs("office");
   ASSERT_EQ(jobs.size(), 1u);
   EXPECT_EQ(jobs[0], ExpectedPrint());
+}
+
+TEST_F(OutputE2E, CupsServerThatNeverAnswersIsPrinterNotReadyAndCtrlCStaysLive) {
+  testing_support::SilentServer server;
+  const std::string environment =
+      "READER_PRINTER=office CUPS_SERVER=" + ShellQuote(server.socketPath().string()) + " HOME=.";
+  {
+    TmuxPane pane(25, Command(environment));
+    std::vector<PaneRow> rows;
+    ASSERT_TRUE(pane.WaitFor(HasBottomBar, rows)) << rows.back().Text();
+    pane.SendKeys("p");
+    ASSERT_TRUE(pane.WaitFor(BottomRowStartsWith("  Printer not ready.  Press Esc."), rows))
+        << rows.back().Text();
+    pane.SendKeys("Escape");
+    ASSERT_TRUE(pane.WaitFor(BottomRowStartsWith(" L:"), rows)) << rows.back().Text();
+    Quit(pane);
+  }
+  TmuxPane pane(25, Command(environment));
+  std::vector<PaneRow> rows;
+  ASSERT_TRUE(pane.WaitFor(HasBottomBar, rows)) << rows.back().Text();
+  pane.SendKeys("p");
+  pane.SendKeys("C-c");  // while the ready test waits on the server
+  ASSERT_TRUE(pane.WaitForFile("code.txt"));
+  EXPECT_EQ(pane.ReadFile("code.txt"), "255\n");
 }
 
 }  // namespace

@@ -150,6 +150,7 @@ struct EndCase {
   int signal;
   int exitCode;
   bool ctrlBreak;
+  bool askedFirst = false;  // EndRequested (a wait that cannot end the program) looked first
   friend std::ostream& operator<<(std::ostream& os, const EndCase& c) { return os << c.name; }
 };
 
@@ -166,6 +167,9 @@ TEST_P(ConsoleEndTest, RunsExitChainNewestFirstThenEnds) {
     h.RaiseSignal(c.signal);
   } else {
     h.Key(3);
+  }
+  if (c.askedFirst) {
+    EXPECT_TRUE(h.console().EndRequested());
   }
   try {
     if (c.byKeyTest) {
@@ -188,13 +192,26 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(EndCase{"CtrlCRead", false, 0, 255, true},
                       EndCase{"CtrlCWaiting", true, 0, 255, true},
                       EndCase{"SigtermOnRead", false, SIGTERM, 128 + SIGTERM, false},
-                      EndCase{"SighupOnTest", true, SIGHUP, 128 + SIGHUP, false}),
+                      EndCase{"SighupOnTest", true, SIGHUP, 128 + SIGHUP, false},
+                      EndCase{"CtrlCAskedFirst", true, 0, 255, true, true},
+                      EndCase{"SigtermAskedFirst", false, SIGTERM, 128 + SIGTERM, false, true}),
     [](const auto& param) { return std::string(param.param.name); });
+
+TEST(ConsoleBreak, OtherKeysAreNoEndRequestAndStayForTheRead) {
+  HeadlessHost h;
+  EXPECT_FALSE(h.console().EndRequested());
+  h.Key('a');
+  h.Key(3);
+  EXPECT_FALSE(h.console().EndRequested()) << "Ctrl-C behind another key waits its turn";
+  EXPECT_EQ(h.console().ReadKey(), 'a');
+  EXPECT_TRUE(h.console().EndRequested());
+}
 
 TEST(ConsoleBreak, CtrlCIsAKeyWhileBreakCheckIsOff) {
   HeadlessHost h;
   h.console().checkBreak = false;
   h.Key(3);
+  EXPECT_FALSE(h.console().EndRequested());
   EXPECT_TRUE(h.console().KeyPressed());
   EXPECT_EQ(h.console().ReadKey(), 3);
 }

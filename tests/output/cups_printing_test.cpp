@@ -26,6 +26,7 @@ class WatchedPrinter : public PrinterChannel {
     return inner_.Write(bytes);
   }
   void EndRun() override { inner_.EndRun(); }
+  bool LastRunTaken() const override { return inner_.LastRunTaken(); }
 
  private:
   PrinterChannel& inner_;
@@ -82,6 +83,18 @@ TEST_F(CupsPrinting, NoJobIsOpenWhileThePauseQuestionWaits) {
   EXPECT_EQ(jobsAtPageEnd, 0u);
   ASSERT_TRUE(cups_->WaitForJobsDone());
   EXPECT_EQ(cups_->CapturedJobs(queue_).size(), 1u);
+}
+
+TEST_F(CupsPrinting, JobRefusedAtTheHandOverSaysPrinterNotReadyAfterTheRun) {
+  CupsPrinterChannel channel(library_, queue_);
+  WatchedPrinter watched(channel, [&] { ASSERT_EQ(cups_->Run({"cupsreject", queue_}), 0); });
+  OutputReader t(kVolume, PrinterKind::kRecorder, {}, {.printer = &watched});
+  t.host.Type("PES\r\rY");  // pause after each page
+  t.host.Key('Y', 1000);    // continue; meanwhile the queue started rejecting jobs
+  ASSERT_TRUE(t.Run());
+  EXPECT_EQ(t.BottomRow().substr(0, 34), "  Printer not ready.  Press Esc.  ");
+  EXPECT_EQ(t.host.bells(), 1);
+  EXPECT_TRUE(cups_->CapturedJobs(queue_).empty());
 }
 
 }  // namespace
