@@ -22,6 +22,10 @@ char resetSequence[256];
 size_t resetLength = 0;
 struct sigaction previousActions[kCrashSignalCount];
 std::terminate_handler previousTerminate = nullptr;
+// The handler's own stack: a stack overflow leaves none to run on. Used only where the thread has
+// no alternate stack yet (the sanitizers set up their own).
+alignas(16) char alternateStack[64 * 1024];
+bool ownStack = false;
 
 void RestoreNow() {
   if (!armed) return;
@@ -35,10 +39,15 @@ void RestoreNow() {
   }
 }
 
-extern "C" void OnCrashSignal(int sig) {
+extern "C" void OnCrashSignal(int sig, siginfo_t* info, void*) {
   RestoreNow();
-  // SA_RESETHAND put the default action back: raising again ends the process as the error would.
-  raise(sig);
+  // The action found when the guard was armed takes over (the default, or a sanitizer's handler
+  // that reports the error). A fault the processor raised happens again when the handler
+  // returns; a signal that was sent is raised again.
+  for (int i = 0; i < kCrashSignalCount; ++i) {
+    if (kCrashSignals[i] == sig) sigaction(sig, &previousActions[i], nullptr);
+  }
+  if (info == nullptr || info->si_code <= 0 || sig == SIGABRT) raise(sig);
 }
 
 [[noreturn]] void OnTerminate() {
@@ -55,10 +64,17 @@ void CrashGuard::Arm(int fd, const termios& saved, std::string_view reset) {
   savedModes = saved;
   resetLength = reset.size() < sizeof(resetSequence) ? reset.size() : sizeof(resetSequence) - 1;
   std::memcpy(resetSequence, reset.data(), resetLength);
+  stack_t current = {};
+  if (sigaltstack(nullptr, &current) == 0 && (current.ss_flags & SS_DISABLE) != 0) {
+    stack_t own = {};
+    own.ss_sp = alternateStack;
+    own.ss_size = sizeof(alternateStack);
+    ownStack = sigaltstack(&own, nullptr) == 0;
+  }
   struct sigaction action = {};
-  action.sa_handler = OnCrashSignal;
+  action.sa_sigaction = OnCrashSignal;
   sigemptyset(&action.sa_mask);
-  action.sa_flags = static_cast<int>(SA_RESETHAND | SA_NODEFER);
+  action.sa_flags = static_cast<int>(SA_SIGINFO | SA_ONSTACK | SA_NODEFER);
   for (int i = 0; i < kCrashSignalCount; ++i) {
     sigaction(kCrashSignals[i], &action, &previousActions[i]);
   }
@@ -74,6 +90,12 @@ void CrashGuard::Disarm() {
   }
   std::set_terminate(previousTerminate);
   previousTerminate = nullptr;
+  if (ownStack) {
+    stack_t none = {};
+    none.ss_flags = SS_DISABLE;
+    sigaltstack(&none, nullptr);
+    ownStack = false;
+  }
 }
 
 }  // namespace reader

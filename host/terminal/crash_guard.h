@@ -9,8 +9,10 @@ namespace reader {
 // Gives the terminal back when the program dies of a fatal error while it holds the terminal: a
 // crash signal (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT) or std::terminate. The handler only
 // restores the saved terminal modes and writes the terminal's reset sequence (both prepared when
-// the terminal was taken over), then lets the error take its course. A handler can reach no
-// object, so the prepared state lives in static storage: one guard at a time.
+// the terminal was taken over), then lets the error take its course through the action found
+// before (the default, or a sanitizer's report). It runs on an alternate signal stack, so that
+// it also works after a stack overflow. A handler can reach no object, so the prepared state
+// lives in static storage: one guard at a time, on the thread that armed it.
 class CrashGuard {
  public:
   // fd: the terminal; saved: its modes before the take-over; reset: the sequence that leaves the

@@ -88,6 +88,12 @@ KeyDecoder::Result KeyDecoder::FromFunctionKey(int keyCode) const {
   if (keyCode == modified_.ctrlEnd) return Scan(0x75);
   if (keyCode == modified_.ctrlLeft) return Scan(0x73);
   if (keyCode == modified_.ctrlRight) return Scan(0x74);
+  if (keyCode == modified_.keypadPlus) return Key('+');
+  if (keyCode == modified_.keypadMinus) return Key('-');
+  if (keyCode == modified_.keypadTimes) return Key('*');
+  if (keyCode == modified_.keypadDivide) return Key('/');
+  if (keyCode == modified_.keypadDot) return Key('.');
+  if (keyCode == modified_.keypadZero) return Key('0');
   return Nothing();
 }
 

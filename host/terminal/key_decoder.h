@@ -20,6 +20,14 @@ class KeyDecoder {
     int ctrlEnd = 0;
     int ctrlLeft = 0;
     int ctrlRight = 0;
+    // The keypad's + - * / . and 0 in application mode, where the entry names them (kpADD,
+    // kpSUB, kpMUL, kpDIV, kpDOT, kpZRO): their characters.
+    int keypadPlus = 0;
+    int keypadMinus = 0;
+    int keypadTimes = 0;
+    int keypadDivide = 0;
+    int keypadDot = 0;
+    int keypadZero = 0;
   };
 
   enum class Action {

@@ -1,9 +1,11 @@
 #include "host/terminal/terminal_backend.h"
 
 #include <poll.h>
+#include <sys/ioctl.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 
 #include "host/console.h"
@@ -34,7 +36,7 @@ void TerminalBackend::Attach(const Console& console, const PcHardware& pc) {
 void TerminalBackend::Show(bool throttled) {
   if (!screen_.active()) {
     screen_.TakeOver();
-    decoder_ = KeyDecoder(screen_.modifiedKeys());
+    reader_ = KeyReader(KeyDecoder(screen_.modifiedKeys()), screen_.utf8());
     throttled = false;
   }
   const auto now = std::chrono::steady_clock::now();
@@ -52,15 +54,20 @@ void TerminalBackend::Show(bool throttled) {
   screen_.Present(frame);
 }
 
+int TerminalBackend::PendingSignal() {
+  if (const int sig = signals_.pending()) return sig;
+  return inputEnded_ ? SIGHUP : 0;
+}
+
 bool TerminalBackend::KeyWaiting() {
   Show(true);
-  if (signals_.pending() == 0) Pump(0);
-  return signals_.pending() == 0 && Deliverable();
+  if (PendingSignal() == 0) Pump(0);
+  return PendingSignal() == 0 && Deliverable();
 }
 
 KeyEvent TerminalBackend::TakeKey() {
   for (;;) {
-    if (signals_.pending() != 0) return KeyEvent{};
+    if (PendingSignal() != 0) return KeyEvent{};
     if (Deliverable()) return TakeDeliverable();
     Show(false);
     Pump(-1);
@@ -102,7 +109,7 @@ void TerminalBackend::GiveBack() {
   }
 }
 
-void TerminalBackend::WaitFor(int timeoutMs, bool withInput) {
+short TerminalBackend::WaitFor(int timeoutMs, bool withInput) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
   for (;;) {
     int remaining = -1;
@@ -113,86 +120,45 @@ void TerminalBackend::WaitFor(int timeoutMs, bool withInput) {
     }
     pollfd fds[2] = {{signals_.wakeFd(), POLLIN, 0}, {screen_.inputFd(), POLLIN, 0}};
     const int ready = poll(fds, withInput ? 2 : 1, remaining);
-    if (ready >= 0 || errno != EINTR) return;  // input, a signal, the time is up, or an error
+    // Input, a signal, the time is up, or an error.
+    if (ready >= 0 || errno != EINTR) return ready > 0 && withInput ? fds[1].revents : 0;
     // Interrupted: by a caught signal, or by a resize that ncurses reports as a key.
-    if (withInput || signals_.pending() != 0) return;
+    if (withInput || signals_.pending() != 0) return 0;
   }
 }
 
 bool TerminalBackend::Pump(int timeoutMs) {
-  bool any = false;
-  TerminalScreen::InputEvent event;
-  while (screen_.ReadNow(event)) {
-    Handle(event);
-    any = true;
+  if (inputEnded_) return false;
+  const KeyReader::Sink sink = [this](const KeyDecoder::Result& result) { Apply(result); };
+  if (reader_.ReadAvailable(screen_, sink)) return true;
+  if (signals_.pending() != 0) return false;
+  const short input = WaitFor(timeoutMs, true);
+  if (input == 0) return false;
+  if (reader_.ReadAvailable(screen_, sink)) return true;
+  // Reported readable, yet nothing came: the input is at its end (a hang-up, end of file, a
+  // read error) unless bytes are waiting after all.
+  int waiting = 0;
+  if ((input & (POLLHUP | POLLERR | POLLNVAL)) != 0 ||
+      ioctl(screen_.inputFd(), FIONREAD, &waiting) != 0 || waiting == 0) {
+    inputEnded_ = true;
   }
-  if (any || timeoutMs == 0 || signals_.pending() != 0) return any;
-  WaitFor(timeoutMs, true);
-  while (screen_.ReadNow(event)) {
-    Handle(event);
-    any = true;
-  }
-  return any;
+  return false;
 }
 
-void TerminalBackend::Handle(const TerminalScreen::InputEvent& event) {
-  const KeyDecoder::Result result =
-      event.functionKey ? decoder_.FromFunctionKey(event.code) : decoder_.FromCharacter(event.code);
+void TerminalBackend::Apply(const KeyDecoder::Result& result) {
   switch (result.action) {
     case KeyDecoder::Action::kKey:
       Queue(result.key);
       break;
-    case KeyDecoder::Action::kEscape: {
-      // ncurses has waited the escape delay for what follows Esc: a character already there
-      // makes it an Alt-key.
-      TerminalScreen::InputEvent next;
-      if (!screen_.ReadNow(next)) {
-        Queue(KeyEvent{27, false});
-        break;
-      }
-      if (!next.functionKey && (next.code == '[' || next.code == 'O')) {
-        // Esc, then "[" or "O" with more input already behind it: a key sequence that the
-        // terminal's terminfo entry does not know, handed over byte by byte. It is dropped whole
-        // rather than delivered as Esc and stray characters (which would open the Quit prompt).
-        // "O" with nothing behind it is Alt-O.
-        TerminalScreen::InputEvent after;
-        if (screen_.ReadNow(after)) {
-          DropUnknownSequence(next.code == '[', after);
-          break;
-        }
-      }
-      if (!next.functionKey) {
-        if (const auto alt = KeyDecoder::AltKey(next.code)) {
-          Queue(*alt);
-          break;
-        }
-      }
-      Queue(KeyEvent{27, false});
-      Handle(next);
-      break;
-    }
     case KeyDecoder::Action::kSuspend:
       screen_.Suspend();
       break;
     case KeyDecoder::Action::kResize:
       screen_.OnResize();
       break;
+    case KeyDecoder::Action::kEscape:  // KeyReader resolves Esc itself
     case KeyDecoder::Action::kNothing:
       break;
-  }
-}
-
-void TerminalBackend::DropUnknownSequence(bool csi, TerminalScreen::InputEvent event) {
-  // SS3 ("O") ends with one character. CSI ("[") takes parameter and intermediate bytes
-  // (0x20..0x3F) up to one final byte (0x40..0x7E); anything else ends it and is handled.
-  if (!csi) return;
-  for (;;) {
-    if (event.functionKey || event.code < 0x20 || event.code > 0x7E) {
-      Handle(event);
-      return;
-    }
-    if (event.code >= 0x40) return;
-    if (!screen_.ReadNow(event)) return;
   }
 }
 

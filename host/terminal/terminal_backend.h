@@ -7,6 +7,7 @@
 
 #include "host/console_backend.h"
 #include "host/terminal/key_decoder.h"
+#include "host/terminal/key_reader.h"
 #include "host/terminal/signal_watch.h"
 #include "host/terminal/terminal_screen.h"
 #include "host/video_memory.h"
@@ -19,7 +20,8 @@ class PcHardware;
 // The console's keys, time and standard output on a terminal. The screen is taken over when the
 // program first waits for a key, tests the keyboard or sleeps, and presented at each of these
 // (at most about 60 times a second while the program only tests the keyboard). A caught signal
-// ends a wait at once: TakeKey then returns a null key and PendingSignal reports the signal.
+// ends a wait at once: TakeKey then returns a null key and PendingSignal reports the signal. Key
+// input that ends (end of file, a hang-up, a read error) counts as a caught SIGHUP.
 class TerminalBackend : public ConsoleBackend {
  public:
   TerminalBackend(VideoMemory& video, TerminalScreen& screen, SignalWatch& signals);
@@ -32,7 +34,7 @@ class TerminalBackend : public ConsoleBackend {
   void Sleep(int ms) override;
   void Bell() override;
   void WriteStdout(std::string_view text) override;
-  int PendingSignal() override { return signals_.pending(); }
+  int PendingSignal() override;
 
   // Gives the terminal back; standard output written meanwhile follows.
   void GiveBack();
@@ -42,19 +44,21 @@ class TerminalBackend : public ConsoleBackend {
   // Reads every input event that is there; with none there, waits up to timeoutMs (-1: no
   // limit) for one or for a signal. True when an event was read.
   bool Pump(int timeoutMs);
-  void Handle(const TerminalScreen::InputEvent& event);
-  void DropUnknownSequence(bool csi, TerminalScreen::InputEvent event);
+  void Apply(const KeyDecoder::Result& result);
   void Queue(KeyEvent key);
   bool Deliverable() const;
   KeyEvent TakeDeliverable();
-  void WaitFor(int timeoutMs, bool withInput);
+  // Waits up to timeoutMs for a signal and, withInput, for key input; returns what poll
+  // reported for the key input (0: nothing).
+  short WaitFor(int timeoutMs, bool withInput);
 
   VideoMemory& video_;
   TerminalScreen& screen_;
   SignalWatch& signals_;
   const Console* console_ = nullptr;
   const PcHardware* pc_ = nullptr;
-  KeyDecoder decoder_;
+  KeyReader reader_;
+  bool inputEnded_ = false;
   std::deque<KeyEvent> keys_;
   std::string deferredStdout_;
   std::chrono::steady_clock::time_point lastShown_{};

@@ -18,12 +18,12 @@ namespace reader {
 
 namespace {
 
-TerminalScreen::Options OptionsFromEnvironment() {
+TerminalScreen::Options OptionsFromEnvironment(const ControllingTerminal& terminal) {
   TerminalScreen::Options options;
-  options.input = stdin;
-  options.output = stdout;
-  options.rows = TerminalScreen::ProbeRows(fileno(stdout));
-  options.depth = TerminalScreen::ProbeColourDepth(stdout, {});
+  options.input = terminal.input();
+  options.output = terminal.output();
+  options.rows = TerminalScreen::ProbeRows(fileno(options.output));
+  options.depth = TerminalScreen::ProbeColourDepth(options.output, {});
   const char* codeset = nl_langinfo(CODESET);
   options.utf8 = codeset != nullptr && std::strcmp(codeset, "UTF-8") == 0;
   return options;
@@ -32,7 +32,7 @@ TerminalScreen::Options OptionsFromEnvironment() {
 }  // namespace
 
 TerminalHost::TerminalHost(std::unique_ptr<PrinterChannel> printer)
-    : options_(OptionsFromEnvironment()),
+    : options_(OptionsFromEnvironment(terminal_)),
       video_(options_.rows),
       screen_(options_),
       backend_(video_, screen_, signals_),

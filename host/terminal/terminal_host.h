@@ -9,6 +9,7 @@
 #include "host/host.h"
 #include "host/pc_hardware.h"
 #include "host/printer_channel.h"
+#include "host/terminal/controlling_terminal.h"
 #include "host/terminal/signal_watch.h"
 #include "host/terminal/terminal_backend.h"
 #include "host/terminal/terminal_screen.h"
@@ -17,11 +18,12 @@
 namespace reader {
 
 // The host the real program runs on: the video memory shown on the terminal (standard input and
-// output) through ncursesw, the console on it, the emulated PC hardware (a VGA adapter on a
-// colour terminal, a monochrome adapter without colour or when NO_COLOR is set), the files of
-// the current folder and the printer channel given. Signals that end the program are caught
-// while it lives. The terminal is taken over at the program's first key wait, key test or
-// sleep and given back by GiveBackTerminal or at the latest by the destructor.
+// output, or the controlling terminal where they are none) through ncursesw, the console on it, the
+// emulated PC hardware (a VGA adapter on a colour terminal, a monochrome adapter without colour or
+// when NO_COLOR is set), the files of the current folder and the printer channel given. Signals
+// that end the program are caught while it lives. The terminal is taken over at the program's first
+// key wait, key test or sleep and given back by GiveBackTerminal or at the latest by the
+// destructor.
 class TerminalHost {
  public:
   // printer: where printing goes; null: a printer that is never ready.
@@ -38,11 +40,13 @@ class TerminalHost {
 
   // Normal mode, the user's own screen, cursor and colours back. Idempotent.
   void GiveBackTerminal();
-  // A signal caught from outside (SIGINT, SIGTERM, SIGHUP, SIGQUIT), or 0.
-  int PendingSignal() const { return signals_.pending(); }
+  // A signal caught from outside (SIGINT, SIGTERM, SIGHUP, SIGQUIT; SIGHUP also for key input
+  // that ended), or 0.
+  int PendingSignal() { return backend_.PendingSignal(); }
 
  private:
   SignalWatch signals_;
+  ControllingTerminal terminal_;
   TerminalScreen::Options options_;
   VideoMemory video_;
   TerminalScreen screen_;

@@ -35,6 +35,23 @@ int KeyCodeOf(const char* capability) {
   return code > 0 ? code : 0;
 }
 
+// The cursor keys as a terminal sends them in normal cursor mode, which terminals and
+// multiplexers also send where the entry names only the application-mode forms (a terminal that
+// ignores keypad-transmit mode; tmux's Home and End under an xterm entry). Each is taken where
+// the entry binds nothing to it or to a sequence it begins.
+void AcceptNormalCursorKeys() {
+  static constexpr struct {
+    const char* sequence;
+    int code;
+  } kKeys[] = {
+      {"\033[A", KEY_UP},   {"\033[B", KEY_DOWN}, {"\033[C", KEY_RIGHT}, {"\033[D", KEY_LEFT},
+      {"\033[H", KEY_HOME}, {"\033[F", KEY_END},  {"\033[1~", KEY_HOME}, {"\033[4~", KEY_END},
+  };
+  for (const auto& key : kKeys) {
+    if (key_defined(key.sequence) == 0) define_key(key.sequence, key.code);
+  }
+}
+
 // The terminal's line-drawing character standing for a box-drawing code, or 0.
 chtype LineDrawingFor(uint8_t code) {
   switch (code) {
@@ -131,11 +148,16 @@ int TerminalScreen::ProbeRows(int fd) {
 }
 
 int TerminalScreen::inputFd() const {
-  return fileno(options_.input);
+  return options_.input != nullptr ? fileno(options_.input) : -1;
 }
 
 void TerminalScreen::TakeOver() {
   if (active_) return;
+  if (options_.input == nullptr) {
+    throw std::runtime_error(
+        "no terminal to read keys from (standard input is not a terminal and there is no "
+        "controlling terminal)");
+  }
   const int outFd = fileno(options_.output);
   termios modes = {};
   const bool haveModes = tcgetattr(outFd, &modes) == 0;
@@ -150,6 +172,7 @@ void TerminalScreen::TakeOver() {
     nonl();
     intrflush(stdscr, FALSE);
     keypad(stdscr, TRUE);
+    AcceptNormalCursorKeys();
     idlok(stdscr, TRUE);  // lets a refresh scroll lines instead of repainting them
     idcok(stdscr, TRUE);
     scrollok(stdscr, FALSE);
@@ -159,7 +182,9 @@ void TerminalScreen::TakeOver() {
     // Output that is no terminal has no size of its own: the screen's size is taken.
     if (!isatty(outFd)) resizeterm(options_.rows, VideoMemory::kColumns);
     modifiedKeys_ = {KeyCodeOf("kPRV5"), KeyCodeOf("kNXT5"), KeyCodeOf("kHOM5"),
-                     KeyCodeOf("kEND5"), KeyCodeOf("kLFT5"), KeyCodeOf("kRIT5")};
+                     KeyCodeOf("kEND5"), KeyCodeOf("kLFT5"), KeyCodeOf("kRIT5"),
+                     KeyCodeOf("kpADD"), KeyCodeOf("kpSUB"), KeyCodeOf("kpMUL"),
+                     KeyCodeOf("kpDIV"), KeyCodeOf("kpDOT"), KeyCodeOf("kpZRO")};
     PrepareGlyphs();
   } else {
     // Back after a suspend: the next refresh puts the terminal into the program's modes again.
@@ -313,11 +338,12 @@ void TerminalScreen::Present(const Frame& frame) {
 bool TerminalScreen::ReadNow(InputEvent& event) {
   if (!active_) return false;
   wtimeout(stdscr, 0);
-  wint_t ch = 0;
-  const int result = wget_wch(stdscr, &ch);
+  // Byte by byte: the key reader joins UTF-8 itself, so that a broken sequence costs only its
+  // own bytes.
+  const int result = wgetch(stdscr);
   if (result == ERR) return false;
-  event.functionKey = result == KEY_CODE_YES;
-  event.code = static_cast<uint32_t>(ch);
+  event.functionKey = result >= KEY_MIN;
+  event.code = static_cast<uint32_t>(result);
   return true;
 }
 

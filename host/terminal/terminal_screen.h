@@ -7,6 +7,7 @@
 
 #include "host/terminal/cell_style.h"
 #include "host/terminal/key_decoder.h"
+#include "host/terminal/key_input_source.h"
 #include "host/video_memory.h"
 
 struct screen;
@@ -17,10 +18,10 @@ namespace reader {
 // terminal until TakeOver (the program's first screen): then the terminal goes into raw mode on
 // its alternate screen. Presenting sends only what changed since the last refresh, with line
 // scrolling where rows moved.
-class TerminalScreen {
+class TerminalScreen : public KeyInputSource {
  public:
   struct Options {
-    FILE* input = stdin;
+    FILE* input = stdin;  // null: no terminal to read keys from (TakeOver refuses)
     FILE* output = stdout;
     std::string term;  // terminal type; empty: $TERM
     ColourDepth depth = ColourDepth::kSixteen;
@@ -37,14 +38,10 @@ class TerminalScreen {
     bool brightBackground = false;
   };
 
-  // One input event of ncurses: a function key code, or a character.
-  struct InputEvent {
-    bool functionKey = false;
-    uint32_t code = 0;
-  };
+  using InputEvent = reader::InputEvent;
 
   explicit TerminalScreen(Options options);
-  ~TerminalScreen();
+  ~TerminalScreen() override;
   TerminalScreen(const TerminalScreen&) = delete;
   TerminalScreen& operator=(const TerminalScreen&) = delete;
 
@@ -56,7 +53,7 @@ class TerminalScreen {
 
   bool active() const { return active_; }
   // Takes the terminal over (raw mode, alternate screen, keypad). Throws std::runtime_error when
-  // the terminal type is unknown.
+  // the terminal type is unknown or there is no key input.
   void TakeOver();
   // Gives the terminal back as it was found (normal mode, main screen, cursor, colours).
   void GiveBack();
@@ -66,9 +63,10 @@ class TerminalScreen {
   bool tooSmall() const { return tooSmall_; }
 
   // The next input event if one is there, without waiting (an escape sequence is awaited for
-  // the escape delay).
-  bool ReadNow(InputEvent& event);
+  // the escape delay): a function key, or one byte of a character.
+  bool ReadNow(InputEvent& event) override;
   int inputFd() const;
+  bool utf8() const { return options_.utf8; }
   KeyDecoder::ModifiedKeys modifiedKeys() const { return modifiedKeys_; }
 
   // After KEY_RESIZE: the size is checked again and the next Present repaints everything.

@@ -153,6 +153,17 @@ void TmuxPane::SendKeys(const std::string& keys) {
   Tmux("send-keys -t e2e " + keys);
 }
 
+void TmuxPane::Paste(const std::string& bytes) {
+  const std::filesystem::path file = dir_ / "paste.bin";
+  std::ofstream(file, std::ios::binary) << bytes;
+  Tmux("load-buffer -b paste " + ShellQuote(file.string()));
+  Tmux("paste-buffer -d -r -b paste -t e2e");
+}
+
+void TmuxPane::Close() {
+  Tmux("kill-pane -t e2e");
+}
+
 std::vector<PaneRow> TmuxPane::Capture() {
   return ParseCapture(Tmux("capture-pane -p -e -N -t e2e"), rows_);
 }

@@ -36,6 +36,10 @@ class TmuxPane {
 
   // tmux send-keys arguments, e.g. "NPage", "M-c", "q".
   void SendKeys(const std::string& keys);
+  // Pastes bytes into the pane as they are (no bracketed paste).
+  void Paste(const std::string& bytes);
+  // Closes the pane, and with it the terminal of the program in it (a hang-up).
+  void Close();
   std::vector<PaneRow> Capture();
   // Captures until pred holds or the time runs out; returns the last capture and whether pred
   // held.

@@ -26,19 +26,30 @@ namespace {
 
 constexpr int kRows = 25;
 
+// How the reader is started in the pane: words before it (e.g. "setsid -w"), redirections
+// after it, an environment setting, and whether the shell ignores SIGHUP (then the reader is
+// started with it ignored, and the shell ends after the reader instead of waiting on).
+struct Start {
+  std::string before;
+  std::string redirect;
+  std::string environment;
+  bool ignoreHangUp = false;
+};
+
 // The shell around one run: job control on (so Ctrl-Z stops the reader and the shell goes on),
 // the terminal settings before and after, a line of the user's own screen, the reader's pid, its
 // exit code; a stopped reader is continued with fg once the file "resume" exists.
-std::string RunScript() {
+std::string RunScript(const Start& start = {}) {
   const std::string script =
-      "set -m; stty -a > before.txt; echo USER-SCREEN-MARKER; "
-      "READER_PRINTER=./out.prn sh -c 'echo $$ > reader.pid; exec \"$0\"' " +
-      ShellQuote(READER_FAULTS_BINARY) +
+      std::string(start.ignoreHangUp ? "trap '' HUP; " : "") +
+      "set -m; stty -a > before.txt; echo USER-SCREEN-MARKER; " + start.environment +
+      " READER_PRINTER=./out.prn sh -c 'echo $$ > reader.pid; exec " + start.before + " \"$0\" " +
+      start.redirect + "' " + ShellQuote(READER_FAULTS_BINARY) +
       "; rc=$?; "
       "if [ $rc = 148 ]; then stty -a > stopped.txt; echo stopped > stopped.flag; "
       "while [ ! -e resume ]; do sleep 0.05; done; fg > /dev/null; rc=$?; fi; "
-      "stty -a > after.txt; echo AFTER-MARKER; echo $rc > code.tmp; mv code.tmp code.txt; "
-      "exec sleep 600";
+      "stty -a > after.txt; echo AFTER-MARKER; echo $rc > code.tmp; mv code.tmp code.txt; " +
+      (start.ignoreHangUp ? "" : "exec sleep 600");
   return "exec bash -c " + ShellQuote(script);
 }
 
@@ -59,7 +70,7 @@ std::string Screen(const std::vector<PaneRow>& rows) {
 }
 
 enum class State { kMenu, kPrompt, kInfoBox, kPrintPause, kFileName };
-enum class Fault { kSigterm, kSighup, kCtrlC };
+enum class Fault { kSigterm, kSighup, kCtrlC, kTerminalCloses };
 
 const char* StateName(State s) {
   switch (s) {
@@ -79,7 +90,7 @@ const char* StateName(State s) {
 
 class ReaderPane {
  public:
-  ReaderPane() : pane_(kRows, RunScript()) {}
+  explicit ReaderPane(const Start& start = {}) : pane_(kRows, RunScript(start)) {}
 
   TmuxPane& pane() { return pane_; }
 
@@ -199,6 +210,13 @@ class ReaderPane {
         Keys("C-c");
         ExpectGivenBack(255, true);
         break;
+      case Fault::kTerminalCloses:
+        // With SIGHUP ignored, the closed terminal shows as the end of the key input: the
+        // reader ends as on a hang-up.
+        pane_.Close();
+        ASSERT_TRUE(pane_.WaitForFile("code.txt")) << "the reader did not end";
+        EXPECT_EQ(pane_.ReadFile("code.txt"), std::to_string(128 + SIGHUP) + "\n");
+        break;
     }
   }
 
@@ -220,13 +238,15 @@ class EndInState : public TerminalFaults,
 
 TEST_P(EndInState, GivesTheTerminalBack) {
   const auto [state, fault] = GetParam();
-  ReaderPane r;
+  Start start;
+  start.ignoreHangUp = fault == Fault::kTerminalCloses;
+  ReaderPane r(start);
   ASSERT_TRUE(r.Enter(state));
   r.EndWith(fault);
 }
 
 std::string EndName(const ::testing::TestParamInfo<std::tuple<State, Fault>>& info) {
-  static const char* const kFaults[] = {"Sigterm", "Sighup", "CtrlC"};
+  static const char* const kFaults[] = {"Sigterm", "Sighup", "CtrlC", "TerminalCloses"};
   return std::string(StateName(std::get<0>(info.param))) +
          kFaults[static_cast<int>(std::get<1>(info.param))];
 }
@@ -235,7 +255,8 @@ INSTANTIATE_TEST_SUITE_P(
     EveryState, EndInState,
     ::testing::Combine(::testing::Values(State::kMenu, State::kPrompt, State::kInfoBox,
                                          State::kPrintPause, State::kFileName),
-                       ::testing::Values(Fault::kSigterm, Fault::kSighup, Fault::kCtrlC)),
+                       ::testing::Values(Fault::kSigterm, Fault::kSighup, Fault::kCtrlC,
+                                         Fault::kTerminalCloses)),
     EndName);
 
 // --- Ctrl-Z and fg -----------------------------------------------------------------------------
@@ -452,6 +473,105 @@ std::string FaultName(const ::testing::TestParamInfo<Fault>& info) {
 INSTANTIATE_TEST_SUITE_P(Ends, ExportCut,
                          ::testing::Values(Fault::kSigterm, Fault::kSighup, Fault::kCtrlC),
                          FaultName);
+
+// --- where the keys come from ----------------------------------------------------------------
+
+// Standard input (and output) not a terminal: the keys come from the controlling terminal, and
+// the screen goes there too when standard output is none either.
+class KeysFromTheTerminal : public TerminalFaults,
+                            public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(KeysFromTheTerminal, WhenStandardInputIsNone) {
+  Start start;
+  start.redirect = GetParam();
+  ReaderPane r(start);
+  ASSERT_TRUE(r.Enter(State::kMenu));
+  r.Keys("Enter");
+  ASSERT_TRUE(r.WaitForReaderScreen());
+  r.Keys("q");
+  r.ExpectGivenBack(0, false);
+  EXPECT_EQ(r.pane().ReadFile("out.txt"), "") << "standard output";
+}
+
+INSTANTIATE_TEST_SUITE_P(Redirections, KeysFromTheTerminal,
+                         ::testing::Values("< /dev/null > out.txt", "< /dev/null"),
+                         [](const ::testing::TestParamInfo<const char*>& param) {
+                           return std::string(param.index == 0 ? "NeitherIsATerminal"
+                                                               : "InputIsNone");
+                         });
+
+TEST_F(TerminalFaults, NoControllingTerminalIsRefused) {
+  Start start;
+  start.before = "setsid -w";
+  start.redirect = "< /dev/null > out.txt 2> err.txt";
+  ReaderPane r(start);
+  ASSERT_TRUE(r.pane().WaitForFile("code.txt"));
+  EXPECT_EQ(r.pane().ReadFile("code.txt"), "1\n");
+  const std::string error = r.pane().ReadFile("err.txt");
+  EXPECT_TRUE(error.starts_with("reader: ")) << error;
+  EXPECT_EQ(error.find('\n'), error.size() - 1) << "one line: " << error;
+  EXPECT_EQ(r.pane().ReadFile("out.txt"), "") << "the terminal untouched";
+}
+
+// --- floods and the keypad ---------------------------------------------------------------------
+
+// A pasted flood of "Esc [" is dropped; the reader goes on taking keys.
+TEST_F(TerminalFaults, EscFloodIsDropped) {
+  ReaderPane r;
+  ASSERT_TRUE(r.Enter(State::kMenu));
+  r.Keys("Enter");
+  ASSERT_TRUE(r.WaitForReaderScreen());
+  std::string flood;
+  for (int i = 0; i < 150000; ++i) flood += "\x1b[";
+  r.pane().Paste(flood + "\x1b[0m");
+  r.Keys("f");
+  ASSERT_TRUE(r.WaitForText("Text to find:"));
+  r.Escape();
+  ASSERT_TRUE(r.WaitForReaderScreen());
+  r.Keys("q");
+  r.ExpectGivenBack(0, false);
+}
+
+// The keypad in application mode, by tmux's own key names: Enter opens a section and ends the
+// find prompt; + - * / . and 0 type their characters, the digits too where the entry names no
+// key for them (tmux-256color; xterm-256color has them as Home, End, ...).
+class KeypadKeys : public TerminalFaults, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(KeypadKeys, TypeTheirCharacters) {
+  const std::string term = GetParam();
+  Start start;
+  start.environment = "TERM=" + term;
+  ReaderPane r(start);
+  ASSERT_TRUE(r.WaitForText("CHAPTER 31"));
+  r.Keys("KPEnter");
+  ASSERT_TRUE(r.WaitForReaderScreen());
+  r.Keys("f");
+  ASSERT_TRUE(r.WaitForText("Text to find:"));
+  r.Keys("KP+ KP- KP* KP/ KP. KP0");
+  std::string typed = "+-*/.0";
+  if (term == "tmux-256color") {
+    r.Keys("KP1 KP2 KP3 KP4 KP5 KP6 KP7 KP8 KP9");
+    typed += "123456789";
+  }
+  ASSERT_TRUE(r.WaitForText("Text to find: " + typed));
+  r.Keys("KPEnter");
+  std::vector<PaneRow> rows;
+  EXPECT_TRUE(r.pane().WaitFor(
+      [](const std::vector<PaneRow>& shown) {
+        return Screen(shown).find("Text to find:") == std::string::npos;
+      },
+      rows))
+      << "keypad Enter did not end the prompt:\n"
+      << Screen(rows);
+  r.Keys("C-c");
+  r.ExpectGivenBack(255, true);
+}
+
+INSTANTIATE_TEST_SUITE_P(Terminals, KeypadKeys,
+                         ::testing::Values("tmux-256color", "xterm-256color"),
+                         [](const ::testing::TestParamInfo<const char*>& param) {
+                           return std::string(param.index == 0 ? "Tmux" : "Xterm");
+                         });
 
 }  // namespace
 }  // namespace reader::e2e

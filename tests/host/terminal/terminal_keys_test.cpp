@@ -1,0 +1,274 @@
+// The terminal backend's keys from the bytes a terminal sends: a pseudo-terminal with the
+// reader's terminal screen on it, bytes written to its master side in bursts (each burst read
+// before the next is sent), the keys the backend then delivers.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <pthread.h>
+#include <pty.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <clocale>
+#include <csignal>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "host/terminal/signal_watch.h"
+#include "host/terminal/terminal_backend.h"
+#include "host/terminal/terminal_screen.h"
+#include "host/video_memory.h"
+
+namespace reader {
+namespace {
+
+// A key as text: a character as itself, a control character as ^NN, a scan code as [NN] (hex).
+std::string Describe(const KeyEvent& key) {
+  char text[8];
+  if (key.extended) {
+    std::snprintf(text, sizeof text, "[%02X]", key.code);
+  } else if (key.code < 0x20 || key.code >= 0x7F) {
+    std::snprintf(text, sizeof text, "^%02X", key.code);
+  } else {
+    return std::string(1, static_cast<char>(key.code));
+  }
+  return text;
+}
+
+class TerminalKeys {
+ public:
+  explicit TerminalKeys(const std::string& term) {
+    std::setlocale(LC_ALL, "C.UTF-8");
+    winsize size = {};
+    size.ws_row = 25;
+    size.ws_col = 80;
+    if (openpty(&master_, &slave_, nullptr, nullptr, &size) != 0) return;
+    out_ = fdopen(slave_, "w");
+    in_ = fdopen(dup(slave_), "r");
+    TerminalScreen::Options options;
+    options.input = in_;
+    options.output = out_;
+    options.term = term;
+    screen_ = std::make_unique<TerminalScreen>(options);
+    backend_ = std::make_unique<TerminalBackend>(video_, *screen_, signals_);
+    // What the screen sends is read away, so that drawing never blocks.
+    drain_ = std::thread([this] {
+      char buffer[4096];
+      while (!stop_) {
+        pollfd fd = {master_, POLLIN, 0};
+        if (poll(&fd, 1, 20) > 0 && read(master_, buffer, sizeof buffer) <= 0) break;
+      }
+    });
+    backend_->KeyWaiting();  // takes the terminal over: raw mode
+  }
+  ~TerminalKeys() {
+    backend_.reset();
+    screen_.reset();
+    StopDrain();
+    if (in_) std::fclose(in_);
+    if (out_) std::fclose(out_);
+    if (master_ >= 0) close(master_);
+  }
+
+  // Sends each burst once the one before has been read; the keys delivered.
+  std::string Keys(const std::vector<std::string>& bursts) {
+    std::string keys;
+    for (const std::string& burst : bursts) {
+      EXPECT_EQ(write(master_, burst.data(), burst.size()), static_cast<ssize_t>(burst.size()));
+      WaitUntilArrived(burst.size());
+      while (backend_->KeyWaiting()) keys += Describe(backend_->TakeKey());
+    }
+    return keys;
+  }
+
+  // The terminal closes: its master side goes away.
+  void HangUp() {
+    StopDrain();
+    close(master_);
+    master_ = -1;
+  }
+
+  TerminalBackend& backend() { return *backend_; }
+
+ private:
+  void WaitUntilArrived(size_t bytes) {
+    for (int i = 0; i < 500; ++i) {
+      int waiting = 0;
+      ioctl(slave_, FIONREAD, &waiting);
+      if (static_cast<size_t>(waiting) >= bytes) return;
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+  }
+  void StopDrain() {
+    stop_ = true;
+    if (drain_.joinable()) drain_.join();
+  }
+
+  VideoMemory video_{25};
+  SignalWatch signals_;
+  int master_ = -1, slave_ = -1;
+  FILE* in_ = nullptr;
+  FILE* out_ = nullptr;
+  std::unique_ptr<TerminalScreen> screen_;
+  std::unique_ptr<TerminalBackend> backend_;
+  std::atomic<bool> stop_ = false;
+  std::thread drain_;
+};
+
+struct KeyCase {
+  const char* name;
+  std::vector<std::string> bursts;
+  std::string keys;
+};
+
+class TerminalKeysTest : public ::testing::TestWithParam<const char*> {};
+
+// The same on every terminal type.
+TEST_P(TerminalKeysTest, BytesGiveKeys) {
+  const KeyCase cases[] = {
+      // Broken UTF-8 costs only its own bytes; a sequence split between reads is joined.
+      {"invalid byte",
+       {"\xff"
+        "fil"},
+       "fil"},
+      {"invalid byte before Ctrl-C", {"\xff\x03"}, "^03"},
+      {"stray continuation",
+       {"\x80"
+        "a\x80\x80"
+        "b"},
+       "ab"},
+      {"cut sequence",
+       {"\xe2\x82"
+        "x"},
+       "x"},
+      {"surrogate",
+       {"\xed\xa0\x80"
+        "y"},
+       "y"},
+      {"overlong",
+       {"\xc0\xaf\xe0\x80\xaf"
+        "z"},
+       "z"},
+      {"split",
+       {"\xc3",
+        "\xa9"
+        "abc"},
+       "^82abc"},
+      {"split in three",
+       {"\xe2", "\x94",
+        "\x80"
+        "d"},
+       "^C4d"},
+      {"joined", {"\xc3\xa9\xc3\xa8"}, "^82^8A"},
+      // Esc with a character at once: an Alt-key, or nothing where there is none.
+      {"Alt-Enter", {"\x1b\r", "x"}, "x"},
+      {"Alt-Backspace", {"\x1b\x7f", "x"}, "x"},
+      {"Alt-Tab, Alt-Space, Alt-.", {"\x1b\t", "\x1b ", "\x1b."}, ""},
+      {"Alt-letter",
+       {"\x1b"
+        "a",
+        "\x1b"
+        "Z"},
+       "[1E][2C]"},
+      {"Alt-O", {"\x1bO"}, "[18]"},
+      {"Esc alone", {"\x1b"}, "^1B"},
+      {"Esc Esc", {"\x1b\x1b"}, "^1B^1B"},
+      {"Esc, Ctrl-C", {"\x1b\x03"}, "^03"},
+      // Key sequences: dropped whole when unknown, the normal cursor forms accepted.
+      {"unknown sequence",
+       {"\x1b[99;99z"
+        "q"},
+       "q"},
+      {"cursor keys", {"\x1b[A", "\x1b[B", "\x1b[C", "\x1b[D"}, "[48][50][4D][4B]"},
+      {"Home and End", {"\x1b[H", "\x1b[F", "\x1b[1~", "\x1b[4~"}, "[47][4F][47][4F]"},
+      {"application cursor keys", {"\x1bOA", "\x1bOD"}, "[48][4B]"},
+      // The keypad in application mode.
+      {"keypad Enter", {"\x1bOM"}, "^0D"},
+      {"keypad + - * / . 0", {"\x1bOk\x1bOm\x1bOj\x1bOo\x1bOn\x1bOp"}, "+-*/.0"},
+  };
+  TerminalKeys terminal(GetParam());
+  for (const KeyCase& c : cases) {
+    EXPECT_EQ(terminal.Keys(c.bursts), c.keys) << c.name;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Terminals, TerminalKeysTest,
+                         ::testing::Values("tmux-256color", "xterm-256color"),
+                         [](const ::testing::TestParamInfo<const char*>& param) {
+                           return std::string(param.param).starts_with("tmux") ? "Tmux" : "Xterm";
+                         });
+
+// The keypad's digits: their characters where the entry names no key for them; under xterm the
+// entry's keys (7 Home, 9 PgUp, 1 End, 3 PgDn; 2 4 5 6 8 none).
+TEST(TerminalKeypadTest, DigitsWhereTheEntryBindsNothing) {
+  const std::vector<std::string> digits = {"\x1bOp", "\x1bOq", "\x1bOr", "\x1bOs", "\x1bOt",
+                                           "\x1bOu", "\x1bOv", "\x1bOw", "\x1bOx", "\x1bOy"};
+  EXPECT_EQ(TerminalKeys("tmux-256color").Keys(digits), "0123456789");
+  EXPECT_EQ(TerminalKeys("xterm-256color").Keys(digits), "0[4F][51][47][49]");
+}
+
+// Runs work on a thread with a small stack (128 KiB).
+void OnSmallStack(void (*work)(void*), void* context) {
+  struct Call {
+    void (*work)(void*);
+    void* context;
+  } call{work, context};
+  pthread_attr_t attributes;
+  pthread_attr_init(&attributes);
+  pthread_attr_setstacksize(&attributes, 128 * 1024);
+  pthread_t thread;
+  ASSERT_EQ(pthread_create(
+                &thread, &attributes,
+                [](void* c) -> void* {
+                  static_cast<Call*>(c)->work(static_cast<Call*>(c)->context);
+                  return nullptr;
+                },
+                &call),
+            0);
+  pthread_join(thread, nullptr);
+  pthread_attr_destroy(&attributes);
+}
+
+// A flood of Esc bytes (a pasted run of "Esc [") takes no more stack than one.
+TEST(TerminalKeysFloodTest, EscFloodIsDecodedInBoundedStack) {
+  TerminalKeys terminal("xterm-256color");
+  std::string flood;
+  for (int i = 0; i < 1800; ++i) flood += "\x1b[";
+  struct Run {
+    TerminalKeys& terminal;
+    std::string flood;
+    std::string keys;
+  } run{terminal, flood + "\x1b", {}};
+  OnSmallStack(
+      [](void* r) {
+        auto& self = *static_cast<Run*>(r);
+        self.keys = self.terminal.Keys({self.flood, "q"});
+      },
+      &run);
+  EXPECT_EQ(run.keys, "^1Bq");
+}
+
+// The terminal closes under the program: the wait ends as on a hang-up, at a key test and at a
+// key wait.
+TEST(TerminalHangUpTest, EndedInputEndsTheWait) {
+  TerminalKeys terminal("xterm-256color");
+  EXPECT_EQ(terminal.Keys({"a"}), "a");
+  terminal.HangUp();
+  bool waiting = true;
+  for (int i = 0; i < 100 && terminal.backend().PendingSignal() == 0; ++i) {
+    waiting = terminal.backend().KeyWaiting();
+  }
+  EXPECT_FALSE(waiting);
+  ASSERT_EQ(terminal.backend().PendingSignal(), SIGHUP);
+  const KeyEvent key = terminal.backend().TakeKey();
+  EXPECT_EQ(key.code, 0);
+  EXPECT_FALSE(key.extended);
+}
+
+}  // namespace
+}  // namespace reader
