@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <optional>
 #include <string>
 
 #include "host/local_file_service.h"
@@ -59,10 +60,19 @@ int RunOnTerminal(std::function<std::unique_ptr<PrinterChannel>()> makePrinter,
   std::setlocale(LC_ALL, "");
   // A printer device or pipe whose reader went away must fail the write, not end the program.
   std::signal(SIGPIPE, SIG_IGN);
+  // A host that cannot be built (no file descriptor left for the signal pipe, say) has not
+  // touched the terminal: the cause is all there is to report.
+  std::optional<TerminalHost> made;
+  try {
+    made.emplace(makePrinter ? makePrinter() : nullptr);
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "reader: %s\n", error.what());
+    return 1;
+  }
   ProgramEnd end;
   std::string fatal;
   {
-    TerminalHost terminal(makePrinter ? makePrinter() : nullptr);
+    TerminalHost& terminal = *made;
     try {
       program(terminal.host());
       terminal.exitChain().Run();
@@ -83,6 +93,7 @@ int RunOnTerminal(std::function<std::unique_ptr<PrinterChannel>()> makePrinter,
     if (end.signal == 0) end.signal = terminal.PendingSignal();
     terminal.GiveBackTerminal();
   }
+  made.reset();
   if (end.ctrlBreak) {
     std::fputs("^C\n", stdout);
     std::fflush(stdout);

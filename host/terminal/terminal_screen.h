@@ -55,8 +55,9 @@ class TerminalScreen {
   static int ProbeRows(int fd);
 
   bool active() const { return active_; }
-  // Takes the terminal over (raw mode, alternate screen, keypad). Throws std::runtime_error when
-  // the terminal type is unknown.
+  // Takes the terminal over (raw mode, alternate screen, keypad). Throws std::runtime_error,
+  // having sent nothing to the terminal, when its type is unknown or lacks cursor addressing or
+  // a clear-screen, or when its description cannot be read.
   void TakeOver();
   // Gives the terminal back as it was found (normal mode, main screen, cursor, colours).
   void GiveBack();
