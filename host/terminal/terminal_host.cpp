@@ -51,8 +51,8 @@ TerminalHost::~TerminalHost() {
   GiveBackTerminal();
 }
 
-void TerminalHost::GiveBackTerminal() {
-  backend_.GiveBack();
+void TerminalHost::GiveBackTerminal(TerminalScreen::Handover handover) {
+  backend_.GiveBack(handover);
 }
 
 int RunOnTerminal(std::function<std::unique_ptr<PrinterChannel>()> makePrinter,
@@ -91,7 +91,9 @@ int RunOnTerminal(std::function<std::unique_ptr<PrinterChannel>()> makePrinter,
       }
     }
     if (end.signal == 0) end.signal = terminal.PendingSignal();
-    terminal.GiveBackTerminal();
+    const bool orderly = fatal.empty() && !end.ctrlBreak && end.signal == 0;
+    terminal.GiveBackTerminal(orderly ? TerminalScreen::Handover::kAtProgramCursor
+                                      : TerminalScreen::Handover::kOnClearedBottomRow);
   }
   made.reset();
   if (end.ctrlBreak) {

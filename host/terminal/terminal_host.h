@@ -36,8 +36,10 @@ class TerminalHost {
   PcHardware& pc() { return pc_; }
   int screenRows() const { return video_.rows(); }
 
-  // Normal mode, the user's own screen, cursor and colours back. Idempotent.
-  void GiveBackTerminal();
+  // Normal mode, the user's own screen, cursor and colours back (handover: where the shell goes
+  // on, for a terminal without an alternate screen). Idempotent.
+  void GiveBackTerminal(
+      TerminalScreen::Handover handover = TerminalScreen::Handover::kOnClearedBottomRow);
   // A signal caught from outside (SIGINT, SIGTERM, SIGHUP, SIGQUIT), or 0.
   int PendingSignal() const { return signals_.pending(); }
 

@@ -209,9 +209,21 @@ void TerminalScreen::TakeOver() {
   UpdateSize();
 }
 
-void TerminalScreen::GiveBack() {
+void TerminalScreen::GiveBack(Handover handover) {
   if (!active_) return;
-  endwin();
+  const bool keepsScreen = Capability("rmcup") == nullptr;
+  int cursorRow = 0, cursorColumn = 0;
+  getyx(stdscr, cursorRow, cursorColumn);
+  if (keepsScreen && handover == Handover::kOnClearedBottomRow) {
+    wmove(stdscr, LINES - 1, 0);
+    wclrtoeol(stdscr);
+    wnoutrefresh(stdscr);
+    doupdate();
+  }
+  endwin();  // leaves the cursor at the start of the bottom row
+  if (keepsScreen && handover == Handover::kAtProgramCursor) {
+    mvcur(LINES - 1, 0, cursorRow, cursorColumn);
+  }
   active_ = false;
   CrashGuard::Disarm();
 }
