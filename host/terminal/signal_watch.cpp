@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <stdexcept>
+#include <system_error>
 
 namespace reader {
 
@@ -29,7 +30,7 @@ extern "C" void OnEndSignal(int sig) {
 SignalWatch::SignalWatch() {
   if (wakePipe[0] >= 0) throw std::logic_error("only one SignalWatch at a time");
   if (pipe2(wakePipe, O_CLOEXEC | O_NONBLOCK) != 0) {
-    throw std::runtime_error("cannot create the signal pipe");
+    throw std::system_error(errno, std::generic_category(), "cannot create the signal pipe");
   }
   caughtSignal = 0;
   struct sigaction action = {};

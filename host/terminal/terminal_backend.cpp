@@ -97,11 +97,11 @@ void TerminalBackend::WriteStdout(std::string_view text) {
   std::fflush(stdout);
 }
 
-void TerminalBackend::GiveBack() {
+void TerminalBackend::GiveBack(TerminalScreen::Handover handover) {
   // The program's last screen (cleared on an orderly end) is shown before the terminal goes
   // back: a terminal without an alternate screen keeps it.
   if (screen_.active()) Show(false);
-  screen_.GiveBack();
+  screen_.GiveBack(handover);
   if (!deferredStdout_.empty()) {
     std::fwrite(deferredStdout_.data(), 1, deferredStdout_.size(), stdout);
     std::fflush(stdout);

@@ -36,8 +36,9 @@ class TerminalBackend : public ConsoleBackend {
   void WriteStdout(std::string_view text) override;
   int PendingSignal() override;
 
-  // Gives the terminal back; standard output written meanwhile follows.
-  void GiveBack();
+  // Gives the terminal back (handover: where the shell goes on); standard output written
+  // meanwhile follows.
+  void GiveBack(TerminalScreen::Handover handover);
 
  private:
   void Show(bool throttled);

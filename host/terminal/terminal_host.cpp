@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <optional>
 #include <string>
 
 #include "host/local_file_service.h"
@@ -50,8 +51,8 @@ TerminalHost::~TerminalHost() {
   GiveBackTerminal();
 }
 
-void TerminalHost::GiveBackTerminal() {
-  backend_.GiveBack();
+void TerminalHost::GiveBackTerminal(TerminalScreen::Handover handover) {
+  backend_.GiveBack(handover);
 }
 
 int RunOnTerminal(std::function<std::unique_ptr<PrinterChannel>()> makePrinter,
@@ -59,10 +60,19 @@ int RunOnTerminal(std::function<std::unique_ptr<PrinterChannel>()> makePrinter,
   std::setlocale(LC_ALL, "");
   // A printer device or pipe whose reader went away must fail the write, not end the program.
   std::signal(SIGPIPE, SIG_IGN);
+  // A host that cannot be built (no file descriptor left for the signal pipe, say) has not
+  // touched the terminal: the cause is all there is to report.
+  std::optional<TerminalHost> made;
+  try {
+    made.emplace(makePrinter ? makePrinter() : nullptr);
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "reader: %s\n", error.what());
+    return 1;
+  }
   ProgramEnd end;
   std::string fatal;
   {
-    TerminalHost terminal(makePrinter ? makePrinter() : nullptr);
+    TerminalHost& terminal = *made;
     try {
       program(terminal.host());
       terminal.exitChain().Run();
@@ -81,8 +91,11 @@ int RunOnTerminal(std::function<std::unique_ptr<PrinterChannel>()> makePrinter,
       }
     }
     if (end.signal == 0) end.signal = terminal.PendingSignal();
-    terminal.GiveBackTerminal();
+    const bool orderly = fatal.empty() && !end.ctrlBreak && end.signal == 0;
+    terminal.GiveBackTerminal(orderly ? TerminalScreen::Handover::kAtProgramCursor
+                                      : TerminalScreen::Handover::kOnClearedBottomRow);
   }
+  made.reset();
   if (end.ctrlBreak) {
     std::fputs("^C\n", stdout);
     std::fflush(stdout);

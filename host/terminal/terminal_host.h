@@ -38,8 +38,10 @@ class TerminalHost {
   PcHardware& pc() { return pc_; }
   int screenRows() const { return video_.rows(); }
 
-  // Normal mode, the user's own screen, cursor and colours back. Idempotent.
-  void GiveBackTerminal();
+  // Normal mode, the user's own screen, cursor and colours back (handover: where the shell goes
+  // on, for a terminal without an alternate screen). Idempotent.
+  void GiveBackTerminal(
+      TerminalScreen::Handover handover = TerminalScreen::Handover::kOnClearedBottomRow);
   // A signal caught from outside (SIGINT, SIGTERM, SIGHUP, SIGQUIT; SIGHUP also for key input
   // that ended), or 0.
   int PendingSignal() { return backend_.PendingSignal(); }
@@ -62,6 +64,8 @@ class TerminalHost {
 // The program entry's frame on the terminal. Sets the locale from the environment, builds a
 // TerminalHost with the printer channel makePrinter gives (makePrinter empty or returning null:
 // a printer that is never ready) and runs program on it. Then:
+// - the host cannot be built (no file descriptor left, say): "reader: " and the cause go to
+//   standard error and 1 is returned; the terminal is untouched.
 // - ProgramEnd (Console::Halt, Console::Break, a caught signal; the exit chain has run): the
 //   terminal is given back; after Ctrl-Break "^C" and a line end are written to standard output;
 //   after a signal the signal is raised again with its default action (so the parent sees it);

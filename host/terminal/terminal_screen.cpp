@@ -1,12 +1,15 @@
 #include "host/terminal/terminal_screen.h"
 
+#include <fcntl.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <stdexcept>
 
 #include "host/terminal/crash_guard.h"
@@ -25,6 +28,32 @@ constexpr uint32_t kUnknownCell = 0xFFFFFFFFu;
 char* Capability(const char* name) {
   char* value = tigetstr(const_cast<char*>(name));
   return value == reinterpret_cast<char*>(-1) ? nullptr : value;
+}
+
+constexpr const char* kUnusableTerminal = "cannot use this terminal type";
+
+// Why ncurses found no terminal description: no file descriptor was left to read one (a low
+// limit of open files), or terminfo does not know the terminal type.
+std::string WhyNoTerminal(int outFd) {
+  const int spare = fcntl(outFd, F_DUPFD_CLOEXEC, 0);
+  if (spare < 0) {
+    return std::string("cannot read the terminal description: ") + std::strerror(errno);
+  }
+  close(spare);
+  return kUnusableTerminal;
+}
+
+// Throws unless the reader can draw on the terminal: terminfo knows its type, and it has cursor
+// addressing and a clear-screen. Only the description is read (newterm would already send the
+// terminal its start-up sequences and change its modes).
+void RefuseUnusableTerminal(const std::string& term, int outFd) {
+  int error = 0;
+  if (setupterm(term.empty() ? nullptr : term.c_str(), outFd, &error) != OK) {
+    throw std::runtime_error(WhyNoTerminal(outFd));
+  }
+  const bool usable = Capability("cup") != nullptr && Capability("clear") != nullptr;
+  del_curterm(cur_term);
+  if (!usable) throw std::runtime_error(kUnusableTerminal);
 }
 
 // ncurses' code for the key a terminfo string capability sends, or 0.
@@ -162,10 +191,11 @@ void TerminalScreen::TakeOver() {
   termios modes = {};
   const bool haveModes = tcgetattr(outFd, &modes) == 0;
   if (screen_ == nullptr) {
+    RefuseUnusableTerminal(options_.term, outFd);
     use_extended_names(TRUE);
     screen_ = newterm(options_.term.empty() ? nullptr : options_.term.c_str(), options_.output,
                       options_.input);
-    if (screen_ == nullptr) throw std::runtime_error("cannot use this terminal type");
+    if (screen_ == nullptr) throw std::runtime_error(WhyNoTerminal(outFd));
     set_term(screen_);
     raw();  // no signal keys, no flow control: Ctrl-C, Ctrl-S, Ctrl-Q, Ctrl-Z arrive as keys
     noecho();
@@ -204,9 +234,21 @@ void TerminalScreen::TakeOver() {
   UpdateSize();
 }
 
-void TerminalScreen::GiveBack() {
+void TerminalScreen::GiveBack(Handover handover) {
   if (!active_) return;
-  endwin();
+  const bool keepsScreen = Capability("rmcup") == nullptr;
+  int cursorRow = 0, cursorColumn = 0;
+  getyx(stdscr, cursorRow, cursorColumn);
+  if (keepsScreen && handover == Handover::kOnClearedBottomRow) {
+    wmove(stdscr, LINES - 1, 0);
+    wclrtoeol(stdscr);
+    wnoutrefresh(stdscr);
+    doupdate();
+  }
+  endwin();  // leaves the cursor at the start of the bottom row
+  if (keepsScreen && handover == Handover::kAtProgramCursor) {
+    mvcur(LINES - 1, 0, cursorRow, cursorColumn);
+  }
   active_ = false;
   CrashGuard::Disarm();
 }

@@ -52,11 +52,19 @@ class TerminalScreen : public KeyInputSource {
   static int ProbeRows(int fd);
 
   bool active() const { return active_; }
-  // Takes the terminal over (raw mode, alternate screen, keypad). Throws std::runtime_error when
-  // the terminal type is unknown or there is no key input.
+  // Takes the terminal over (raw mode, alternate screen, keypad). Throws std::runtime_error,
+  // having sent nothing to the terminal, when its type is unknown or lacks cursor addressing or
+  // a clear-screen, or when its description cannot be read, or when there is no key input.
   void TakeOver();
+  // Where the shell goes on after the terminal is given back. A terminal without an alternate
+  // screen keeps the program's last screen: after an orderly end (whose screen the program has
+  // cleared) the cursor stays where the program put it; after any other end the bottom row is
+  // cleared and the cursor is at its start, so that what follows ("^C", the shell's prompt)
+  // does not land on the program's bottom bar.
+  enum class Handover { kAtProgramCursor, kOnClearedBottomRow };
+
   // Gives the terminal back as it was found (normal mode, main screen, cursor, colours).
-  void GiveBack();
+  void GiveBack(Handover handover = Handover::kOnClearedBottomRow);
 
   void Present(const Frame& frame);
   // True while the terminal is smaller than 80 x rows: a notice is shown instead of the screen.

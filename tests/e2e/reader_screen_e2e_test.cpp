@@ -170,6 +170,56 @@ TEST_F(ReaderScreenE2E, QuitClearsATerminalWithoutAnAlternateScreen) {
   }
 }
 
+// Terminals without an alternate screen keep the program's screen, and the shell goes on where
+// the program leaves the cursor: at the top-left cell of the screen that Q cleared, and on the
+// bottom row cleared for "^C" after Ctrl-C (not over the bottom bar).
+int RowStartingWith(const std::vector<PaneRow>& rows, const std::string& text) {
+  for (size_t i = 0; i < rows.size(); ++i) {
+    if (rows[i].Text().starts_with(text)) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+class NoAlternateScreenE2E : public ::testing::TestWithParam<const char*> {
+ protected:
+  void SetUp() override {
+    if (!TmuxPane::Available()) GTEST_SKIP() << "tmux is not installed";
+  }
+  // Runs the reader with TERM set to the parameter, ends it with key and captures the pane once
+  // the shell has written "AFTER-MARKER" and the exit code.
+  void EndWith(const std::string& key, std::vector<PaneRow>& rows) {
+    TmuxPane pane(25, std::string("echo USER-SCREEN-MARKER; TERM=") + GetParam() + " " +
+                          ShellQuote(READER_E2E_SCREEN_BINARY) +
+                          "; echo AFTER-MARKER $?; exec sleep 600");
+    ASSERT_TRUE(pane.WaitFor(HasBottomBar, rows)) << rows.back().Text();
+    pane.SendKeys(key);
+    ASSERT_TRUE(pane.WaitFor(
+        [](const std::vector<PaneRow>& r) { return RowStartingWith(r, "AFTER-MARKER") >= 0; },
+        rows));
+  }
+};
+
+TEST_P(NoAlternateScreenE2E, QuitLeavesTheCursorAtTheTopLeft) {
+  std::vector<PaneRow> rows;
+  ASSERT_NO_FATAL_FAILURE(EndWith("q", rows));
+  EXPECT_EQ(rows[0].Text(), "AFTER-MARKER 0" + std::string(66, ' '));
+  for (size_t i = 1; i < rows.size(); ++i) {
+    EXPECT_EQ(rows[i].Text(), std::string(80, ' ')) << "row " << i + 1;
+  }
+}
+
+TEST_P(NoAlternateScreenE2E, CtrlCWritesCaretCOnTheClearedBottomRow) {
+  std::vector<PaneRow> rows;
+  ASSERT_NO_FATAL_FAILURE(EndWith("C-c", rows));
+  // The reader's screen stays, moved up by the two lines that "^C" and the marker end.
+  EXPECT_EQ(RowStartingWith(rows, "AFTER-MARKER"), 23);
+  EXPECT_EQ(rows[23].Text(), "AFTER-MARKER 255" + std::string(64, ' '));
+  EXPECT_EQ(rows[22].Text(), "^C" + std::string(78, ' '));
+  EXPECT_TRUE(rows[21].Text().starts_with("Row 023 ")) << rows[21].Text();
+}
+
+INSTANTIATE_TEST_SUITE_P(Terminals, NoAlternateScreenE2E, ::testing::Values("vt100", "vt220"));
+
 TEST_F(ReaderScreenE2E, BadColourArgumentPrintsTheRangeAndLeavesTheTerminalAlone) {
   TmuxPane pane(25, RunScript("19"));
   ASSERT_TRUE(pane.WaitForFile("code.txt"));

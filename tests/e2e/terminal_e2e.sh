@@ -370,6 +370,12 @@ case $CASE in
     ;;
 esac
 
+# A report of the sanitizers (in the sanitizer build) fails the case, whatever the screen showed.
+if grep -qE 'Sanitizer|runtime error:' "$WORK/stderr" 2> /dev/null; then
+  fail "the sanitizers reported:"
+  cat "$WORK/stderr"
+fi
+
 if ((FAILURES > 0)); then
   echo "pane at the end:"
   pane

@@ -1,5 +1,6 @@
 #include "tests/e2e/tmux_pane.h"
 
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -94,6 +95,20 @@ std::vector<PaneRow> ParseCapture(const std::string& text, int rows) {
   return out;
 }
 
+// The environment that sends the sanitizers' reports (of a program built with them) to files
+// sanitizer.PID in dir instead of the pane's screen, which goes away with the pane. Options
+// given to the test are kept.
+std::string SanitizerLogEnvironment(const std::filesystem::path& dir) {
+  std::string environment;
+  for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS"}) {
+    const char* given = std::getenv(name);
+    std::string value = given != nullptr && given[0] != '\0' ? std::string(given) + ":" : "";
+    value += "log_path=" + (dir / "sanitizer").string();
+    environment += std::string(name) + "=" + ShellQuote(value) + " ";
+  }
+  return environment;
+}
+
 }  // namespace
 
 std::string PaneRow::Text() const {
@@ -134,15 +149,27 @@ TmuxPane::TmuxPane(int rows, const std::string& command) : rows_(rows) {
          << "set -g escape-time 0\n";
   }
   const std::string shell = "cd " + ShellQuote(dir_.string()) + " && TERM=xterm-256color " +
-                            "exec sh -c " + ShellQuote(command);
+                            SanitizerLogEnvironment(dir_) + "exec sh -c " + ShellQuote(command);
   Tmux("-f " + ShellQuote((dir_ / "tmux.conf").string()) + " new-session -d -s e2e -x 80 -y " +
        std::to_string(rows) + " " + ShellQuote(shell));
 }
 
 TmuxPane::~TmuxPane() {
   Tmux("kill-server");
+  ExpectNoSanitizerReport();
   std::error_code ignored;
   std::filesystem::remove_all(dir_, ignored);
+}
+
+void TmuxPane::ExpectNoSanitizerReport() const {
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(dir_, error)) {
+    const std::string name = entry.path().filename().string();
+    if (name.starts_with("sanitizer.")) {
+      ADD_FAILURE() << "the sanitizers reported on a program in the pane (" << name << "):\n"
+                    << ReadFile(name);
+    }
+  }
 }
 
 std::string TmuxPane::Tmux(const std::string& args) {
