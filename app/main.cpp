@@ -5,11 +5,11 @@
 #include <utility>
 #include <vector>
 
+#include "app/start_up.h"
 #include "host/printer/make_printer_channel.h"
 #include "host/terminal/terminal_host.h"
 #include "ui/embedded_volume.h"
 #include "ui/reader.h"
-#include "ui/start_up.h"
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);

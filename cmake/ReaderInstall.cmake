@@ -4,8 +4,9 @@
 #   find_package(reader REQUIRED)
 #   reader_add_volume(book book.txt)
 #
-# The package holds the reader's code as static libraries (reader_core, reader_terminal and
-# reader_main, the program entry), the packer and the embedding tool, and reader_add_volume.
+# The package holds the reader's code as static libraries (one per layer, reader_core for all of
+# them, reader_terminal and reader_main, the program entry), the packer and the embedding tool,
+# and reader_add_volume.
 
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
@@ -37,7 +38,8 @@ target_include_directories(reader_core INTERFACE $<INSTALL_INTERFACE:${READER_IN
 install(TARGETS reader-pack EXPORT readerTargets RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(TARGETS reader-embed EXPORT readerTargets
         RUNTIME DESTINATION ${CMAKE_INSTALL_LIBEXECDIR}/reader)
-install(TARGETS reader_core reader_terminal reader_main EXPORT readerTargets
+install(TARGETS reader_host reader_console reader_manuscript reader_ui reader_search reader_output
+                reader_app reader_core reader_terminal reader_main EXPORT readerTargets
         ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}/reader)
 install(FILES ${PROJECT_SOURCE_DIR}/ui/embedded_volume.h DESTINATION ${READER_INSTALL_INCLUDEDIR}/ui)
 install(EXPORT readerTargets NAMESPACE reader:: DESTINATION ${READER_INSTALL_CMAKEDIR})

@@ -29,17 +29,17 @@ std::string Blanks(int count) {
 
 }  // namespace
 
-LineInput::LineInput(Host& host, ScreenLayer& screen, ReaderState& state)
-    : host_(host), screen_(screen), state_(state) {}
+LineInput::LineInput(Host& host, ScreenLayer& screen, bool& extendedKey)
+    : host_(host), screen_(screen), extendedKey_(extendedKey) {}
 
 uint8_t LineInput::ReadKeyCode() {
   // The console's key read waits in the host (blocking, never spinning) and runs the break check.
   const uint8_t code = host_.console.ReadKey();
   if (code != 0) {
-    state_.extendedKey = false;
+    extendedKey_ = false;
     return code;
   }
-  state_.extendedKey = true;
+  extendedKey_ = true;
   return host_.console.ReadKey();
 }
 
@@ -76,7 +76,7 @@ std::string LineInput::EditField(int col, int row, int width, const std::string&
 
   for (;;) {
     key = ReadKeyCode();
-    const bool extended = state_.extendedKey;
+    const bool extended = extendedKey_;
     const bool printable = IsFieldCharacter(key, extended);
 
     if (first && printable) {  // the first character typed replaces the initial text

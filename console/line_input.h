@@ -5,14 +5,14 @@
 #include <string_view>
 
 #include "console/screen_layer.h"
-#include "ui/reader_state.h"
 
 namespace reader {
 
 // The keyboard and the one-line text field of the bottom-row prompts.
 class LineInput {
  public:
-  LineInput(Host& host, ScreenLayer& screen, ReaderState& state);
+  // extendedKey is set by every key read: whether the key had no character code.
+  LineInput(Host& host, ScreenLayer& screen, bool& extendedKey);
 
   // A character code, or for a key without one the PC scan code with extendedKey set.
   uint8_t ReadKeyCode();
@@ -28,7 +28,7 @@ class LineInput {
  private:
   Host& host_;
   ScreenLayer& screen_;
-  ReaderState& state_;
+  bool& extendedKey_;
 };
 
 }  // namespace reader

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <string>
 
+#include "app/start_up.h"
 #include "fuzz/fuzz_input.h"
 #include "fuzz/image_from_input.h"
 #include "fuzz/line_model.h"
@@ -15,7 +16,6 @@
 #include "host/program_end.h"
 #include "manuscript/volume.h"
 #include "ui/reader.h"
-#include "ui/start_up.h"
 
 namespace {
 

@@ -89,7 +89,7 @@ void CheckImage(const PackResult& packed) {
   }
 
   Volume volume(image);
-  ReaderState state;
+  VolumeView state;
   state.lineCount = h.lineCount();
   std::string text;
   for (int n = 1; n <= lines; ++n) {

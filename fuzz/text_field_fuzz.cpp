@@ -78,7 +78,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   screen.InitScreenLayer();
   screen.InitConsoleFlags();
   reader::ReaderState state;
-  reader::LineInput input(host.host(), screen, state);
+  reader::LineInput input(host.host(), screen, state.extendedKey);
   input.insertMode = insertMode;
   for (const Key& key : keys) {
     if (key.extended) {

@@ -3,7 +3,7 @@
 
 namespace reader {
 
-uint16_t SelectBlock(const Volume& volume, ReaderState& state, uint16_t n) {
+uint16_t SelectBlock(const Volume& volume, VolumeView& state, uint16_t n) {
   state.activeBlock = static_cast<uint8_t>(BlockOfLine(volume, state.activeBlock, n));
   return n;
 }

@@ -7,7 +7,7 @@
 namespace reader {
 
 // Writes the composed row in runs of one attribute each.
-void DrawTextRow(const Volume& volume, ReaderState& state, ScreenLayer& screen, uint16_t n,
+void DrawTextRow(const Volume& volume, VolumeView& state, ScreenLayer& screen, uint16_t n,
                  uint8_t row) {
   TextRowCells cells;
   ComposeTextRow(volume, state, n, cells);

@@ -87,7 +87,7 @@ inline int BlockOfLine(const Volume& volume, int active, uint16_t n) {
 }
 
 // Selects the block of line n (1..lineCount) and locates the line's bytes.
-inline StoredLine LocateLine(const Volume& volume, ReaderState& state, uint16_t n) {
+inline StoredLine LocateLine(const Volume& volume, VolumeView& state, uint16_t n) {
   const int block = BlockOfLine(volume, state.activeBlock, n);
   state.activeBlock = static_cast<uint8_t>(block);
   const auto image = volume.image.bytes();

@@ -181,7 +181,7 @@ READER_DECODE_INLINE size_t DecodeStoredLine(const StoredLine& line, const TextT
 
 }  // namespace
 
-void DecodeLineText(const Volume& volume, ReaderState& state, uint16_t n, std::string& text,
+void DecodeLineText(const Volume& volume, VolumeView& state, uint16_t n, std::string& text,
                     bool keepMarkup) {
   text.clear();
   if (text.capacity() < kMaxLineText) text.reserve(kMaxLineText);
@@ -193,7 +193,7 @@ void DecodeLineText(const Volume& volume, ReaderState& state, uint16_t n, std::s
   text.assign(buffer, std::min(length, kMaxLineText));
 }
 
-std::string_view DecodeLineTextUpperCase(const Volume& volume, ReaderState& state, uint16_t n,
+std::string_view DecodeLineTextUpperCase(const Volume& volume, VolumeView& state, uint16_t n,
                                          LineTextBuffer& buffer) {
   static_assert(sizeof buffer.bytes >= kBufferSize);
   if (n == 0 || n > state.lineCount) return {};
@@ -203,7 +203,7 @@ std::string_view DecodeLineTextUpperCase(const Volume& volume, ReaderState& stat
   return {buffer.bytes, std::min(length, kMaxLineText)};
 }
 
-UpperCaseLineReader::UpperCaseLineReader(const Volume& volume, ReaderState& state)
+UpperCaseLineReader::UpperCaseLineReader(const Volume& volume, VolumeView& state)
     : volume_(volume),
       state_(state),
       phraseCoded_(volume.header.phraseCoded() != 0),

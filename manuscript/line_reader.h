@@ -15,7 +15,7 @@ namespace reader {
 // change while the reader is used.
 class UpperCaseLineReader {
  public:
-  UpperCaseLineReader(const Volume& volume, ReaderState& state);
+  UpperCaseLineReader(const Volume& volume, VolumeView& state);
   std::string_view Decode(uint16_t n, LineTextBuffer& buffer);
   // The same text written to out, which has room for kRoom bytes; gives its length.
   size_t DecodeInto(uint16_t n, char* out);
@@ -43,7 +43,7 @@ class UpperCaseLineReader {
   void SelectAgain(uint16_t n);
 
   const Volume& volume_;
-  ReaderState& state_;
+  VolumeView& state_;
   bool phraseCoded_;
   int block_ = 0;        // the block the values below belong to; 0 before the first line
   uint16_t before_ = 0;  // lines before_ + 1 .. last_ are that range

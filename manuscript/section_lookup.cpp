@@ -4,7 +4,7 @@ namespace reader {
 
 // A line before the first section counts as part of section 1; with no sections the whole
 // volume is one range.
-uint16_t SectionFirstLine(const Volume& volume, const ReaderState& /*state*/, uint16_t line) {
+uint16_t SectionFirstLine(const Volume& volume, const VolumeView& /*state*/, uint16_t line) {
   const ManuscriptHeader& h = volume.header;
   const int count = h.sectionCount();
   if (count == 0) return 1;
@@ -15,7 +15,7 @@ uint16_t SectionFirstLine(const Volume& volume, const ReaderState& /*state*/, ui
   return h.sectionStart(count);
 }
 
-uint16_t SectionLastLine(const Volume& volume, const ReaderState& state, uint16_t line) {
+uint16_t SectionLastLine(const Volume& volume, const VolumeView& state, uint16_t line) {
   const ManuscriptHeader& h = volume.header;
   const int count = h.sectionCount();
   if (count == 0) return state.lineCount;

@@ -43,7 +43,7 @@ class RowWriter {
 
 }  // namespace
 
-void ComposeTextRow(const Volume& volume, ReaderState& state, uint16_t n, TextRowCells& cells,
+void ComposeTextRow(const Volume& volume, VolumeView& state, uint16_t n, TextRowCells& cells,
                     TextColumns* columns) {
   RowWriter row(cells, columns);
   const uint8_t textAttr = state.textAttr;

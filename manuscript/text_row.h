@@ -22,7 +22,7 @@ using TextColumns = std::array<uint8_t, 255>;
 // highlighting and the right edge. Every cell is set; a line beyond lineCount is all blanks in
 // textAttr. DrawTextRow writes the result to the screen.
 // When `columns` is given it receives the column of every plain-text character.
-void ComposeTextRow(const Volume& volume, ReaderState& state, uint16_t n, TextRowCells& cells,
+void ComposeTextRow(const Volume& volume, VolumeView& state, uint16_t n, TextRowCells& cells,
                     TextColumns* columns = nullptr);
 
 }  // namespace reader

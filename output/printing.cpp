@@ -3,13 +3,13 @@
 #include <optional>
 #include <string>
 
+#include "console/number_to_text.h"
 #include "console/text_to_number.h"
 #include "output/output_range.h"
 #include "output/scoped_exit_step.h"
 #include "ui/bottom_row_question.h"
 #include "ui/dialogues.h"
 #include "ui/reader.h"
-#include "ui/start_up.h"
 #include "ui/text_window.h"
 
 namespace reader {

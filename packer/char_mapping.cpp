@@ -6,7 +6,7 @@
 #include <iterator>
 #include <string_view>
 
-#include "manuscript/cp437.h"
+#include "host/cp437.h"
 
 namespace reader {
 

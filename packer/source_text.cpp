@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "manuscript/cp437.h"
+#include "host/cp437.h"
 
 namespace reader {
 

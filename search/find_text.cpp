@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "console/number_to_text.h"
 #include "console/pattern_matcher.h"
 #include "console/round_half_away.h"
 #include "console/text_utils.h"
@@ -13,9 +14,7 @@
 #include "manuscript/volume.h"
 #include "ui/bottom_row_question.h"
 #include "ui/dialogues.h"
-#include "ui/key_loop.h"
 #include "ui/reader.h"
-#include "ui/start_up.h"
 #include "ui/text_window.h"
 
 namespace reader {

@@ -1,7 +1,7 @@
 #include "ui/bottom_row_question.h"
 
-#include "ui/key_loop.h"
-#include "ui/start_up.h"
+#include "console/upper_case.h"
+#include "ui/console_attributes.h"
 #include "ui/text_window.h"
 
 namespace reader {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "ui/key_loop.h"
+#include "console/upper_case.h"
 #include "ui/text_window.h"
 
 namespace reader {

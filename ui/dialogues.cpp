@@ -1,7 +1,7 @@
 #include "ui/dialogues.h"
 
 #include "ui/bottom_row_question.h"
-#include "ui/start_up.h"
+#include "ui/console_attributes.h"
 #include "ui/text_window.h"
 
 namespace reader {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "ui/start_up.h"
+#include "ui/console_attributes.h"
 
 namespace reader {
 

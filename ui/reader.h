@@ -21,7 +21,7 @@ struct Reader {
       : host(hostServices),
         volume(image),
         screen(hostServices),
-        input(hostServices, screen, state),
+        input(hostServices, screen, state.extendedKey),
         args(std::move(arguments)) {}
 
   Host& host;

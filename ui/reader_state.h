@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+#include "manuscript/volume_view.h"
+
 namespace reader {
 
 // The printer control codes of the chosen printer kind (at most 7 bytes each).
@@ -14,27 +16,21 @@ struct PrinterCodes {
 };
 
 // The reader's run-time variables. One object lives for the whole run; the program entry and the
-// tests create it, and every command reads and writes it. Strings hold code page 437 bytes.
-struct ReaderState {
+// tests create it, and every command reads and writes it. Strings hold code page 437 bytes. The
+// volume's functions see it as a VolumeView (textAttr, highlightAttr, lineCount, columnOffset,
+// marginPad, activeBlock).
+struct ReaderState : VolumeView {
   // Screen and colours (start-up).
   uint8_t screenRows = 25;
   uint8_t adapterClass = 3;  // 1 monochrome, 2 CGA, 3 EGA or VGA
   uint8_t savedTextAttr = 0x07;
-  uint8_t textAttr = 0x07;
-  uint8_t highlightAttr = 0x0E;
   uint8_t barAttr = 0x70;
   uint8_t promptAttr = 0x1F;
   uint8_t findAttr = 0x30;
 
   // Window over the volume.
-  uint16_t lineCount = 0;
   uint16_t topLine = 1;
   uint16_t topIndex = 0;  // always topLine - 1
-  uint8_t columnOffset = 0;
-  std::string marginPad;  // leftMargin blanks, at most 80
-
-  // Manuscript image.
-  uint8_t activeBlock = 1;  // text block chosen by the last SelectBlock
 
   // Keys and dialogues.
   uint8_t lastKey = 0;

@@ -2,9 +2,9 @@
 
 #include <string>
 
+#include "console/number_to_text.h"
 #include "console/round_half_away.h"
 #include "ui/reader.h"
-#include "ui/start_up.h"
 
 namespace reader {
 

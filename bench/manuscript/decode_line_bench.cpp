@@ -16,7 +16,7 @@ using namespace reader;
 
 struct Novel {
   Volume volume;
-  ReaderState state;
+  VolumeView state;
   size_t decodedBytes = 0;
   explicit Novel(const std::vector<uint8_t>& image) : volume(image) {
     state.lineCount = volume.header.lineCount();

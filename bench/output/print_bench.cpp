@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/start_up.h"
 #include "host/headless/headless_host.h"
 #include "host/local_file_service.h"
 #include "host/printer/device_printer_channel.h"
@@ -15,7 +16,6 @@
 #include "output/printing.h"
 #include "output/send_to_file.h"
 #include "ui/reader.h"
-#include "ui/start_up.h"
 
 namespace {
 

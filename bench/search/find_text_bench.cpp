@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/start_up.h"
 #include "bench/manuscript/packed_novel.h"
 #include "console/pattern_matcher.h"
 #include "console/text_utils.h"
@@ -16,7 +17,6 @@
 #include "manuscript/volume.h"
 #include "search/find_text.h"
 #include "ui/reader.h"
-#include "ui/start_up.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <curses.h>
 
-#include "manuscript/cp437.h"
+#include "host/cp437.h"
 
 namespace reader {
 

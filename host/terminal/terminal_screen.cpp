@@ -12,8 +12,8 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "host/cp437.h"
 #include "host/terminal/crash_guard.h"
-#include "manuscript/cp437.h"
 
 #include <curses.h>
 // term.h defines capability names as macros; it comes last.

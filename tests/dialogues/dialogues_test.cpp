@@ -3,12 +3,12 @@
 #include <string>
 #include <vector>
 
+#include "app/key_loop.h"
 #include "host/program_end.h"
 #include "tests/dialogues/dialogue_fixture.h"
 #include "tests/support/keys.h"
 #include "ui/bottom_row_question.h"
 #include "ui/dialogues.h"
-#include "ui/key_loop.h"
 #include "ui/text_window.h"
 
 namespace reader::test {

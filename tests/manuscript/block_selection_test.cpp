@@ -27,7 +27,7 @@ struct Probe {
 };
 
 void ExpectProbes(const Volume& volume, const std::vector<Probe>& probes) {
-  ReaderState state;
+  VolumeView state;
   state.lineCount = volume.header.lineCount();
   std::string text;
   for (const Probe& p : probes) {
@@ -70,7 +70,7 @@ TEST(SelectBlock, SevenBlocksEachEdge) {
 TEST(SelectBlock, LineBeyondEveryUsedBlockGoesToTheLastUsedBlock) {
   const auto image = testing::BuildImage(ManuscriptHeader{}, Blocks({2, 2}));
   const Volume volume(image);
-  ReaderState state;
+  VolumeView state;
   EXPECT_EQ(SelectBlock(volume, state, 5), 5);
   EXPECT_EQ(state.activeBlock, 2);
   EXPECT_EQ(SelectBlock(volume, state, 65535), 65535);
@@ -99,7 +99,7 @@ TEST(SelectBlock, OneBlockImageReadsBlockOneWhateverBlockLastLineHolds) {
 TEST(SelectBlock, StartsFromAnyActiveBlock) {
   const auto image = testing::BuildImage(ManuscriptHeader{}, Blocks({2, 2, 2}));
   const Volume volume(image);
-  ReaderState state;
+  VolumeView state;
   state.activeBlock = 3;
   SelectBlock(volume, state, 1);
   EXPECT_EQ(state.activeBlock, 1);

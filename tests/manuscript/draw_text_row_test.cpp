@@ -43,7 +43,7 @@ class DrawTextRowTest : public ::testing::Test {
   ScreenLayer screen_{host_.host()};
   std::vector<uint8_t> image_;
   std::unique_ptr<Volume> volume_;
-  ReaderState state_;
+  VolumeView state_;
 };
 
 TEST_F(DrawTextRowTest, WritesTheWholeRowAndNothingElse) {

@@ -23,7 +23,7 @@ std::string Decode(bool phraseCoded, const std::string& stored, bool keepMarkup)
   h.setPhraseCoded(phraseCoded ? 1 : 0);
   const auto image = testing::BuildImage(h, {{"first", stored, "last"}});
   const Volume volume(image);
-  ReaderState state;
+  VolumeView state;
   state.lineCount = volume.header.lineCount();
   std::string text = "left over";
   DecodeLineText(volume, state, 2, text, keepMarkup);
@@ -75,7 +75,7 @@ TEST(DecodeLineText, TextIsCutAt255Characters) {
 TEST(DecodeLineText, LinesOutsideTheVolumeAreEmpty) {
   const auto image = testing::BuildImage(ManuscriptHeader{}, {{"one", "two"}});
   const Volume volume(image);
-  ReaderState state;
+  VolumeView state;
   state.lineCount = volume.header.lineCount();
   std::string text = "stale";
   DecodeLineText(volume, state, 3, text, true);
@@ -90,7 +90,7 @@ TEST(DecodeLineText, LinesOutsideTheVolumeAreEmpty) {
 TEST(DecodeLineText, TextKeepsItsCapacity) {
   const auto image = testing::BuildImage(ManuscriptHeader{}, {{std::string(200, 'x'), "y"}});
   const Volume volume(image);
-  ReaderState state;
+  VolumeView state;
   state.lineCount = volume.header.lineCount();
   std::string text;
   DecodeLineText(volume, state, 1, text, false);
@@ -158,7 +158,7 @@ TEST(DecodeLineText, AgreesWithTheRulesForEveryByteAtEveryAlignment) {
     h.setPhraseCoded(phraseCoded);
     const auto image = testing::BuildImage(h, {lines});
     const Volume volume(image);
-    ReaderState state;
+    VolumeView state;
     state.lineCount = volume.header.lineCount();
     std::string text;
     for (size_t i = 0; i < lines.size(); ++i) {
@@ -182,7 +182,7 @@ TEST(DecodeLineText, LastLineOfAFullBlockEndsAtTheBlockEnd) {
   const auto image = testing::BuildImage(ManuscriptHeader{}, {{std::string(100, 'd'), last}});
   ASSERT_EQ(image.size(), header_layout::kSize + kTextBlockSize);
   const Volume volume(image);
-  ReaderState state;
+  VolumeView state;
   state.lineCount = 2;
   LineTextBuffer buffer;
   EXPECT_EQ(DecodeLineTextUpperCase(volume, state, 2, buffer), std::string(255, 'E'));

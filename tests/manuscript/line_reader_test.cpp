@@ -21,7 +21,7 @@ namespace {
 // DecodeLineTextUpperCase: the texts and activeBlock must agree after every line.
 void ExpectSameAsOneByOne(const Volume& volume, uint16_t lineCount, uint16_t first, uint16_t last,
                           uint8_t activeBlock = 0) {
-  ReaderState byReader, oneByOne;
+  VolumeView byReader, oneByOne;
   byReader.lineCount = oneByOne.lineCount = lineCount;
   byReader.activeBlock = oneByOne.activeBlock = activeBlock;
   UpperCaseLineReader reader(volume, byReader);
@@ -49,7 +49,7 @@ enum class RunKind { kNone, kNotSplit, kSplit };
 // at the start of one of its parts; a run that SplitRun accepts is exactly the texts.
 RunKind ExpectRunAsOneByOne(const Volume& volume, uint16_t lineCount, uint16_t first, uint16_t last,
                             uint8_t active = 0) {
-  ReaderState byRun, oneByOne;
+  VolumeView byRun, oneByOne;
   byRun.lineCount = oneByOne.lineCount = lineCount;
   byRun.activeBlock = oneByOne.activeBlock = active;
   UpperCaseLineReader reader(volume, byRun);

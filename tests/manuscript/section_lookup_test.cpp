@@ -49,7 +49,7 @@ TEST(SectionLookup, FirstAndLastLineOfTheSectionOfALine) {
     lines[0].assign(c.lineCount, "x");
     const auto image = testing::BuildImage(h, lines);
     const Volume volume(image);
-    ReaderState state;
+    VolumeView state;
     state.lineCount = volume.header.lineCount();
     EXPECT_EQ(SectionFirstLine(volume, state, c.line), c.first);
     EXPECT_EQ(SectionLastLine(volume, state, c.line), c.last);

@@ -62,7 +62,7 @@ class TextRowTest : public ::testing::Test {
 
   std::vector<uint8_t> image_;
   std::unique_ptr<Volume> volume_;
-  ReaderState state_;
+  VolumeView state_;
 };
 
 TEST_F(TextRowTest, TabIsEightBlanksBehindTheMargin) {

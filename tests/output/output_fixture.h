@@ -10,12 +10,12 @@
 #include <string_view>
 #include <vector>
 
+#include "app/start_up.h"
 #include "host/headless/headless_host.h"
 #include "host/printer/make_printer_channel.h"
 #include "host/program_end.h"
 #include "tests/support/volume_builder.h"
 #include "ui/reader.h"
-#include "ui/start_up.h"
 
 namespace reader::test {
 

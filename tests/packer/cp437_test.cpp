@@ -1,4 +1,4 @@
-#include "manuscript/cp437.h"
+#include "host/cp437.h"
 
 #include <gtest/gtest.h>
 

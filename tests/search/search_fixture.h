@@ -7,13 +7,13 @@
 #include <string_view>
 #include <vector>
 
+#include "app/key_loop.h"
+#include "app/start_up.h"
 #include "host/console.h"
 #include "host/headless/headless_host.h"
 #include "host/pc_hardware.h"
 #include "host/program_end.h"
-#include "ui/key_loop.h"
 #include "ui/reader.h"
-#include "ui/start_up.h"
 
 namespace reader::test {
 

@@ -1,8 +1,8 @@
 #include "tests/support/test_reader.h"
 
+#include "app/start_up.h"
 #include "host/program_end.h"
 #include "tests/support/volume_builder.h"
-#include "ui/start_up.h"
 
 namespace reader::test {
 

@@ -1,14 +1,16 @@
-#include "ui/key_loop.h"
+#include "app/key_loop.h"
 
+#include "app/start_up.h"
+#include "console/upper_case.h"
 #include "output/printing.h"
 #include "output/send_to_file.h"
 #include "search/find_text.h"
 #include "ui/bottom_row_question.h"
 #include "ui/colour_schemes.h"
+#include "ui/console_attributes.h"
 #include "ui/contents_menu.h"
 #include "ui/info_box.h"
 #include "ui/reader.h"
-#include "ui/start_up.h"
 #include "ui/text_window.h"
 
 namespace reader {

@@ -1,8 +1,5 @@
 #pragma once
 
-#include <cstdint>
-#include <string>
-
 namespace reader {
 
 struct Reader;
@@ -20,22 +17,9 @@ void SetUpReader(Reader& r);
 // A bad argument writes "Valid colours 0..18" to standard output and ends the program.
 void ChooseStartScheme(Reader& r);
 
-// promptAttr from the header's schemeNumber: white on black for the blue-bar schemes 4 and 7,
-// white on blue otherwise.
-void UpdatePromptAttr(Reader& r);
-
-// consoleAttr := textAttr.
-void UseTextAttr(Reader& r);
-
-// Blinking back, cursor on, the attribute found at start, the screen cleared.
-void RestoreConsole(Reader& r);
-
 // Channel 0 of the interval timer: InitTimer puts RestoreTimer at the head of the exit chain and
 // selects mode 2; RestoreTimer selects mode 3 again. Both keep the count of 65536.
 void InitTimer(Reader& r);
 void RestoreTimer(Reader& r);
-
-// The decimal digits of value, padded on the left with blanks to at least width characters.
-std::string NumberToText(uint16_t value, int width);
 
 }  // namespace reader

@@ -1,13 +1,15 @@
-#include "ui/start_up.h"
+#include "app/start_up.h"
 
 #include <algorithm>
 #include <string_view>
 
+#include "app/key_loop.h"
+#include "console/number_to_text.h"
 #include "console/text_to_number.h"
 #include "output/open_printer_channel.h"
 #include "ui/colour_schemes.h"
+#include "ui/console_attributes.h"
 #include "ui/contents_menu.h"
-#include "ui/key_loop.h"
 #include "ui/menu_entries.h"
 #include "ui/reader.h"
 #include "ui/text_window.h"
@@ -118,23 +120,6 @@ void ChooseStartScheme(Reader& r) {
   console.Halt(0);
 }
 
-void UpdatePromptAttr(Reader& r) {
-  const uint8_t scheme = r.volume.header.schemeNumber();
-  r.state.promptAttr = (scheme == 4 || scheme == 7) ? 0x0F : 0x1F;
-}
-
-void UseTextAttr(Reader& r) {
-  r.host.console.consoleAttr = r.state.textAttr;
-}
-
-void RestoreConsole(Reader& r) {
-  r.screen.RestoreBlinking(r.state.adapterClass);
-  r.screen.CursorOn();
-  Console& console = r.host.console;
-  console.consoleAttr = r.state.savedTextAttr;
-  console.ClrScr();
-}
-
 void InitTimer(Reader& r) {
   // The step holds on to the host's hardware, which outlives every Reader built on it.
   PcHardware& pc = r.host.pc;
@@ -144,12 +129,6 @@ void InitTimer(Reader& r) {
 
 void RestoreTimer(Reader& r) {
   ProgramTimerChannel0(r.host.pc, kTimerSquareWave);
-}
-
-std::string NumberToText(uint16_t value, int width) {
-  std::string digits = std::to_string(value);
-  if (static_cast<int>(digits.size()) < width) digits.insert(0, width - digits.size(), ' ');
-  return digits;
 }
 
 }  // namespace reader

@@ -1,0 +1,20 @@
+# The reader's code is one static library per layer, each linking the layer below it:
+#
+#   reader_host <- reader_console <- reader_manuscript <- reader_ui <- reader_search, reader_output
+#   <- reader_app (the key loop and the start-up), and reader_manuscript <- reader_pack_lib.
+#
+# A layer's headers are visible only to that layer and the ones that link it: each library's
+# include folder is a folder of its own in the build tree that holds one link, to its source
+# folder. A lower layer that includes a higher one's header does not compile;
+# tools/check-layers says the same before the build.
+#
+#   reader_layer_library(TARGET FOLDER SOURCES...)
+function(reader_layer_library target folder)
+  add_library(${target} STATIC ${ARGN})
+  set(include_root "${PROJECT_BINARY_DIR}/layers/${folder}")
+  file(MAKE_DIRECTORY "${include_root}")
+  file(CREATE_LINK "${PROJECT_SOURCE_DIR}/${folder}" "${include_root}/${folder}" SYMBOLIC)
+  target_include_directories(${target} PUBLIC $<BUILD_INTERFACE:${include_root}>)
+  # The warnings are this project's own; an installed library does not pass them on.
+  target_link_libraries(${target} PUBLIC $<BUILD_INTERFACE:reader_warnings>)
+endfunction()

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <cstdint>
+
+namespace reader {
+
+// The reader's one upper-casing rule: a to z become A to Z; every other code (accented letters,
+// extended scan codes) is unchanged.
+constexpr uint8_t UpperCaseKey(uint8_t code) {
+  return (code >= 'a' && code <= 'z') ? static_cast<uint8_t>(code - 0x20) : code;
+}
+
+}  // namespace reader
