@@ -2,6 +2,7 @@
 
 #include "app/start_up.h"
 #include "console/upper_case.h"
+#include "host/key_codes.h"
 #include "output/printing.h"
 #include "output/send_to_file.h"
 #include "search/find_text.h"
@@ -17,27 +18,10 @@ namespace reader {
 
 namespace {
 
-// Scan codes after upper-casing. The upper-casing folds 0x61..0x7A onto 0x41..0x5A, so Alt-F1,
-// Alt-F9, Alt-F4, Alt-F6, Alt-F10, Alt-F2, Ctrl-F10, Alt-F8 and Ctrl-PgDn arrive as the codes of
-// Up, Down, Left, Right, PgDn, PgUp, Home, End and Shift-F3.
-namespace scan {
-constexpr uint8_t kShiftTab = 0x0F;
-constexpr uint8_t kAltC = 0x2E;
-constexpr uint8_t kHome = 0x47;
-constexpr uint8_t kUp = 0x48;
-constexpr uint8_t kPgUp = 0x49;
-constexpr uint8_t kLeft = 0x4B;
-constexpr uint8_t kRight = 0x4D;
-constexpr uint8_t kEnd = 0x4F;
-constexpr uint8_t kDown = 0x50;
-constexpr uint8_t kPgDn = 0x51;
-constexpr uint8_t kShiftF3 = 0x56;  // also Ctrl-PgDn (0x76) after upper-casing
-constexpr uint8_t kCtrlPgUp = 0x84;
-}  // namespace scan
-
-constexpr uint8_t kTab = 9;
-constexpr uint8_t kEnter = 13;
-constexpr uint8_t kEsc = 27;
+// The scan codes (host/key_codes.h) are compared after upper-casing. The upper-casing folds
+// 0x61..0x7A onto 0x41..0x5A, so Alt-F1, Alt-F9, Alt-F4, Alt-F6, Alt-F10, Alt-F2, Ctrl-F10,
+// Alt-F8 and Ctrl-PgDn (0x76) arrive as the codes of Up, Down, Left, Right, PgDn, PgUp, Home, End
+// and Shift-F3.
 
 // Right and Tab act while columnOffset is at most 185: Right stops at 186, Tab at 193.
 constexpr int kLastSidewaysStart = 185;
@@ -185,7 +169,7 @@ void RunKeyLoop(Reader& r) {
   ReaderState& s = r.state;
   for (;;) {
     s.keyLoopWaiting = true;
-    const uint8_t code = UpperCaseKey(r.input.ReadKeyCode());
+    const uint8_t code = UpperCaseByte(r.input.ReadKeyCode());
     s.keyLoopWaiting = false;
     const bool extended = s.extendedKey;
     s.lastKey = code;

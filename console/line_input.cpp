@@ -1,20 +1,10 @@
 #include "console/line_input.h"
 
+#include "host/key_codes.h"
+
 namespace reader {
 
 namespace {
-
-constexpr uint8_t kBackspace = 8;
-constexpr uint8_t kEnter = 13;
-constexpr uint8_t kEsc = 27;
-constexpr uint8_t kHome = 71;
-constexpr uint8_t kUp = 72;
-constexpr uint8_t kLeft = 75;
-constexpr uint8_t kRight = 77;
-constexpr uint8_t kEnd = 79;
-constexpr uint8_t kDown = 80;
-constexpr uint8_t kIns = 82;
-constexpr uint8_t kDel = 83;
 
 constexpr uint8_t kMonoFieldAttr = 0x70;
 constexpr uint8_t kColourFieldAttr = 0x1F;
@@ -41,6 +31,16 @@ uint8_t LineInput::ReadKeyCode() {
   }
   extendedKey_ = true;
   return host_.console.ReadKey();
+}
+
+bool LineInput::EscWaiting() {
+  if (!host_.console.KeyPressed()) return false;
+  return ReadKeyCode() == kEsc && !extendedKey_;
+}
+
+bool LineInput::EscCodeWaiting() {
+  if (!host_.console.KeyPressed()) return false;
+  return ReadKeyCode() == kEsc;
 }
 
 void LineInput::WriteConsoleAt(int col, int row, std::string_view text) {
@@ -106,22 +106,22 @@ std::string LineInput::EditField(int col, int row, int width, const std::string&
       }
     } else if (extended) {
       switch (key) {
-        case kDel:
+        case scan::kDel:
           deleteAtPos();
           break;
-        case kIns:
+        case scan::kIns:
           insertMode = !insertMode;
           break;
-        case kLeft:
+        case scan::kLeft:
           if (pos > 1) --pos;
           break;
-        case kRight:
+        case scan::kRight:
           if (pos < width && pos <= length()) ++pos;
           break;
-        case kHome:
+        case scan::kHome:
           pos = 1;
           break;
-        case kEnd:
+        case scan::kEnd:
           pos = length() < width ? length() + 1 : length();
           break;
         default:
@@ -139,7 +139,7 @@ std::string LineInput::EditField(int col, int row, int width, const std::string&
     screen_.GotoCell(start + pos - 1, fieldRow);
 
     if (!extended && (key == kEnter || key == kEsc)) break;
-    if (extended && (key == kUp || key == kDown)) break;
+    if (extended && (key == scan::kUp || key == scan::kDown)) break;
   }
   return text;
 }

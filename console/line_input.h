@@ -16,6 +16,11 @@ class LineInput {
 
   // A character code, or for a key without one the PC scan code with extendedKey set.
   uint8_t ReadKeyCode();
+  // For a long run that Esc stops: a waiting key is read (any other key is dropped) and the
+  // answer is whether it was a plain Esc. Nothing waits for a key.
+  bool EscWaiting();
+  // The same, but any key whose code is 27 counts: a plain Esc, and Alt-] (scan code 27) too.
+  bool EscCodeWaiting();
   void WriteConsoleAt(int col, int row, std::string_view text);
   void ShowFieldCursor();
   // Edits a field of width characters at (col, row); key receives the key that ended the input.

@@ -2,15 +2,9 @@
 
 #include <cstring>
 
+#include "console/upper_case.h"
+
 namespace reader {
-
-namespace {
-
-char UpperOf(char c) {
-  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c;
-}
-
-}  // namespace
 
 std::string UpperCase(std::string_view text) {
   std::string result(text);
@@ -19,7 +13,7 @@ std::string UpperCase(std::string_view text) {
 }
 
 void UpperCaseInPlace(std::string& text) {
-  for (char& c : text) c = UpperOf(c);
+  for (char& c : text) c = UpperCaseChar(c);
 }
 
 uint8_t FindPattern(std::string_view pattern, std::string_view text) {

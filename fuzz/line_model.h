@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "manuscript/line_codes.h"
 #include "manuscript/phrase_table.h"
 
 namespace reader::fuzz {

@@ -18,6 +18,7 @@
 #include "fuzz/fuzz_input.h"
 #include "fuzz/line_model.h"
 #include "fuzz/manuscript_from_input.h"
+#include "manuscript/line_codes.h"
 #include "manuscript/manuscript_header.h"
 #include "manuscript/volume.h"
 #include "packer/pack.h"

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "console/upper_case.h"
 #include "manuscript/phrase_table.h"
 
 namespace reader {
@@ -16,10 +17,6 @@ ByteEntry Single(uint8_t b, ByteKind kind, uint8_t width) {
   e.width = width;
   e.kind = kind;
   return e;
-}
-
-char UpperOf(char c) {
-  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 0x20) : c;
 }
 
 ByteTable BuildTable(bool phraseMode, bool keepMarkup, bool upperCase) {
@@ -50,7 +47,7 @@ ByteTable BuildTable(bool phraseMode, bool keepMarkup, bool upperCase) {
       e.kind = ByteKind::kPhrase;
     }
     if (upperCase)
-      for (char& c : e.text) c = UpperOf(c);
+      for (char& c : e.text) c = UpperCaseChar(c);
     table[b] = e;
   }
   return table;

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "manuscript/line_codes.h"
 #include "manuscript/volume.h"
 
 namespace reader {
@@ -42,7 +43,6 @@ inline const ByteTable& ByteTableFor(bool phraseMode, bool keepMarkup, bool uppe
   return all.tables[phraseMode][keepMarkup][upperCase];
 }
 
-inline constexpr uint8_t kLineEnd = 13;
 inline constexpr uint8_t kLiteralMarker = 1;
 inline constexpr size_t kMaxLineText = 255;
 
@@ -86,21 +86,37 @@ inline int BlockOfLine(const Volume& volume, int active, uint16_t n) {
   return block;
 }
 
+// The bytes of text block k (1-based) as the image holds them: to the end of the block, or of
+// the image when that ends first.
+struct BlockBytes {
+  const uint8_t* begin;
+  const uint8_t* end;
+};
+inline BlockBytes BlockBytesOf(const ManuscriptImage& image, int k) {
+  const uint8_t* const imageEnd = image.bytes().data() + image.bytes().size();
+  const uint8_t* const start = image.TextBlock(k);
+  const uint8_t* const end =
+      imageEnd - start < static_cast<ptrdiff_t>(kTextBlockSize) ? imageEnd : start + kTextBlockSize;
+  return {start, end};
+}
+
+// Line n's bytes in its block, from its offset in the line index; a phrase-coded volume's
+// literal line has its marker skipped.
+inline StoredLine LineInBlock(const ManuscriptHeader& header, BlockBytes block, bool phraseCoded,
+                              uint16_t n) {
+  const uint16_t offset = header.Word(header_layout::kLineIndex + 2 * (n - 1));
+  const uint8_t* p = block.end - block.begin < offset ? block.end : block.begin + offset;
+  const bool literal = phraseCoded && p < block.end && *p == kLiteralMarker;
+  if (literal) ++p;
+  return StoredLine{p, block.end, phraseCoded && !literal};
+}
+
 // Selects the block of line n (1..lineCount) and locates the line's bytes.
 inline StoredLine LocateLine(const Volume& volume, VolumeView& state, uint16_t n) {
   const int block = BlockOfLine(volume, state.activeBlock, n);
   state.activeBlock = static_cast<uint8_t>(block);
-  const auto image = volume.image.bytes();
-  const uint8_t* const imageEnd = image.data() + image.size();
-  const uint8_t* const start = volume.image.TextBlock(block);
-  const uint8_t* const end =
-      imageEnd - start < static_cast<ptrdiff_t>(kTextBlockSize) ? imageEnd : start + kTextBlockSize;
-  const uint16_t offset = volume.header.Word(header_layout::kLineIndex + 2 * (n - 1));
-  const uint8_t* p = end - start < offset ? end : start + offset;
-  const bool phraseCoded = volume.header.phraseCoded() != 0;
-  const bool literal = phraseCoded && p < end && *p == kLiteralMarker;
-  if (literal) ++p;
-  return StoredLine{p, end, phraseCoded && !literal};
+  return LineInBlock(volume.header, BlockBytesOf(volume.image, block),
+                     volume.header.phraseCoded() != 0, n);
 }
 
 }  // namespace reader

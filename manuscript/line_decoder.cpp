@@ -25,10 +25,10 @@ namespace {
 constexpr uint64_t kOnes = 0x0101010101010101ULL;
 constexpr uint64_t kHighs = 0x8080808080808080ULL;
 
-// Whether some byte of the word is below 18: CR, TAB and the markup codes are among them, and
-// any such byte sends the word through the table (a false alarm costs only time).
-inline bool HasByteBelow18(uint64_t w) {
-  return ((w - kOnes * 18) & ~w & kHighs) != 0;
+// Whether some byte of the word is below kControlCodesBelow: CR, TAB and the markup codes are
+// among them, and any such byte sends the word through the table (a false alarm costs only time).
+inline bool HasControlByte(uint64_t w) {
+  return ((w - kOnes * kControlCodesBelow) & ~w & kHighs) != 0;
 }
 
 // 0x80 in the first CR byte of the word (and perhaps in bytes after it), nothing before it.
@@ -149,7 +149,7 @@ READER_DECODE_INLINE size_t DecodeStoredBytes(const StoredLine& line, const Text
   while (out < limit && end - p >= 8) {
     uint64_t w;
     std::memcpy(&w, p, 8);
-    if (kPlain && !HasByteBelow18(w)) {
+    if (kPlain && !HasControlByte(w)) {
       if constexpr (kUpperCase) w = UpperCaseWord(w);
       std::memcpy(out, &w, 8);
       out += 8;
@@ -220,11 +220,9 @@ void UpperCaseLineReader::SelectAgain(uint16_t n) {
   block_ = block;
   last_ = lastOf(block);
   before_ = block == 1 ? 0 : lastOf(block - 1);
-  const auto image = volume_.image.bytes();
-  const uint8_t* const imageEnd = image.data() + image.size();
-  start_ = volume_.image.TextBlock(block);
-  end_ = imageEnd - start_ < static_cast<ptrdiff_t>(kTextBlockSize) ? imageEnd
-                                                                    : start_ + kTextBlockSize;
+  const BlockBytes bytes = BlockBytesOf(volume_.image, block);
+  start_ = bytes.begin;
+  end_ = bytes.end;
 }
 
 std::string_view UpperCaseLineReader::Decode(uint16_t n, LineTextBuffer& buffer) {
@@ -235,12 +233,7 @@ size_t UpperCaseLineReader::DecodeInto(uint16_t n, char* out) {
   static_assert(kRoom >= kBufferSize);
   if (n == 0 || n > state_.lineCount) return 0;
   Select(n);
-  // As LocateLine finds the line's bytes.
-  const uint16_t offset = volume_.header.Word(header_layout::kLineIndex + 2 * (n - 1));
-  const uint8_t* p = end_ - start_ < offset ? end_ : start_ + offset;
-  const bool literal = phraseCoded_ && p < end_ && *p == kLiteralMarker;
-  if (literal) ++p;
-  const StoredLine line{p, end_, phraseCoded_ && !literal};
+  const StoredLine line = LineInBlock(volume_.header, {start_, end_}, phraseCoded_, n);
   const size_t length =
       DecodeStoredLine<true>(line, *static_cast<const TextTable*>(tables_[line.phraseMode]), out);
   return std::min(length, kMaxLineText);

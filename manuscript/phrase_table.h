@@ -22,11 +22,5 @@ extern const std::array<PhraseSlot, 128> kPhraseTable;
 inline bool IsPhraseCode(uint8_t b) {
   return b >= kFirstPhraseCode && b <= kLastPhraseCode;
 }
-inline bool IsMarkupCode(uint8_t b) {
-  return b == 3 || b == 4 || b == 5 || b == 6 || b == 16 || b == 17;
-}
-inline bool IsHighlightOn(uint8_t b) {
-  return b == 3 || b == 6 || b == 16;
-}
 
 }  // namespace reader

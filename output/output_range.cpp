@@ -1,14 +1,12 @@
 #include "output/output_range.h"
 
+#include "host/key_codes.h"
 #include "ui/bottom_row_question.h"
 #include "ui/reader.h"
 
 namespace reader {
 
-namespace {
-constexpr uint8_t kEnter = 13;
-constexpr uint8_t kEsc = 27;
-}  // namespace
+namespace {}  // namespace
 
 void ChooseOutputRange(Reader& r) {
   ReaderState& s = r.state;

@@ -5,6 +5,8 @@
 
 #include "console/number_to_text.h"
 #include "console/text_to_number.h"
+#include "host/key_codes.h"
+#include "manuscript/line_codes.h"
 #include "output/output_range.h"
 #include "output/scoped_exit_step.h"
 #include "ui/bottom_row_question.h"
@@ -16,9 +18,8 @@ namespace reader {
 
 namespace {
 
-constexpr uint8_t kEnter = 13;
-constexpr uint8_t kEsc = 27;
 constexpr char kCrLf[] = "\r\n";
+constexpr uint8_t kCarriageReturn = 13;  // ends a printed line, before the line feed
 constexpr int16_t kDefaultPageLength = 66;
 constexpr int16_t kShortestPage = 13;
 constexpr int16_t kLongestPage = 199;
@@ -120,12 +121,6 @@ class PrintRun {
   ScopedExitStep endOnExit_;
 };
 
-// True when Esc is waiting; other waiting keys are dropped.
-bool EscPressed(Reader& r) {
-  if (!r.host.console.KeyPressed()) return false;
-  return r.input.ReadKeyCode() == kEsc;
-}
-
 }  // namespace
 
 bool IsPrinterReady(Reader& r) {
@@ -176,28 +171,28 @@ void SendPrinterCode(Reader& r, std::string_view code) {
 void PrintChar(Reader& r, uint8_t byte) {
   const PrinterCodes& c = r.state.printerCodes;
   switch (byte) {
-    case 6:
+    case kBoldOn:
       SendPrinterCode(r, c.boldOn);
       break;
-    case 5:
+    case kBoldOff:
       SendPrinterCode(r, c.boldOff);
       break;
-    case 16:
+    case kItalicOn:
       SendPrinterCode(r, c.italicOn);
       break;
-    case 17:
+    case kItalicOff:
       SendPrinterCode(r, c.italicOff);
       break;
-    case 3:
+    case kUnderlineOn:
       SendPrinterCode(r, c.underlineOn);
       break;
-    case 4:
+    case kUnderlineOff:
       SendPrinterCode(r, c.underlineOff);
       break;
-    case 9:
+    case kTabCode:
       SendBytes(r, "        ");
       break;
-    case 13:
+    case kLineEnd:
       SendBytes(r, kCrLf);
       break;
     case 179:
@@ -264,7 +259,7 @@ void PrintAndEndRun(Reader& r, bool& refused) {
   int linesOnPage = 0;
   std::string text;
   for (uint32_t line = s.rangeFirst; line <= s.rangeLast; ++line) {
-    if (EscPressed(r)) {
+    if (r.input.EscCodeWaiting()) {
       DrawBars(r);
       return;
     }
@@ -282,7 +277,7 @@ void PrintAndEndRun(Reader& r, bool& refused) {
     std::string printed = s.marginPad + text;
     if (printed.size() > kLongestLine) printed.resize(kLongestLine);
     for (const char ch : printed) PrintChar(r, static_cast<uint8_t>(ch));
-    PrintChar(r, kEnter);
+    PrintChar(r, kCarriageReturn);
     ++linesOnPage;
   }
   SendEmptyLines(r, s.pageLength - kHeaderLines - linesOnPage);

@@ -4,6 +4,8 @@
 #include <string_view>
 
 #include "console/text_utils.h"
+#include "host/key_codes.h"
+#include "manuscript/line_codes.h"
 #include "output/output_range.h"
 #include "output/scoped_exit_step.h"
 #include "ui/bottom_row_question.h"
@@ -15,7 +17,6 @@ namespace reader {
 
 namespace {
 
-constexpr uint8_t kEsc = 27;
 constexpr size_t kLongestName = 80;
 constexpr size_t kLongestLine = 255;
 constexpr int kWriteFault = 101;  // the run time's "disk write error"
@@ -63,17 +64,17 @@ bool MayOverwrite(Reader& r) {
 bool WriteLineText(Reader& r, SendFile& file, std::string_view text) {
   for (const char ch : text) {
     switch (static_cast<uint8_t>(ch)) {
-      case 3:
-      case 6:
-      case 16:
+      case kUnderlineOn:
+      case kBoldOn:
+      case kItalicOn:
         file.Write("<");
         break;
-      case 4:
-      case 5:
-      case 17:
+      case kUnderlineOff:
+      case kBoldOff:
+      case kItalicOff:
         file.Write(">");
         break;
-      case 126:
+      case kHiddenMark:
         break;
       default:
         file.Write(std::string_view(&ch, 1));
@@ -151,14 +152,11 @@ void SendToFile(Reader& r) {
     s.ioFailed = false;
     const bool textWritten = WriteLineText(r, file, written);
     const bool endWritten = WriteLineEnd(r, file);
-    if (r.host.console.KeyPressed()) {
-      const uint8_t key = r.input.ReadKeyCode();
-      if (key == kEsc && !s.extendedKey) {
-        file.Erase();
-        DrawBars(r);
-        RedrawText(r);
-        return;
-      }
+    if (r.input.EscWaiting()) {
+      file.Erase();
+      DrawBars(r);
+      RedrawText(r);
+      return;
     }
     if (!textWritten || !endWritten) {
       ReportWriteError(r, file);

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "host/cp437.h"
+#include "manuscript/line_codes.h"
 
 namespace reader {
 
@@ -35,7 +36,7 @@ constexpr Fold kFolds[] = {
 };
 
 bool IsReservedByte(int b) {
-  return b == 3 || b == 4 || b == 5 || b == 6 || b == 16 || b == 17 || b == 9 || b == 13;
+  return IsMarkupCode(static_cast<uint8_t>(b)) || b == kTabCode || b == kLineEnd;
 }
 
 bool IsControl(char32_t c) {

@@ -1,12 +1,11 @@
 #include "packer/line_wrap.h"
 
+#include "manuscript/line_codes.h"
 #include "manuscript/phrase_table.h"
 
 namespace reader {
 
 namespace {
-
-constexpr char kHiddenMark = '~';
 
 int ByteColumns(char ch) {
   auto b = static_cast<uint8_t>(ch);
@@ -22,7 +21,8 @@ int ByteLength(char ch) {
 }
 
 // The three highlight pairs: on code, off code.
-constexpr char kPairs[3][2] = {{6, 5}, {16, 17}, {3, 4}};
+constexpr char kPairs[3][2] = {
+    {kBoldOn, kBoldOff}, {kItalicOn, kItalicOff}, {kUnderlineOn, kUnderlineOff}};
 
 struct SpanState {
   bool open[3] = {false, false, false};

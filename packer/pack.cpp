@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <optional>
 
+#include "manuscript/line_codes.h"
 #include "manuscript/manuscript_header.h"
 #include "manuscript/phrase_table.h"
 #include "packer/char_mapping.h"
@@ -20,15 +21,14 @@ constexpr int kMaxLineLength = 255;
 constexpr int kMaxErrors = 100;
 constexpr int kMinWrap = 20;
 constexpr int kMaxWrap = 255;
-constexpr char kHiddenMark = '~';
 constexpr char kLiteralMarker = 1;
 
 struct Tag {
   std::u32string_view text;
   char code;
 };
-constexpr Tag kTags[] = {{U"<b>", 6},   {U"</b>", 5}, {U"<i>", 16},
-                         {U"</i>", 17}, {U"<u>", 3},  {U"</u>", 4}};
+constexpr Tag kTags[] = {{U"<b>", kBoldOn},     {U"</b>", kBoldOff},    {U"<i>", kItalicOn},
+                         {U"</i>", kItalicOff}, {U"<u>", kUnderlineOn}, {U"</u>", kUnderlineOff}};
 
 const Tag* TagAt(const std::u32string& chars, size_t i) {
   for (const Tag& tag : kTags)

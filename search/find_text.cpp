@@ -9,6 +9,7 @@
 #include "console/pattern_matcher.h"
 #include "console/round_half_away.h"
 #include "console/text_utils.h"
+#include "host/key_codes.h"
 #include "manuscript/line_reader.h"
 #include "manuscript/text_row.h"
 #include "manuscript/volume.h"
@@ -21,7 +22,6 @@ namespace reader {
 
 namespace {
 
-constexpr uint8_t kEsc = 27;
 constexpr size_t kMaxSearchText = 80;
 constexpr uint32_t kProgressInterval = 80;
 constexpr int kHitRow = 12;
@@ -63,13 +63,6 @@ void ShowProgress(Reader& r, uint16_t searchLine) {
   r.screen.WriteAttrString(
       13, s.screenRows, s.promptAttr,
       NumberToText(SearchPercentage(searchLine, s.searchFirst, s.searchLast), 3) + "%");
-}
-
-// True when a plain Esc was waiting; any other waiting key is dropped.
-bool EscPressed(Reader& r) {
-  if (!r.host.console.KeyPressed()) return false;
-  const uint8_t code = r.input.ReadKeyCode();
-  return code == kEsc && !r.state.extendedKey;
 }
 
 // Rewrites the cells of the hit in findAttr where the row really shows them: the columns come
@@ -243,7 +236,7 @@ void FindText(Reader& r) {
   size_t position = 0;
   for (uint32_t line = start; line <= last;) {
     if (line % kProgressInterval == 0 && !(s.repeatSearch && line == start)) {
-      if (EscPressed(r)) {
+      if (r.input.EscWaiting()) {
         DrawBars(r);
         RedrawText(r);
         return;

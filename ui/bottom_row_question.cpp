@@ -14,7 +14,7 @@ uint8_t WaitForBottomRowAnswer(Reader& r, const BottomRowQuestion& question) {
   r.screen.GotoCell(r.screen.CursorColumn() - question.back, row);
   r.screen.CursorOn();
   for (;;) {
-    const uint8_t code = UpperCaseKey(r.input.ReadKeyCode());
+    const uint8_t code = UpperCaseByte(r.input.ReadKeyCode());
     if (question.recordLastKey) r.state.lastKey = code;
     if (r.state.extendedKey) continue;
     if (code != 0 && question.acceptedKeys.find(static_cast<char>(code)) != std::string_view::npos)

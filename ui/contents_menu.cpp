@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "console/upper_case.h"
+#include "host/key_codes.h"
 #include "ui/text_window.h"
 
 namespace reader {
@@ -11,16 +12,6 @@ namespace {
 
 constexpr int kMaxTypedPrefix = 20;
 constexpr int kThreeColumnWidth = 22;  // x2 - x1 - 2 in three columns
-constexpr uint8_t kBackspace = 8;
-constexpr uint8_t kEnter = 13;
-constexpr uint8_t kEsc = 27;
-
-constexpr uint8_t kHome = 0x47;
-constexpr uint8_t kEnd = 0x4F;
-constexpr uint8_t kUp = 0x48;
-constexpr uint8_t kDown = 0x50;
-constexpr uint8_t kLeft = 0x4B;
-constexpr uint8_t kRight = 0x4D;
 
 bool IsTypeAheadKey(uint8_t code) {
   return (code >= 'A' && code <= 'Z') || (code >= 'a' && code <= 'z') ||
@@ -92,23 +83,23 @@ int MoveMenuSelection(const MenuLayout& layout, int n, int s, uint8_t scanCode) 
   const int a = layout.a;
   const int b = layout.b;
   switch (scanCode) {
-    case kHome:
+    case scan::kHome:
       return 1;
-    case kEnd:
+    case scan::kEnd:
       return n;
-    case kUp:
+    case scan::kUp:
       return s > 1 ? s - 1 : n;
-    case kDown:
+    case scan::kDown:
       return s < n ? s + 1 : 1;
-    case kLeft:
-    case kRight:
+    case scan::kLeft:
+    case scan::kRight:
       break;
     default:
       return s;
   }
   if (layout.columns == 1) return s;
   if (layout.columns == 2) return std::min(s > a ? s - a : s + a, n);
-  if (scanCode == kLeft) {
+  if (scanCode == scan::kLeft) {
     if (s <= a) return std::min(s + b, n);
     if (s <= b) return s - a;
     return s - b + a;
@@ -125,8 +116,8 @@ int BestMenuEntry(const ManuscriptHeader& header, std::string_view prefix) {
     const std::string entry = header.menuEntry(k);
     const size_t limit = std::min(entry.size(), prefix.size());
     size_t m = 0;
-    while (m < limit && UpperCaseKey(static_cast<uint8_t>(entry[m])) ==
-                            UpperCaseKey(static_cast<uint8_t>(prefix[m]))) {
+    while (m < limit && UpperCaseByte(static_cast<uint8_t>(entry[m])) ==
+                            UpperCaseByte(static_cast<uint8_t>(prefix[m]))) {
       ++m;
     }
     if (m > bestLength) {

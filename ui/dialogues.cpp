@@ -1,5 +1,6 @@
 #include "ui/dialogues.h"
 
+#include "host/key_codes.h"
 #include "ui/bottom_row_question.h"
 #include "ui/console_attributes.h"
 #include "ui/text_window.h"
@@ -8,7 +9,6 @@ namespace reader {
 
 namespace {
 constexpr int kAnswerFieldWidth = 37;
-constexpr uint8_t kEsc = 27;
 }  // namespace
 
 void ShowMessage(Reader& r, std::string_view message) {

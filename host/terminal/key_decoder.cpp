@@ -3,6 +3,7 @@
 #include <curses.h>
 
 #include "host/cp437.h"
+#include "host/key_codes.h"
 
 namespace reader {
 
@@ -45,33 +46,33 @@ KeyDecoder::Result KeyDecoder::FromFunctionKey(int keyCode) const {
   }
   switch (keyCode) {
     case KEY_UP:
-      return Scan(0x48);
+      return Scan(scan::kUp);
     case KEY_DOWN:
-      return Scan(0x50);
+      return Scan(scan::kDown);
     case KEY_LEFT:
-      return Scan(0x4B);
+      return Scan(scan::kLeft);
     case KEY_RIGHT:
-      return Scan(0x4D);
+      return Scan(scan::kRight);
     case KEY_PPAGE:
     case KEY_A3:
-      return Scan(0x49);
+      return Scan(scan::kPgUp);
     case KEY_NPAGE:
     case KEY_C3:
-      return Scan(0x51);
+      return Scan(scan::kPgDn);
     case KEY_HOME:
     case KEY_A1:
     case KEY_FIND:
-      return Scan(0x47);
+      return Scan(scan::kHome);
     case KEY_END:
     case KEY_C1:
     case KEY_SELECT:
-      return Scan(0x4F);
+      return Scan(scan::kEnd);
     case KEY_IC:
-      return Scan(0x52);
+      return Scan(scan::kIns);
     case KEY_DC:
-      return Scan(0x53);
+      return Scan(scan::kDel);
     case KEY_BTAB:
-      return Scan(0x0F);
+      return Scan(scan::kShiftTab);
     case KEY_BACKSPACE:
       return Key(8);
     case KEY_ENTER:
@@ -82,12 +83,12 @@ KeyDecoder::Result KeyDecoder::FromFunctionKey(int keyCode) const {
       break;
   }
   if (keyCode == 0) return Nothing();
-  if (keyCode == modified_.ctrlPageUp) return Scan(0x84);
-  if (keyCode == modified_.ctrlPageDown) return Scan(0x76);
-  if (keyCode == modified_.ctrlHome) return Scan(0x77);
-  if (keyCode == modified_.ctrlEnd) return Scan(0x75);
-  if (keyCode == modified_.ctrlLeft) return Scan(0x73);
-  if (keyCode == modified_.ctrlRight) return Scan(0x74);
+  if (keyCode == modified_.ctrlPageUp) return Scan(scan::kCtrlPgUp);
+  if (keyCode == modified_.ctrlPageDown) return Scan(scan::kCtrlPgDn);
+  if (keyCode == modified_.ctrlHome) return Scan(scan::kCtrlHome);
+  if (keyCode == modified_.ctrlEnd) return Scan(scan::kCtrlEnd);
+  if (keyCode == modified_.ctrlLeft) return Scan(scan::kCtrlLeft);
+  if (keyCode == modified_.ctrlRight) return Scan(scan::kCtrlRight);
   if (keyCode == modified_.keypadPlus) return Key('+');
   if (keyCode == modified_.keypadMinus) return Key('-');
   if (keyCode == modified_.keypadTimes) return Key('*');

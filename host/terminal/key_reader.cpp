@@ -2,12 +2,11 @@
 
 #include <optional>
 
+#include "host/key_codes.h"
+
 namespace reader {
 
 namespace {
-
-constexpr uint32_t kEsc = 27;
-constexpr uint32_t kCtrlC = 3;
 
 KeyDecoder::Result Deliver(KeyEvent key) {
   return {KeyDecoder::Action::kKey, key};

@@ -9,6 +9,7 @@
 #include <cstdio>
 
 #include "host/console.h"
+#include "host/key_codes.h"
 #include "host/pc_hardware.h"
 
 namespace reader {
@@ -17,7 +18,6 @@ namespace {
 
 constexpr auto kShowInterval = std::chrono::milliseconds(16);
 constexpr size_t kMaxQueuedKeys = 256;
-constexpr uint8_t kCtrlC = 3;
 
 bool IsCtrlC(const KeyEvent& key) {
   return !key.extended && key.code == kCtrlC;

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "manuscript/line_codes.h"
 #include "manuscript/phrase_table.h"
 #include "manuscript/volume.h"
 #include "tests/manuscript/image_builder.h"
