@@ -122,13 +122,14 @@ std::u32string Packer::Compose(const std::u32string& chars) const {
 bool Packer::MapChar(const SourceLine& line, size_t column, char32_t c, std::string& out,
                      bool& warnedControl) {
   MappedChar mapped = mapper_.Map(c);
-  const std::string where = " at column " + std::to_string(column);
+  // Built only for a message: most characters need none.
+  const auto where = [column] { return " at column " + std::to_string(column); };
   switch (mapped.kind) {
     case MappedChar::Kind::kByte: {
       auto b = static_cast<uint8_t>(mapped.bytes[0]);
       if (IsPrinterControlByte(b) && !warnedControl) {
         warnedControl = true;
-        Warning(line.number, DescribeCharacter(c) + where + " is the printer control byte " +
+        Warning(line.number, DescribeCharacter(c) + where() + " is the printer control byte " +
                                  std::to_string(b) + "; printing and files get that byte as it is");
       }
       out += mapped.bytes;
@@ -139,16 +140,16 @@ bool Packer::MapChar(const SourceLine& line, size_t column, char32_t c, std::str
       out += mapped.bytes;
       return true;
     case MappedChar::Kind::kReserved:
-      Error(line.number, DescribeCharacter(c) + where +
+      Error(line.number, DescribeCharacter(c) + where() +
                              " cannot stand in the text: its code page 437 byte is a markup, tab "
                              "or line-end code");
       return false;
     case MappedChar::Kind::kControl:
-      Error(line.number,
-            "the control character " + DescribeCharacter(c) + where + " cannot stand in the text");
+      Error(line.number, "the control character " + DescribeCharacter(c) + where() +
+                             " cannot stand in the text");
       return false;
     case MappedChar::Kind::kUnmappable:
-      Error(line.number, DescribeCharacter(c) + where + " has no code page 437 form" +
+      Error(line.number, DescribeCharacter(c) + where() + " has no code page 437 form" +
                              (options_.strict ? " (--strict folds nothing)" : ""));
       return false;
   }
