@@ -7,6 +7,7 @@
 #include "manuscript/manuscript_header.h"
 #include "manuscript/phrase_table.h"
 #include "packer/char_mapping.h"
+#include "packer/char_names.h"
 #include "packer/line_wrap.h"
 #include "packer/source_text.h"
 
@@ -73,8 +74,7 @@ class Packer {
     result_.warnings.push_back(fileName_ + ":" + std::to_string(line) + ": warning: " + what);
   }
 
-  std::u32string Compose(const std::u32string& chars) const;
-  bool MapChar(const SourceLine& line, size_t column, char32_t c, std::string& out,
+  bool MapChar(const SourceLine& line, size_t column, std::u32string_view cluster, std::string& out,
                bool& warnedControl);
   std::optional<std::string> MapHeaderText(const SourceLine& line, const std::u32string& chars,
                                            size_t firstColumn);
@@ -103,25 +103,12 @@ class Packer {
   int firstHiddenLine_ = 0;
 };
 
-std::u32string Packer::Compose(const std::u32string& chars) const {
-  std::u32string out;
-  out.reserve(chars.size());
-  for (char32_t c : chars) {
-    if (!out.empty() && c >= 0x0300 && c <= 0x036F) {
-      if (char32_t letter = ComposeWithMark(out.back(), c)) {
-        out.back() = letter;
-        continue;
-      }
-    }
-    out.push_back(c);
-  }
-  return out;
-}
-
-// Appends the code page 437 form of c; reports it and returns false when there is none.
-bool Packer::MapChar(const SourceLine& line, size_t column, char32_t c, std::string& out,
-                     bool& warnedControl) {
-  MappedChar mapped = mapper_.Map(c);
+// Appends the code page 437 form of a character and the combining marks after it; reports it
+// and returns false when there is none.
+bool Packer::MapChar(const SourceLine& line, size_t column, std::u32string_view cluster,
+                     std::string& out, bool& warnedControl) {
+  const MappedChar mapped = mapper_.Map(cluster);
+  const char32_t c = mapped.named;
   // Built only for a message: most characters need none.
   const auto where = [column] { return " at column " + std::to_string(column); };
   switch (mapped.kind) {
@@ -162,14 +149,20 @@ std::optional<std::string> Packer::MapHeaderText(const SourceLine& line,
   std::string out;
   bool ok = true;
   bool warned = false;
-  for (size_t i = 0; i < chars.size(); ++i) {
+  size_t marks = 0;  // combining marks so far, which take no column of their own
+  for (size_t i = 0; i < chars.size();) {
+    const size_t column = firstColumn + i - marks;
     if (chars[i] == '\t') {
-      Error(line.number, "a tab at column " + std::to_string(firstColumn + i) +
-                             " cannot stand in a directive's text");
+      Error(line.number,
+            "a tab at column " + std::to_string(column) + " cannot stand in a directive's text");
       ok = false;
+      ++i;
       continue;
     }
-    ok = MapChar(line, firstColumn + i, chars[i], out, warned) && ok;
+    const size_t end = mapper_.ClusterEnd(chars, i);
+    ok = MapChar(line, column, std::u32string_view(chars).substr(i, end - i), out, warned) && ok;
+    marks += end - i - 1;
+    i = end;
   }
   if (!ok) return std::nullopt;
   return out;
@@ -178,6 +171,7 @@ std::optional<std::string> Packer::MapHeaderText(const SourceLine& line,
 void Packer::TextLineFrom(const SourceLine& line, const std::u32string& chars, size_t firstColumn) {
   std::string out;
   bool warned = false;
+  size_t marks = 0;  // combining marks so far, which take no column of their own
   for (size_t i = 0; i < chars.size(); ++i) {
     char32_t c = chars[i];
     if (c == '<') {
@@ -206,7 +200,11 @@ void Packer::TextLineFrom(const SourceLine& line, const std::u32string& chars, s
       out.push_back(kHiddenMark);
       continue;
     }
-    MapChar(line, firstColumn + i, c, out, warned);
+    const size_t end = mapper_.ClusterEnd(chars, i);
+    MapChar(line, firstColumn + i - marks, std::u32string_view(chars).substr(i, end - i), out,
+            warned);
+    marks += end - i - 1;
+    i = end - 1;
   }
   // A line with a fault still counts as a line, so that it raises no faults of its sections.
   lines_.push_back({line.number, std::move(out)});
@@ -377,11 +375,14 @@ std::string Packer::DefaultTitle() const {
   SourceText decoded = DecodeSourceText(base, SourceEncoding::kUtf8);
   std::string title;
   if (!decoded.lines.empty()) {
-    CharMapper mapper(false, false);
-    for (char32_t c : decoded.lines[0].chars) {
-      MappedChar mapped = mapper.Map(c);
+    const CharMapper mapper(false, false);
+    const std::u32string_view chars = decoded.lines[0].chars;
+    for (size_t i = 0; i < chars.size();) {
+      const size_t end = mapper.ClusterEnd(chars, i);
+      const MappedChar mapped = mapper.Map(chars.substr(i, end - i));
       if (mapped.kind == MappedChar::Kind::kByte || mapped.kind == MappedChar::Kind::kFolded)
         title += mapped.bytes;
+      i = end;
     }
   }
   if (title.size() > static_cast<size_t>(kShortTitleCapacity)) title.resize(kShortTitleCapacity);
@@ -477,8 +478,7 @@ void Packer::WrapLines() {
 
 PackResult Packer::Run(std::string_view bytes) {
   SourceText source = DecodeSourceText(bytes, options_.encoding);
-  for (const SourceLine& raw : source.lines) {
-    SourceLine line{raw.number, Compose(raw.chars)};
+  for (const SourceLine& line : source.lines) {
     if (!line.chars.empty() && line.chars[0] == '@') {
       if (line.chars.size() >= 2 && line.chars[1] == '@')
         TextLineFrom(line, line.chars.substr(1), 2);

@@ -2,6 +2,7 @@
 
 #include <new>
 #include <optional>
+#include <stdexcept>
 
 #include "packer/atomic_file.h"
 #include "packer/manuscript_file.h"
@@ -117,6 +118,9 @@ int RunPackCommand(const std::vector<std::string>& args, std::ostream& out, std:
     return PackFile(*manuscript, image, stats, options, out, err);
   } catch (const std::bad_alloc&) {
     err << *manuscript << ": not enough memory to pack the manuscript\n";
+    return 1;
+  } catch (const std::runtime_error& e) {  // the Unicode data cannot be loaded
+    err << "reader-pack: " << e.what() << "\n";
     return 1;
   }
 }

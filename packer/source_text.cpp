@@ -1,5 +1,7 @@
 #include "packer/source_text.h"
 
+#include <unicode/utf8.h>
+
 #include <cstdio>
 
 #include "manuscript/cp437.h"
@@ -19,37 +21,6 @@ std::string ByteText(unsigned char b) {
   char buf[8];
   std::snprintf(buf, sizeof buf, "0x%02X", b);
   return buf;
-}
-
-// Decodes one UTF-8 sequence at bytes[i]; returns its length, or 0 when it is not valid.
-size_t DecodeUtf8(std::string_view bytes, size_t i, char32_t& out) {
-  const auto byte = [&](size_t k) { return static_cast<unsigned char>(bytes[k]); };
-  unsigned char b0 = byte(i);
-  if (b0 < 0x80) {
-    out = b0;
-    return 1;
-  }
-  size_t length;
-  char32_t c;
-  char32_t minimum;
-  if (b0 >= 0xC2 && b0 <= 0xDF) {
-    length = 2, c = b0 & 0x1F, minimum = 0x80;
-  } else if (b0 >= 0xE0 && b0 <= 0xEF) {
-    length = 3, c = b0 & 0x0F, minimum = 0x800;
-  } else if (b0 >= 0xF0 && b0 <= 0xF4) {
-    length = 4, c = b0 & 0x07, minimum = 0x10000;
-  } else {
-    return 0;
-  }
-  if (i + length > bytes.size()) return 0;
-  for (size_t k = 1; k < length; ++k) {
-    unsigned char b = byte(i + k);
-    if ((b & 0xC0) != 0x80) return 0;
-    c = (c << 6) | (b & 0x3F);
-  }
-  if (c < minimum || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return 0;
-  out = c;
-  return length;
 }
 
 }  // namespace
@@ -73,16 +44,24 @@ SourceText DecodeSourceText(std::string_view bytes, SourceEncoding encoding) {
     char32_t c = b;
     size_t length = 1;
     switch (encoding) {
-      case SourceEncoding::kUtf8:
-        length = DecodeUtf8(bytes, i, c);
-        if (length == 0) {
+      case SourceEncoding::kUtf8: {
+        // ICU's checked decoding: no overlong forms, surrogates or codes past U+10FFFF.
+        const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
+        const auto size = static_cast<int32_t>(bytes.size());
+        auto at = static_cast<int32_t>(i);
+        UChar32 decoded = 0;
+        U8_NEXT(data, at, size, decoded);
+        if (decoded < 0) {
           text.errorLine = line.number;
           text.error = "not valid UTF-8 (byte " + ByteText(b) + " at column " +
                        std::to_string(line.chars.size() + 1) +
                        "); for another encoding give --encoding cp1252, latin1 or cp437";
           return text;
         }
+        c = static_cast<char32_t>(decoded);
+        length = static_cast<size_t>(at) - i;
         break;
+      }
       case SourceEncoding::kCp1252:
         if (b >= 0x80 && b < 0xA0) {
           c = kCp1252High[b - 0x80];
