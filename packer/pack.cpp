@@ -9,6 +9,7 @@
 #include "packer/char_mapping.h"
 #include "packer/char_names.h"
 #include "packer/line_wrap.h"
+#include "packer/shown_text.h"
 #include "packer/source_text.h"
 
 namespace reader {
@@ -231,6 +232,7 @@ bool ParseNumber(const std::string& text, int low, int high, int& value) {
   return true;
 }
 
+// The value as directives compare it: a character past ASCII matches no keyword or number.
 std::string Ascii(const std::u32string& chars) {
   std::string s;
   for (char32_t c : chars) s.push_back(c < 0x80 ? static_cast<char>(c) : '?');
@@ -241,7 +243,7 @@ void Packer::Directive(const SourceLine& line) {
   const std::u32string& chars = line.chars;
   size_t nameEnd = 1;
   while (nameEnd < chars.size() && chars[nameEnd] != ' ' && chars[nameEnd] != '\t') ++nameEnd;
-  const std::string name = Ascii(chars.substr(0, nameEnd));
+  const std::string name = ShownText(std::u32string_view(chars).substr(0, nameEnd));
   size_t valueStart = nameEnd;
   while (valueStart < chars.size() && (chars[valueStart] == ' ' || chars[valueStart] == '\t'))
     ++valueStart;
@@ -249,6 +251,7 @@ void Packer::Directive(const SourceLine& line) {
   while (valueEnd > valueStart && chars[valueEnd - 1] == ' ') --valueEnd;
   const std::u32string value = chars.substr(valueStart, valueEnd - valueStart);
   const std::string word = Ascii(value);
+  const std::string shownWord = ShownText(value);
   const int n = line.number;
   const size_t column = valueStart + 1;
 
@@ -271,7 +274,7 @@ void Packer::Directive(const SourceLine& line) {
     if (!TakeOnce(once, name, n)) return;
     if (!ParseNumber(word, low, high, target))
       Error(n, name + " takes a number from " + std::to_string(low) + " to " +
-                   std::to_string(high) + ", not \"" + word + "\"");
+                   std::to_string(high) + ", not \"" + shownWord + "\"");
   };
   auto onOff = [&](Once& once, bool& target) {
     if (!TakeOnce(once, name, n)) return;
@@ -280,7 +283,7 @@ void Packer::Directive(const SourceLine& line) {
     else if (word == "off")
       target = false;
     else
-      Error(n, name + " takes on or off, not \"" + word + "\"");
+      Error(n, name + " takes on or off, not \"" + shownWord + "\"");
   };
 
   if (name == "@title") {
@@ -309,7 +312,7 @@ void Packer::Directive(const SourceLine& line) {
     static const char* const kRights[] = {"none", "print", "file", "both"};
     auto it = std::find(std::begin(kRights), std::end(kRights), word);
     if (it == std::end(kRights))
-      Error(n, "@output takes none, print, file or both, not \"" + word + "\"");
+      Error(n, "@output takes none, print, file or both, not \"" + shownWord + "\"");
     else
       outputRights_ = static_cast<int>(it - std::begin(kRights));
   } else if (name == "@phrases") {
@@ -321,7 +324,7 @@ void Packer::Directive(const SourceLine& line) {
     if (word == "off") {
       wrap_ = 0;
     } else if (!ParseNumber(word, kMinWrap, kMaxWrap, wrap_)) {
-      Error(n, "@wrap takes a width from 20 to 255 or off, not \"" + word + "\"");
+      Error(n, "@wrap takes a width from 20 to 255 or off, not \"" + shownWord + "\"");
     }
   } else if (name == "@section") {
     if (!sections_.empty() && sections_.back().firstLine == static_cast<int>(lines_.size())) {

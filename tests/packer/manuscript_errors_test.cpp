@@ -133,6 +133,36 @@ INSTANTIATE_TEST_SUITE_P(
                   "more than 7 blocks of 64512 bytes"}),
     [](const ::testing::TestParamInfo<ErrorCase>& param) { return std::string(param.param.name); });
 
+// What a message quotes of the manuscript reaches the author's terminal: no control character
+// or invisible format character gets there as it is.
+TEST(ManuscriptFaults, MessagesQuoteTheManuscriptSafely) {
+  struct Case {
+    std::string manuscript;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"@scheme \x1B]0;T\x07\nx\n", "@scheme takes a number from 0 to 18, not \"^[]0;T^G\""},
+      {"@foo\x1B[2J\nx\n", "unknown directive @foo^[[2J "},
+      {"@scheme 3\t\nx\n", "not \"3\\t\""},
+      {"@menu o\xC2\x85n\x7F\nx\n", "not \"oU+0085n^?\""},
+      {"@wrap \xE2\x80\xAE"
+       "02\nx\n",
+       "not \"U+202E02\""},
+      {"@output caf\xC3\xA9\nx\n", "not \"caf\xC3\xA9\""},
+  };
+  for (const Case& c : cases) {
+    const PackResult result = PackManuscript(c.manuscript, "book.txt");
+    ASSERT_EQ(result.errors.size(), 1u) << c.message;
+    EXPECT_NE(result.errors[0].find(c.message), std::string::npos) << result.errors[0];
+    for (char ch : result.errors[0]) {
+      const auto b = static_cast<unsigned char>(ch);
+      EXPECT_TRUE(b >= 0x20 && b != 0x7F) << c.message;
+    }
+    EXPECT_EQ(result.errors[0].find("\xC2\x85"), std::string::npos);
+    EXPECT_EQ(result.errors[0].find("\xE2\x80\xAE"), std::string::npos);
+  }
+}
+
 TEST(ManuscriptFaults, GiveOneMessageEach) {
   PackResult result = PackManuscript(
       "@section A\nbad \xE2\x99\xA5 here\n@scheme 99\n@section B\nfine\n", "book.txt");
