@@ -19,7 +19,7 @@ namespace {
 using namespace header_layout;
 
 constexpr int kMaxLineLength = 255;
-constexpr int kMaxErrors = 100;
+constexpr size_t kMaxErrors = 100;
 constexpr int kMinWrap = 20;
 constexpr int kMaxWrap = 255;
 constexpr char kHiddenMark = '~';
@@ -62,15 +62,33 @@ class Packer {
         options_(options),
         mapper_(options.strict, options.encoding == SourceEncoding::kCp437) {}
 
-  PackResult Run(std::string_view bytes);
+  PackResult Run(std::string_view bytes) {
+    Pack(bytes);
+    ReportErrors();
+    if (!result_.ok()) result_.image.clear();
+    return std::move(result_);
+  }
 
  private:
+  // Errors are found in several passes; they are reported by line, the first kMaxErrors of
+  // them (the list is cut back as it grows, so that a manuscript of faults takes no memory).
   void Error(int line, const std::string& what) {
-    if (static_cast<int>(result_.errors.size()) == kMaxErrors)
-      result_.errors.push_back(fileName_ + ": too many errors; the rest are not shown");
-    if (static_cast<int>(result_.errors.size()) > kMaxErrors) return;
-    result_.errors.push_back(fileName_ + ":" + std::to_string(line) + ": " + what);
+    ++errorCount_;
+    errors_.push_back({line, fileName_ + ":" + std::to_string(line) + ": " + what});
+    if (errors_.size() >= 2 * kMaxErrors) KeepFirstErrors();
   }
+  void KeepFirstErrors() {
+    std::stable_sort(errors_.begin(), errors_.end(),
+                     [](const LineError& a, const LineError& b) { return a.line < b.line; });
+    if (errors_.size() > kMaxErrors) errors_.resize(kMaxErrors);
+  }
+  void ReportErrors() {
+    KeepFirstErrors();
+    for (LineError& error : errors_) result_.errors.push_back(std::move(error.text));
+    if (errorCount_ > kMaxErrors)
+      result_.errors.push_back(fileName_ + ": too many errors; the rest are not shown");
+  }
+  void Pack(std::string_view bytes);
   void Warning(int line, const std::string& what) {
     result_.warnings.push_back(fileName_ + ":" + std::to_string(line) + ": warning: " + what);
   }
@@ -102,6 +120,13 @@ class Packer {
   Once titleOnce_, schemeOnce_, marginOnce_, menuStyleOnce_, outputOnce_, phrasesOnce_, menuOnce_,
       wrapOnce_;
   int firstHiddenLine_ = 0;
+
+  struct LineError {
+    int line;
+    std::string text;
+  };
+  std::vector<LineError> errors_;
+  size_t errorCount_ = 0;
 };
 
 // Appends the code page 437 form of a character and the combining marks after it; reports it
@@ -371,14 +396,17 @@ void Packer::CheckLimits(int sourceLines) {
   }
 }
 
+// The file name without its folder and extension, folded like text; a name that is not UTF-8
+// is taken as Latin-1, the usual older encoding of file names.
 std::string Packer::DefaultTitle() const {
   std::string base = fileName_;
   if (size_t slash = base.find_last_of('/'); slash != std::string::npos) base.erase(0, slash + 1);
   if (size_t dot = base.find_last_of('.'); dot != std::string::npos && dot > 0) base.erase(dot);
   SourceText decoded = DecodeSourceText(base, SourceEncoding::kUtf8);
+  if (!decoded.error.empty()) decoded = DecodeSourceText(base, SourceEncoding::kLatin1);
   std::string title;
   if (!decoded.lines.empty()) {
-    const CharMapper mapper(false, false);
+    const CharMapper mapper(false, false);  // the name is folded even under --strict
     const std::u32string_view chars = decoded.lines[0].chars;
     for (size_t i = 0; i < chars.size();) {
       const size_t end = mapper.ClusterEnd(chars, i);
@@ -440,7 +468,10 @@ void Packer::BuildImage() {
   header.setBlockCount(static_cast<uint8_t>(blocks.size()));
   header.setLeftMargin(static_cast<uint8_t>(margin_));
   header.setSchemeNumber(static_cast<uint8_t>(scheme_));
-  header.setShortTitle(title_ ? *title_ : DefaultTitle());
+  const std::string title = title_ ? *title_ : DefaultTitle();
+  if (title.empty() && !title_)
+    result_.warnings.push_back(fileName_ + ": warning: the file name gives no title; give @title");
+  header.setShortTitle(title);
   header.setTitleLineCount(static_cast<uint8_t>(titleLines_.size()));
   for (size_t k = 0; k < titleLines_.size(); ++k)
     header.setTitleLine(static_cast<int>(k) + 1, titleLines_[k]);
@@ -479,7 +510,7 @@ void Packer::WrapLines() {
   lines_ = std::move(wrapped);
 }
 
-PackResult Packer::Run(std::string_view bytes) {
+void Packer::Pack(std::string_view bytes) {
   SourceText source = DecodeSourceText(bytes, options_.encoding);
   for (const SourceLine& line : source.lines) {
     if (!line.chars.empty() && line.chars[0] == '@') {
@@ -493,7 +524,7 @@ PackResult Packer::Run(std::string_view bytes) {
   }
   if (!source.error.empty()) {
     Error(source.errorLine, source.error);
-    return std::move(result_);
+    return;
   }
   if (wrap_ > 0) WrapLines();
   CheckLimits(static_cast<int>(source.lines.size()));
@@ -501,11 +532,8 @@ PackResult Packer::Run(std::string_view bytes) {
   stats.lines = static_cast<int>(lines_.size());
   stats.sections = static_cast<int>(sections_.size());
   for (const TextLine& line : lines_) stats.textBytes += static_cast<long>(line.bytes.size()) + 1;
-  if (result_.ok()) BuildImage();
-  if (!result_.ok()) {
-    result_.image.clear();
-    return std::move(result_);
-  }
+  if (errors_.empty()) BuildImage();
+  if (!errors_.empty()) return;
   for (TextLine& line : lines_) result_.lines.push_back(std::move(line.bytes));
   if (stats.hiddenMarks > 0)
     Warning(firstHiddenLine_, std::to_string(stats.hiddenMarks) +
@@ -514,7 +542,6 @@ PackResult Packer::Run(std::string_view bytes) {
   if (stats.folded > 0)
     result_.notes.push_back(fileName_ + ": folded " + std::to_string(stats.folded) +
                             " character(s) to plain forms");
-  return std::move(result_);
 }
 
 }  // namespace

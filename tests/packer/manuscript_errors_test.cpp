@@ -171,6 +171,23 @@ TEST(ManuscriptFaults, GiveOneMessageEach) {
   EXPECT_EQ(result.errors[1].rfind("book.txt:3: @scheme", 0), 0u) << result.errors[1];
 }
 
+// Faults are found in several passes (characters as lines are read, lengths and sections
+// after), but reported by line; with too many, the first by line are shown.
+TEST(ManuscriptFaults, AreReportedInTheOrderOfTheirLines) {
+  const std::string longLine = Repeat("w", 256) + "\n";
+  PackResult result = PackManuscript(longLine + "@scheme 99\n" + longLine, "book.txt");
+  ASSERT_EQ(result.errors.size(), 3u);
+  EXPECT_EQ(result.errors[0].rfind("book.txt:1: the line is 256", 0), 0u) << result.errors[0];
+  EXPECT_EQ(result.errors[1].rfind("book.txt:2: @scheme", 0), 0u) << result.errors[1];
+  EXPECT_EQ(result.errors[2].rfind("book.txt:3: the line is 256", 0), 0u) << result.errors[2];
+
+  result = PackManuscript(longLine + Repeat("@bogus\n", 300), "book.txt");
+  ASSERT_EQ(result.errors.size(), 101u);
+  EXPECT_EQ(result.errors[0].rfind("book.txt:1: the line is 256", 0), 0u) << result.errors[0];
+  EXPECT_EQ(result.errors[99].rfind("book.txt:100: unknown directive", 0), 0u);
+  EXPECT_EQ(result.errors[100], "book.txt: too many errors; the rest are not shown");
+}
+
 TEST(PackCommand, ReportsAnUnreadableManuscript) {
   TempFolder folder;
   testing::CommandRun run = RunPack({folder.File("missing.txt"), "-o", folder.File("x.img")});

@@ -107,6 +107,33 @@ TEST(PackImage, DefaultsAndFiller) {
     ASSERT_EQ(block[i], ' ') << i;
 }
 
+// The default title is the file name folded like text, however the name is written; a name
+// that gives no title is warned about.
+TEST(PackImage, DefaultTitleFoldsTheFileName) {
+  struct Case {
+    const char* fileName;
+    const char* title;
+  };
+  const Case cases[] = {
+      {"dir/caf\xC3\xA9.txt", "caf\x82"},   // precomposed
+      {"dir/cafe\xCC\x81.txt", "caf\x82"},  // decomposed, as some systems store names
+      {"dir/caf\xE9.txt", "caf\x82"},       // Latin-1
+      {"\xC3\x8Blla \xE2\x80\x94 Gabri\xC3\xABl", "Ella -- Gabri\x89l"},
+      {"\xE2\x98\x83.txt", ""},
+  };
+  for (const Case& c : cases) {
+    PackOptions strict;
+    strict.strict = true;
+    const PackResult result = PackManuscript("text\n", c.fileName, strict);
+    ASSERT_TRUE(result.ok()) << c.fileName;
+    EXPECT_EQ(ManuscriptHeader(result.image.data()).shortTitle(), c.title) << c.fileName;
+    const std::string warning = std::string(c.fileName) + ": warning: the file name gives no title";
+    EXPECT_EQ(result.warnings.size() == 1 && result.warnings[0].rfind(warning, 0) == 0,
+              std::string(c.title).empty())
+        << c.fileName;
+  }
+}
+
 TEST(PackImage, MenuOffKeepsSectionsButNoEntries) {
   PackResult result = Pack("@menu off\n@section A\nx\n@section B\ny\n");
   ManuscriptHeader h(result.image.data());
