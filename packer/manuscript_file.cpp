@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -22,6 +23,9 @@ bool ReadManuscriptFile(const std::string& path, ManuscriptFile& file, std::stri
   file.device = st.st_dev;
   file.inode = st.st_ino;
   file.bytes.clear();
+  // A file is read into room of its size at once, not into a buffer that doubles as it grows.
+  if (S_ISREG(st.st_mode) && st.st_size > 0)
+    file.bytes.reserve(std::min(static_cast<size_t>(st.st_size), kMaxManuscriptBytes) + 1);
   char chunk[65536];
   for (;;) {
     const ssize_t n = ::read(fd, chunk, sizeof chunk);

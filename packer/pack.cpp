@@ -120,6 +120,7 @@ class Packer {
   Once titleOnce_, schemeOnce_, marginOnce_, menuStyleOnce_, outputOnce_, phrasesOnce_, menuOnce_,
       wrapOnce_;
   int firstHiddenLine_ = 0;
+  int textLineCount_ = 0;  // every text line, also those past the limit that lines_ does not keep
 
   struct LineError {
     int line;
@@ -233,7 +234,11 @@ void Packer::TextLineFrom(const SourceLine& line, const std::u32string& chars, s
     i = end - 1;
   }
   // A line with a fault still counts as a line, so that it raises no faults of its sections.
-  lines_.push_back({line.number, std::move(out)});
+  // Past the most a volume holds, the lines are only counted: the manuscript is too long
+  // whatever they hold, and a huge one takes no memory for them.
+  ++textLineCount_;
+  if (lines_.size() <= static_cast<size_t>(kMaxLines))
+    lines_.push_back({line.number, std::move(out)});
 }
 
 bool Packer::TakeOnce(Once& once, const std::string& name, int line) {
@@ -352,14 +357,14 @@ void Packer::Directive(const SourceLine& line) {
       Error(n, "@wrap takes a width from 20 to 255 or off, not \"" + shownWord + "\"");
     }
   } else if (name == "@section") {
-    if (!sections_.empty() && sections_.back().firstLine == static_cast<int>(lines_.size())) {
+    if (!sections_.empty() && sections_.back().firstLine == textLineCount_) {
       Error(sections_.back().source,
             "@section has no text line before the next @section (line " + std::to_string(n) + ")");
     }
     if (auto text = textValue(kMenuEntryCapacity, "entry", 1))
-      sections_.push_back({n, *text, static_cast<int>(lines_.size())});
+      sections_.push_back({n, *text, textLineCount_});
     else
-      sections_.push_back({n, std::string(), static_cast<int>(lines_.size())});
+      sections_.push_back({n, std::string(), textLineCount_});
   } else {
     Error(n, "unknown directive " + name + " (a text line that begins with @ is written @@)");
   }
@@ -370,11 +375,11 @@ void Packer::CheckLimits(int sourceLines) {
     Error(wrapOnce_.line, "@wrap " + std::to_string(wrap_) + " with @margin " +
                               std::to_string(margin_) + " passes " +
                               std::to_string(kMaxLineLength) + " characters a line");
-  if (lines_.empty()) {
+  if (textLineCount_ == 0) {
     Error(std::max(sourceLines, 1), "the manuscript has no text lines; a volume needs one");
     return;
   }
-  if (!sections_.empty() && sections_.back().firstLine == static_cast<int>(lines_.size()))
+  if (!sections_.empty() && sections_.back().firstLine == textLineCount_)
     Error(sections_.back().source, "@section has no text line after it");
   if (static_cast<int>(sections_.size()) > kMaxSections) {
     Error(sections_[kMaxSections].source, "more than 140 sections; a volume holds at most 140");
@@ -506,13 +511,16 @@ void Packer::WrapLines() {
       wrapped.push_back({lines_[k].source, std::move(piece)});
   }
   firstPiece[lines_.size()] = static_cast<int>(wrapped.size());
-  for (SectionMark& section : sections_) section.firstLine = firstPiece[section.firstLine];
+  // Sections after the lines kept (a manuscript past the limit) start after the last piece.
+  for (SectionMark& section : sections_)
+    section.firstLine = firstPiece[std::min<size_t>(section.firstLine, lines_.size())];
+  textLineCount_ += static_cast<int>(wrapped.size() - lines_.size());
   lines_ = std::move(wrapped);
 }
 
 void Packer::Pack(std::string_view bytes) {
-  SourceText source = DecodeSourceText(bytes, options_.encoding);
-  for (const SourceLine& line : source.lines) {
+  SourceLines source(bytes, options_.encoding);
+  for (SourceLine line; source.Next(line);) {
     if (!line.chars.empty() && line.chars[0] == '@') {
       if (line.chars.size() >= 2 && line.chars[1] == '@')
         TextLineFrom(line, line.chars.substr(1), 2);
@@ -522,12 +530,12 @@ void Packer::Pack(std::string_view bytes) {
     }
     TextLineFrom(line, line.chars, 1);
   }
-  if (!source.error.empty()) {
-    Error(source.errorLine, source.error);
+  if (!source.error().empty()) {
+    Error(source.errorLine(), source.error());
     return;
   }
   if (wrap_ > 0) WrapLines();
-  CheckLimits(static_cast<int>(source.lines.size()));
+  CheckLimits(source.count());
   PackStats& stats = result_.stats;
   stats.lines = static_cast<int>(lines_.size());
   stats.sections = static_cast<int>(sections_.size());

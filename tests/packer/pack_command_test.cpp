@@ -80,41 +80,53 @@ long AddressSpaceBytes() {
   return pages * sysconf(_SC_PAGESIZE);
 }
 
-// Under an address-space limit that the manuscript cannot fit in, the command says so and exits
-// with 1; it does not abort.
-TEST(PackCommand, RunningOutOfMemoryIsAMessageNotAnAbort) {
+// Under an address-space limit of 24 MB more than the tests use: a manuscript of 10 MB far past
+// the line limit is read and reported in that room (only the lines a volume can hold are
+// kept), and one that cannot fit is a message with exit 1, not an abort.
+TEST(PackCommand, PacksInBoundedMemoryAndRunningOutIsAMessage) {
   if (kSanitized) GTEST_SKIP() << "the sanitizers' shadow memory needs more address space";
-  TempFolder folder;
-  const std::string manuscript = folder.File("big.txt");
-  {
-    std::ofstream out(manuscript, std::ios::binary);
-    const std::string line(100, 'w');
-    for (int n = 0; n < 400000; ++n) out << line << '\n';  // 40 MB
-  }
-  int pipeFds[2];
-  ASSERT_EQ(::pipe(pipeFds), 0);
-  const long limit = AddressSpaceBytes() + (24L << 20);
-  const pid_t child = ::fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
+  struct Case {
+    int lines;
+    size_t lineLength;
+    const char* message;  // how the message goes on after "FILE"
+  };
+  const Case cases[] = {
+      {200000, 50, ":16801: more than 16800 lines"},
+      {400000, 100, ": not enough memory to pack the manuscript\n"},  // 40 MB
+  };
+  for (const Case& c : cases) {
+    TempFolder folder;
+    const std::string manuscript = folder.File("big.txt");
+    {
+      std::ofstream out(manuscript, std::ios::binary);
+      const std::string line(c.lineLength, 'w');
+      for (int n = 0; n < c.lines; ++n) out << line << '\n';
+    }
+    int pipeFds[2];
+    ASSERT_EQ(::pipe(pipeFds), 0);
+    const long limit = AddressSpaceBytes() + (24L << 20);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      ::close(pipeFds[0]);
+      const rlimit rl{static_cast<rlim_t>(limit), static_cast<rlim_t>(limit)};
+      ::setrlimit(RLIMIT_AS, &rl);
+      const testing::CommandRun run = RunPack({manuscript, "-o", folder.File("big.img")});
+      const ssize_t written = ::write(pipeFds[1], run.err.data(), run.err.size());
+      ::_exit(written < 0 ? 99 : run.exitCode);
+    }
+    ::close(pipeFds[1]);
+    std::string err;
+    char chunk[512];
+    for (ssize_t n; (n = ::read(pipeFds[0], chunk, sizeof chunk)) > 0;) err.append(chunk, n);
     ::close(pipeFds[0]);
-    const rlimit rl{static_cast<rlim_t>(limit), static_cast<rlim_t>(limit)};
-    ::setrlimit(RLIMIT_AS, &rl);
-    const testing::CommandRun run = RunPack({manuscript, "-o", folder.File("big.img")});
-    const ssize_t written = ::write(pipeFds[1], run.err.data(), run.err.size());
-    ::_exit(written < 0 ? 99 : run.exitCode);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_EQ(err.rfind(manuscript + c.message, 0), 0u) << err;
+    EXPECT_EQ(folder.Names(), std::vector<std::string>{"big.txt"});
   }
-  ::close(pipeFds[1]);
-  std::string err;
-  char chunk[512];
-  for (ssize_t n; (n = ::read(pipeFds[0], chunk, sizeof chunk)) > 0;) err.append(chunk, n);
-  ::close(pipeFds[0]);
-  int status = 0;
-  ASSERT_EQ(::waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
-  EXPECT_EQ(WEXITSTATUS(status), 1);
-  EXPECT_EQ(err, manuscript + ": not enough memory to pack the manuscript\n");
-  EXPECT_EQ(folder.Names(), std::vector<std::string>{"big.txt"});
 }
 
 }  // namespace
