@@ -20,6 +20,7 @@ bool ReadManuscriptFile(const std::string& path, ManuscriptFile& file, std::stri
   if (fd < 0) return failed(fd);
   struct stat st {};
   if (::fstat(fd, &st) != 0) return failed(fd);
+  file.regular = S_ISREG(st.st_mode);
   file.device = st.st_dev;
   file.inode = st.st_ino;
   file.bytes.clear();
@@ -47,7 +48,8 @@ bool ReadManuscriptFile(const std::string& path, ManuscriptFile& file, std::stri
 
 bool IsFileRead(const std::string& path, const ManuscriptFile& file) {
   struct stat st {};
-  return ::stat(path.c_str(), &st) == 0 && st.st_dev == file.device && st.st_ino == file.inode;
+  return file.regular && ::stat(path.c_str(), &st) == 0 && st.st_dev == file.device &&
+         st.st_ino == file.inode;
 }
 
 }  // namespace reader

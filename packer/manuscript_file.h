@@ -13,7 +13,10 @@ inline constexpr size_t kMaxManuscriptBytes = size_t{64} << 20;
 
 struct ManuscriptFile {
   std::string bytes;
-  dev_t device = 0;  // the file read, so that an output naming the same file is refused
+  // The file read, so that an output naming the same file is refused. A device or pipe (read
+  // to its end before anything is written) may be named as both.
+  bool regular = false;
+  dev_t device = 0;
   ino_t inode = 0;
 };
 
@@ -22,7 +25,7 @@ struct ManuscriptFile {
 // wrong, as the message after "FILE: " puts it.
 bool ReadManuscriptFile(const std::string& path, ManuscriptFile& file, std::string& error);
 
-// Whether `path` (its links followed) is the file read.
+// Whether `path` (its links followed) is the regular file read.
 bool IsFileRead(const std::string& path, const ManuscriptFile& file);
 
 }  // namespace reader
