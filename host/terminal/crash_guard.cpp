@@ -20,19 +20,26 @@ int terminalFd = -1;
 termios savedModes;
 char resetSequence[256];
 size_t resetLength = 0;
+char furtherReset[64];
+volatile sig_atomic_t furtherLength = 0;
 struct sigaction previousActions[kCrashSignalCount];
 std::terminate_handler previousTerminate = nullptr;
+
+void WriteAll(const char* bytes, size_t length) {
+  size_t done = 0;
+  while (done < length) {
+    const ssize_t n = write(terminalFd, bytes + done, length - done);
+    if (n <= 0) break;
+    done += static_cast<size_t>(n);
+  }
+}
 
 void RestoreNow() {
   if (!armed) return;
   armed = 0;
   tcsetattr(terminalFd, TCSANOW, &savedModes);
-  size_t done = 0;
-  while (done < resetLength) {
-    const ssize_t n = write(terminalFd, resetSequence + done, resetLength - done);
-    if (n <= 0) break;
-    done += static_cast<size_t>(n);
-  }
+  WriteAll(resetSequence, resetLength);
+  WriteAll(furtherReset, static_cast<size_t>(furtherLength));
 }
 
 extern "C" void OnCrashSignal(int sig) {
@@ -74,6 +81,13 @@ void CrashGuard::Disarm() {
   }
   std::set_terminate(previousTerminate);
   previousTerminate = nullptr;
+}
+
+void CrashGuard::AlsoReset(std::string_view sequence) {
+  furtherLength = 0;
+  const size_t length = sequence.size() < sizeof(furtherReset) ? sequence.size() : 0;
+  std::memcpy(furtherReset, sequence.data(), length);
+  furtherLength = static_cast<sig_atomic_t>(length);
 }
 
 }  // namespace reader

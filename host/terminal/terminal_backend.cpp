@@ -35,6 +35,7 @@ void TerminalBackend::Show(bool throttled) {
   if (!screen_.active()) {
     screen_.TakeOver();
     decoder_ = KeyDecoder(screen_.modifiedKeys());
+    mouse_.Start();
     throttled = false;
   }
   const auto now = std::chrono::steady_clock::now();
@@ -90,6 +91,14 @@ void TerminalBackend::WriteStdout(std::string_view text) {
   std::fflush(stdout);
 }
 
+void TerminalBackend::WriteStderr(std::string_view text) {
+  if (screen_.active()) {
+    deferredStderr_.append(text);
+    return;
+  }
+  std::fwrite(text.data(), 1, text.size(), stderr);
+}
+
 void TerminalBackend::GiveBack() {
   // The program's last screen (cleared on an orderly end) is shown before the terminal goes
   // back: a terminal without an alternate screen keeps it.
@@ -99,6 +108,10 @@ void TerminalBackend::GiveBack() {
     std::fwrite(deferredStdout_.data(), 1, deferredStdout_.size(), stdout);
     std::fflush(stdout);
     deferredStdout_.clear();
+  }
+  if (!deferredStderr_.empty()) {
+    std::fwrite(deferredStderr_.data(), 1, deferredStderr_.size(), stderr);
+    deferredStderr_.clear();
   }
 }
 
@@ -136,6 +149,13 @@ bool TerminalBackend::Pump(int timeoutMs) {
 }
 
 void TerminalBackend::Handle(const TerminalScreen::InputEvent& event) {
+  if (event.functionKey && TerminalMouse::Reports(event.code)) {
+    // A mouse event is queued in line with the keys; one made while the window is too small
+    // points at nothing.
+    const std::optional<MouseEvent> mouse = mouse_.Take();
+    if (mouse && !screen_.tooSmall()) Queue(KeyEvent(*mouse));
+    return;
+  }
   const KeyDecoder::Result result =
       event.functionKey ? decoder_.FromFunctionKey(event.code) : decoder_.FromCharacter(event.code);
   switch (result.action) {

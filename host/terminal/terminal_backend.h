@@ -8,6 +8,7 @@
 #include "host/console_backend.h"
 #include "host/terminal/key_decoder.h"
 #include "host/terminal/signal_watch.h"
+#include "host/terminal/terminal_mouse.h"
 #include "host/terminal/terminal_screen.h"
 #include "host/video_memory.h"
 
@@ -32,6 +33,8 @@ class TerminalBackend : public ConsoleBackend {
   void Sleep(int ms) override;
   void Bell() override;
   void WriteStdout(std::string_view text) override;
+  void WriteStderr(std::string_view text) override;
+  void TrackMouse() override { mouse_.Want(screen_.active()); }
   int PendingSignal() override { return signals_.pending(); }
 
   // Gives the terminal back; standard output written meanwhile follows.
@@ -57,6 +60,8 @@ class TerminalBackend : public ConsoleBackend {
   KeyDecoder decoder_;
   std::deque<KeyEvent> keys_;
   std::string deferredStdout_;
+  std::string deferredStderr_;
+  TerminalMouse mouse_;
   std::chrono::steady_clock::time_point lastShown_{};
 };
 
