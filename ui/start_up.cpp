@@ -30,6 +30,7 @@ void ProgramTimerChannel0(PcHardware& pc, uint8_t control) {
 }
 
 constexpr size_t kSchemeArgumentLength = 6;
+constexpr int kUsageErrorExitCode = 2;
 
 }  // namespace
 
@@ -110,12 +111,14 @@ void ChooseStartScheme(Reader& r) {
     ApplyColourScheme(r, static_cast<uint8_t>(*value));
     return;
   }
+  // A usage error: the message on standard error and the usual exit code 2, so that a script
+  // does not go on as if the reader had run.
   Console& console = r.host.console;
-  console.WriteStdout("\n");
-  console.WriteStdout("Valid colours 0..");
-  console.WriteStdout(NumberToText(kLastColourScheme, 0));
-  console.WriteStdout("\n");
-  console.Halt(0);
+  console.WriteStderr("\n");
+  console.WriteStderr("Valid colours 0..");
+  console.WriteStderr(NumberToText(kLastColourScheme, 0));
+  console.WriteStderr("\n");
+  console.Halt(kUsageErrorExitCode);
 }
 
 void UpdatePromptAttr(Reader& r) {
