@@ -7,7 +7,7 @@
 #include <cstring>
 #include <optional>
 
-#include "packer/atomic_file.h"
+#include "host/atomic_file.h"
 #include "packer/pack.h"
 
 #ifndef READER_VERSION
