@@ -10,6 +10,7 @@
 #include "ui/key_loop.h"
 #include "ui/menu_entries.h"
 #include "ui/reader.h"
+#include "ui/start_options.h"
 #include "ui/text_window.h"
 
 namespace reader {
@@ -90,8 +91,11 @@ void SetUpReader(Reader& r) {
   s.activeBlock = 1;
   s.marginPad = ScreenLayer::FillString(' ', std::min<int>(header.leftMargin(), 80));
   PadMenuEntries(r);
+  const bool pastTheMenu = PlaceStartWindow(r);
+  StartMouse(r);
+  SavePositionAtEveryEnd(r);
 
-  if (header.menuEntryCount() < 2) {
+  if (header.menuEntryCount() < 2 || pastTheMenu) {
     DrawBars(r);
     RedrawText(r);
   } else {
@@ -99,6 +103,7 @@ void SetUpReader(Reader& r) {
     // reader screen.
     RunContentsMenu(r);
   }
+  RunStartSearch(r);
 }
 
 void ChooseStartScheme(Reader& r) {

@@ -13,7 +13,8 @@ struct Reader;
 void ProgramEntry(Reader& r);
 
 // Prepares ReaderState from the header and the command line, clears the screen and shows the
-// first page (or the contents menu of a volume with two or more sections).
+// first page (or the contents menu of a volume with two or more sections, unless the options
+// start past it).
 void SetUpReader(Reader& r);
 
 // The scheme from the header (colour adapters) or 0, then from the only command-line argument.

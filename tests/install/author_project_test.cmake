@@ -67,12 +67,13 @@ run(${CMAKE_COMMAND} --build "${project}/build")
 if(NOT (run_rc EQUAL 0))
   message(FATAL_ERROR "the author's project does not build: ${run_out}${run_err}")
 endif()
-run("${project}/build/tiny_book" 19)
-if(NOT (run_rc EQUAL 2))
+# The program carries the author's volume.
+run("${project}/build/tiny_book" --version)
+if(NOT (run_rc EQUAL 0))
   message(FATAL_ERROR "the author's volume: exit ${run_rc}")
 endif()
-if(NOT (run_err MATCHES "Valid colours 0\\.\\.18"))
-  message(FATAL_ERROR "the author's volume: '${run_err}'")
+if(NOT (run_out MATCHES "Volume: A Tiny Book, 2 lines"))
+  message(FATAL_ERROR "the author's volume: '${run_out}'")
 endif()
 
 # A manuscript with a fault fails the author's build with the packer's message.
