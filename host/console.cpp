@@ -149,11 +149,13 @@ bool Console::KeyPressed() {
   if (pendingScan_ || peeked_) return true;
   // The key is taken from the host at once so that a waiting Ctrl-C is seen by the break check.
   // A mouse event that waits is dropped: the runs that test the keyboard look for keys only.
-  do {
+  for (;;) {
     if (!backend_.KeyWaiting()) return false;
     peeked_ = backend_.TakeKey();
     CheckSignal();
-  } while (peeked_->mouse);
+    if (!peeked_->mouse) break;
+    peeked_.reset();
+  }
   if (checkBreak && IsBreakKey(*peeked_)) {
     peeked_.reset();
     Break();

@@ -143,6 +143,7 @@ TEST_F(ConsoleTest, MouseEventsReachOnlyAReaderOfTheMouse) {
   // The key test and the key read pass over mouse events.
   h.Mouse(wheel);
   EXPECT_FALSE(con.KeyPressed());
+  EXPECT_FALSE(con.KeyPressed());  // the event is gone, not held for the next test
   h.Mouse(wheel);
   h.Extended(0x48);
   h.Mouse(wheel);
