@@ -194,9 +194,14 @@ CommandLine ParseCommandLine(int argc, char* const* argv, const Environment& env
   optind = 0;  // a fresh parse
   opterr = 0;  // the messages are the reader's own
   for (;;) {
-    const int id = getopt_long(count, options.data(), ":", kOptions, nullptr);
+    // "-": arguments that are no options come back in place (as 1), whatever POSIXLY_CORRECT
+    // says; ":": a missing value is told apart from an unknown option.
+    const int id = getopt_long(count, options.data(), "-:", kOptions, nullptr);
     if (id == -1) break;
     switch (id) {
+      case 1:
+        result.arguments.emplace_back(optarg);
+        break;
       case kHelp:
         help = true;
         break;

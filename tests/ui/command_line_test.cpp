@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <cstdlib>
 #include <map>
 #include <string>
 #include <vector>
@@ -80,6 +81,14 @@ TEST_F(CommandLineTest, OptionsAnywhereBesideTheScheme) {
     EXPECT_EQ(parsed.options.utf8Files, c.utf8) << context;
     EXPECT_EQ(parsed.arguments, c.arguments) << context;
   }
+}
+
+TEST_F(CommandLineTest, OptionsAfterTheSchemeCountUnderPosixlyCorrectToo) {
+  setenv("POSIXLY_CORRECT", "1", 1);
+  const CommandLine parsed = Parse({"5", "--mouse"});
+  unsetenv("POSIXLY_CORRECT");
+  EXPECT_EQ(parsed.arguments, std::vector<std::string>{"5"});
+  EXPECT_TRUE(parsed.options.mouse);
 }
 
 TEST_F(CommandLineTest, UsageErrorsNameWhatIsWrong) {
