@@ -24,8 +24,8 @@ MouseEvent Wheel(Action action) {
 std::string Sections(int count, int linesEach) {
   std::string text = "@title Mice\n@output both\n";
   for (int s = 1; s <= count; ++s) {
-    text += "@section Part " + std::to_string(s) + "\n";
-    text += NumberedLines(linesEach, "Part " + std::to_string(s) + " line ");
+    text += "@section Chapter " + std::to_string(s) + "\n";
+    text += NumberedLines(linesEach, "Chapter " + std::to_string(s) + " line ");
   }
   return text;
 }
@@ -138,17 +138,18 @@ TEST(MouseTest, InTheMenuTheWheelMovesTheSelectionAndAPressOpensAnEntry) {
   t.Run();
   EXPECT_EQ(t.state().menuSelection, 2);
 
-  // Three entries in one column at rows 12 to 14 from column 38: a press on the third opens it;
-  // presses beside the entries do nothing.
+  // Three entries "Chapter N" in one column at rows 12 to 14, columns 37 to 45: a press on the
+  // third opens it; presses beside the entries do nothing.
   TestReader open(Sections(3, 30), WithMouse());
-  open.host.Mouse(Press(37, 14));
+  open.host.Mouse(Press(36, 14));
   open.host.Mouse(Press(39, 15));
-  open.host.Mouse(Press(43, 14));
+  open.host.Mouse(Press(46, 14));
+  open.host.Mouse(Press(45, 14));
   const RunResult result = open.Run();
   EXPECT_TRUE(result.scriptExhausted);
   EXPECT_EQ(open.state().menuSelection, 3);
   EXPECT_EQ(open.state().topLine, 61);
-  EXPECT_EQ(open.Text(1, 2, 16), "Part 3 line 1   ");
+  EXPECT_EQ(open.Text(1, 2, 16), "Chapter 3 line 1");
 }
 
 }  // namespace

@@ -26,7 +26,7 @@ namespace fs = std::filesystem;
 std::string SectionedVolume() {
   std::string text = "@title Sections\n";
   for (int s = 0; s < 3; ++s) {
-    text += "@section Part " + std::to_string(s + 1) + "\n";
+    text += "@section Chapter " + std::to_string(s + 1) + "\n";
     for (int n = s * 40 + 1; n <= s * 40 + 40; ++n) text += "Line " + std::to_string(n) + "\n";
   }
   return text;
