@@ -37,7 +37,7 @@ class TerminalBackend : public ConsoleBackend {
   void TrackMouse() override { mouse_.Want(screen_.active()); }
   int PendingSignal() override { return signals_.pending(); }
 
-  // Gives the terminal back; standard output written meanwhile follows.
+  // Gives the terminal back; standard output and standard error written meanwhile follow.
   void GiveBack();
 
  private:
