@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -14,8 +15,12 @@ class LineInput {
  public:
   LineInput(Host& host, ScreenLayer& screen, ReaderState& state);
 
-  // A character code, or for a key without one the PC scan code with extendedKey set.
+  // A character code, or for a key without one the PC scan code with extendedKey set. Mouse
+  // events are passed over.
   uint8_t ReadKeyCode();
+  // ReadKeyCode for a reader of the mouse too: a mouse event (code 0, extendedKey unchanged),
+  // or none and the key in code as ReadKeyCode gives it.
+  std::optional<MouseEvent> ReadKeyCodeOrMouse(uint8_t& code);
   void WriteConsoleAt(int col, int row, std::string_view text);
   void ShowFieldCursor();
   // Edits a field of width characters at (col, row); key receives the key that ended the input.

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "console/text_utils.h"
+#include "output/file_encoding.h"
 #include "output/output_range.h"
 #include "output/scoped_exit_step.h"
 #include "ui/bottom_row_question.h"
@@ -60,7 +61,7 @@ bool MayOverwrite(Reader& r) {
 
 // A line as the file gets it: markup that switches on as "<", off as ">", "~" left out.
 // Returns false when a write failed (the rest of the line is not written then).
-bool WriteLineText(Reader& r, SendFile& file, std::string_view text) {
+bool WriteLineText(Reader& r, SendFile& file, const FileEncoder& encoder, std::string_view text) {
   for (const char ch : text) {
     switch (static_cast<uint8_t>(ch)) {
       case 3:
@@ -76,7 +77,7 @@ bool WriteLineText(Reader& r, SendFile& file, std::string_view text) {
       case 126:
         break;
       default:
-        file.Write(std::string_view(&ch, 1));
+        file.Write(encoder.Character(static_cast<uint8_t>(ch)));
         break;
     }
     CheckIo(r);
@@ -85,8 +86,8 @@ bool WriteLineText(Reader& r, SendFile& file, std::string_view text) {
   return true;
 }
 
-bool WriteLineEnd(Reader& r, SendFile& file) {
-  file.Write("\r\n");
+bool WriteLineEnd(Reader& r, SendFile& file, const FileEncoder& encoder) {
+  file.Write(encoder.LineEnd());
   CheckIo(r);
   return !r.state.ioFailed;
 }
@@ -132,12 +133,13 @@ void SendToFile(Reader& r) {
     if (files.IsOpen()) files.Erase();
   });
   SendFile file(files, s);
+  const FileEncoder encoder(r.options.utf8Files);
   s.ioStatus = 0;
 
   r.screen.WriteAttrString(1, s.screenRows, s.promptAttr,
                            " . . . sending text to " + UpperCase(s.outputFileName) + " ");
   for (int i = 0; i < 2; ++i) {
-    if (!WriteLineEnd(r, file)) {
+    if (!WriteLineEnd(r, file, encoder)) {
       ReportWriteError(r, file);
       return;
     }
@@ -149,8 +151,8 @@ void SendToFile(Reader& r) {
     std::string written = s.marginPad + text;
     if (written.size() > kLongestLine) written.resize(kLongestLine);
     s.ioFailed = false;
-    const bool textWritten = WriteLineText(r, file, written);
-    const bool endWritten = WriteLineEnd(r, file);
+    const bool textWritten = WriteLineText(r, file, encoder, written);
+    const bool endWritten = WriteLineEnd(r, file, encoder);
     if (r.host.console.KeyPressed()) {
       const uint8_t key = r.input.ReadKeyCode();
       if (key == kEsc && !s.extendedKey) {

@@ -4,7 +4,7 @@
 #include <optional>
 #include <stdexcept>
 
-#include "packer/atomic_file.h"
+#include "host/atomic_file.h"
 #include "packer/manuscript_file.h"
 #include "packer/pack.h"
 

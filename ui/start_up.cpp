@@ -10,6 +10,7 @@
 #include "ui/key_loop.h"
 #include "ui/menu_entries.h"
 #include "ui/reader.h"
+#include "ui/start_options.h"
 #include "ui/text_window.h"
 
 namespace reader {
@@ -30,6 +31,7 @@ void ProgramTimerChannel0(PcHardware& pc, uint8_t control) {
 }
 
 constexpr size_t kSchemeArgumentLength = 6;
+constexpr int kUsageErrorExitCode = 2;
 
 }  // namespace
 
@@ -89,8 +91,11 @@ void SetUpReader(Reader& r) {
   s.activeBlock = 1;
   s.marginPad = ScreenLayer::FillString(' ', std::min<int>(header.leftMargin(), 80));
   PadMenuEntries(r);
+  const bool pastTheMenu = PlaceStartWindow(r);
+  StartMouse(r);
+  SavePositionAtEveryEnd(r);
 
-  if (header.menuEntryCount() < 2) {
+  if (header.menuEntryCount() < 2 || pastTheMenu) {
     DrawBars(r);
     RedrawText(r);
   } else {
@@ -98,6 +103,7 @@ void SetUpReader(Reader& r) {
     // reader screen.
     RunContentsMenu(r);
   }
+  RunStartSearch(r);
 }
 
 void ChooseStartScheme(Reader& r) {
@@ -110,12 +116,14 @@ void ChooseStartScheme(Reader& r) {
     ApplyColourScheme(r, static_cast<uint8_t>(*value));
     return;
   }
+  // A usage error: the message on standard error and the usual exit code 2, so that a script
+  // does not go on as if the reader had run.
   Console& console = r.host.console;
-  console.WriteStdout("\n");
-  console.WriteStdout("Valid colours 0..");
-  console.WriteStdout(NumberToText(kLastColourScheme, 0));
-  console.WriteStdout("\n");
-  console.Halt(0);
+  console.WriteStderr("\n");
+  console.WriteStderr("Valid colours 0..");
+  console.WriteStderr(NumberToText(kLastColourScheme, 0));
+  console.WriteStderr("\n");
+  console.Halt(kUsageErrorExitCode);
 }
 
 void UpdatePromptAttr(Reader& r) {

@@ -1,7 +1,7 @@
 // Writing the image: a new file or a replaced one gets the bytes whole, through a link the link
 // stays and its file gets them, and a device or pipe named as the image is written, not
 // replaced by a plain file.
-#include "packer/atomic_file.h"
+#include "host/atomic_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

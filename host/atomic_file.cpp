@@ -1,4 +1,4 @@
-#include "packer/atomic_file.h"
+#include "host/atomic_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -121,7 +121,7 @@ bool WriteFileAtomically(const std::string& givenPath, std::span<const uint8_t> 
     return false;
   };
   if (!WriteAll(fd, bytes)) return fail(errno);
-  // mkstemp makes the file readable by its owner only; an image replacing a file keeps that
+  // mkstemp makes the file readable by its owner only; a file that replaces another keeps that
   // file's mode, a new one gets the mode the umask gives.
   const mode_t mode = exists ? (existing.st_mode & 07777) : NewFileMode();
   if (fchmod(fd, mode) != 0) return fail(errno);
