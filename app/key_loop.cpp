@@ -11,6 +11,7 @@
 #include "ui/console_attributes.h"
 #include "ui/contents_menu.h"
 #include "ui/info_box.h"
+#include "ui/mouse_keys.h"
 #include "ui/reader.h"
 #include "ui/text_window.h"
 
@@ -163,23 +164,39 @@ void DispatchPlain(Reader& r, uint8_t code) {
   }
 }
 
+// One pass of the loop after the key is read; true after a plain Q.
+bool RunKey(Reader& r, uint8_t key) {
+  ReaderState& s = r.state;
+  const uint8_t code = UpperCaseByte(key);
+  const bool extended = s.extendedKey;
+  s.lastKey = code;
+  if (extended) {
+    DispatchExtended(r, code);
+  } else {
+    DispatchPlain(r, code);
+  }
+  DrawStatus(r);
+  return !extended && code == 'Q';
+}
+
 }  // namespace
 
 void RunKeyLoop(Reader& r) {
   ReaderState& s = r.state;
   for (;;) {
     s.keyLoopWaiting = true;
-    const uint8_t code = UpperCaseByte(r.input.ReadKeyCode());
+    uint8_t key = 0;
+    const std::optional<MouseEvent> mouse = r.input.ReadKeyCodeOrMouse(key);
     s.keyLoopWaiting = false;
-    const bool extended = s.extendedKey;
-    s.lastKey = code;
-    if (extended) {
-      DispatchExtended(r, code);
-    } else {
-      DispatchPlain(r, code);
+    if (!mouse) {
+      if (RunKey(r, key)) return;
+      continue;
     }
-    DrawStatus(r);
-    if (!extended && code == 'Q') return;
+    // A mouse event runs the keys it stands for, each a pass of its own.
+    for (const KeyEvent& mouseKey : ReaderKeysForMouse(r, *mouse)) {
+      s.extendedKey = mouseKey.extended;
+      if (RunKey(r, mouseKey.code)) return;
+    }
   }
 }
 

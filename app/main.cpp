@@ -1,5 +1,7 @@
 // The program: the reader on the terminal, showing the volume linked into this executable.
 
+#include <clocale>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <utility>
@@ -8,15 +10,40 @@
 #include "app/start_up.h"
 #include "host/printer/make_printer_channel.h"
 #include "host/terminal/terminal_host.h"
+#include "manuscript/volume.h"
+#include "ui/command_line.h"
 #include "ui/embedded_volume.h"
 #include "ui/reader.h"
+#include "ui/reading_position.h"
 
 int main(int argc, char** argv) {
-  std::vector<std::string> args(argv + 1, argv + argc);
+  // The command line's text is in the locale's encoding.
+  std::setlocale(LC_ALL, "");
+  const std::span<const uint8_t> image = reader::EmbeddedVolumeImage();
+  reader::CommandLine command =
+      reader::ParseCommandLine(argc, argv, [](const char* name) { return std::getenv(name); });
+  switch (command.outcome) {
+    case reader::CommandLine::Outcome::kHelp:
+      std::fputs(reader::UsageText(command.programName).c_str(), stdout);
+      return 0;
+    case reader::CommandLine::Outcome::kVersion:
+      std::fputs(reader::VersionText(reader::Volume(image).header).c_str(), stdout);
+      return 0;
+    case reader::CommandLine::Outcome::kUsageError:
+      std::fputs(command.error.c_str(), stderr);
+      return 2;
+    case reader::CommandLine::Outcome::kRun:
+      break;
+  }
+  if (command.resume) {
+    const std::filesystem::path folder =
+        reader::StateFolder(std::getenv("XDG_STATE_HOME"), std::getenv("HOME"));
+    if (!folder.empty()) command.options.positionFile = reader::PositionFileFor(folder, image);
+  }
   return reader::RunOnTerminal(
       [] { return reader::MakePrinterChannel(std::getenv("READER_PRINTER")); },
-      [&args](reader::Host& host) {
-        reader::Reader r(host, reader::EmbeddedVolumeImage(), std::move(args));
+      [&image, &command](reader::Host& host) {
+        reader::Reader r(host, image, std::move(command.arguments), std::move(command.options));
         reader::ProgramEntry(r);
       });
 }

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "app/key_loop.h"
+#include "app/start_options.h"
 #include "console/number_to_text.h"
 #include "console/text_to_number.h"
 #include "output/open_printer_channel.h"
@@ -32,6 +33,7 @@ void ProgramTimerChannel0(PcHardware& pc, uint8_t control) {
 }
 
 constexpr size_t kSchemeArgumentLength = 6;
+constexpr int kUsageErrorExitCode = 2;
 
 }  // namespace
 
@@ -91,8 +93,11 @@ void SetUpReader(Reader& r) {
   s.activeBlock = 1;
   s.marginPad = ScreenLayer::FillString(' ', std::min<int>(header.leftMargin(), 80));
   PadMenuEntries(r);
+  const bool pastTheMenu = PlaceStartWindow(r);
+  StartMouse(r);
+  SavePositionAtEveryEnd(r);
 
-  if (header.menuEntryCount() < 2) {
+  if (header.menuEntryCount() < 2 || pastTheMenu) {
     DrawBars(r);
     RedrawText(r);
   } else {
@@ -100,6 +105,7 @@ void SetUpReader(Reader& r) {
     // reader screen.
     RunContentsMenu(r);
   }
+  RunStartSearch(r);
 }
 
 void ChooseStartScheme(Reader& r) {
@@ -112,12 +118,14 @@ void ChooseStartScheme(Reader& r) {
     ApplyColourScheme(r, static_cast<uint8_t>(*value));
     return;
   }
+  // A usage error: the message on standard error and the usual exit code 2, so that a script
+  // does not go on as if the reader had run.
   Console& console = r.host.console;
-  console.WriteStdout("\n");
-  console.WriteStdout("Valid colours 0..");
-  console.WriteStdout(NumberToText(kLastColourScheme, 0));
-  console.WriteStdout("\n");
-  console.Halt(0);
+  console.WriteStderr("\n");
+  console.WriteStderr("Valid colours 0..");
+  console.WriteStderr(NumberToText(kLastColourScheme, 0));
+  console.WriteStderr("\n");
+  console.Halt(kUsageErrorExitCode);
 }
 
 void InitTimer(Reader& r) {

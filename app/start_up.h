@@ -10,11 +10,13 @@ struct Reader;
 void ProgramEntry(Reader& r);
 
 // Prepares ReaderState from the header and the command line, clears the screen and shows the
-// first page (or the contents menu of a volume with two or more sections).
+// first page (or the contents menu of a volume with two or more sections, unless the options
+// start past it).
 void SetUpReader(Reader& r);
 
 // The scheme from the header (colour adapters) or 0, then from the only command-line argument.
-// A bad argument writes "Valid colours 0..18" to standard output and ends the program.
+// A bad argument writes "Valid colours 0..18" to standard error and ends the program with exit
+// code 2.
 void ChooseStartScheme(Reader& r);
 
 // Channel 0 of the interval timer: InitTimer puts RestoreTimer at the head of the exit chain and

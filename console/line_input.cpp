@@ -23,14 +23,22 @@ LineInput::LineInput(Host& host, ScreenLayer& screen, bool& extendedKey)
     : host_(host), screen_(screen), extendedKey_(extendedKey) {}
 
 uint8_t LineInput::ReadKeyCode() {
+  uint8_t code = 0;
+  while (ReadKeyCodeOrMouse(code)) {
+  }
+  return code;
+}
+
+std::optional<MouseEvent> LineInput::ReadKeyCodeOrMouse(uint8_t& code) {
   // The console's key read waits in the host (blocking, never spinning) and runs the break check.
-  const uint8_t code = host_.console.ReadKey();
+  if (const std::optional<MouseEvent> mouse = host_.console.ReadKeyOrMouse(code)) return mouse;
   if (code != 0) {
     extendedKey_ = false;
-    return code;
+    return std::nullopt;
   }
   extendedKey_ = true;
-  return host_.console.ReadKey();
+  code = host_.console.ReadKey();
+  return std::nullopt;
 }
 
 bool LineInput::EscWaiting() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -14,8 +15,12 @@ class LineInput {
   // extendedKey is set by every key read: whether the key had no character code.
   LineInput(Host& host, ScreenLayer& screen, bool& extendedKey);
 
-  // A character code, or for a key without one the PC scan code with extendedKey set.
+  // A character code, or for a key without one the PC scan code with extendedKey set. Mouse
+  // events are passed over.
   uint8_t ReadKeyCode();
+  // ReadKeyCode for a reader of the mouse too: a mouse event (code 0, extendedKey unchanged),
+  // or none and the key in code as ReadKeyCode gives it.
+  std::optional<MouseEvent> ReadKeyCodeOrMouse(uint8_t& code);
   // For a long run that Esc stops: a waiting key is read (any other key is dropped) and the
   // answer is whether it was a plain Esc. Nothing waits for a key.
   bool EscWaiting();

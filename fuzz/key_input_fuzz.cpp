@@ -91,6 +91,8 @@ void Decode(Run& run) {
         break;
       case KeyDecoder::Action::kResize:
         Fail("a resize from bytes");
+      case KeyDecoder::Action::kMouse:
+        Fail("a mouse report from bytes");
       case KeyDecoder::Action::kEscape:
       case KeyDecoder::Action::kNothing:
         Fail("an Esc or nothing handed on");

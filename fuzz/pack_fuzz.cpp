@@ -75,8 +75,10 @@ void CheckImage(const PackResult& packed) {
          "header counts");
   Expect(h.leftMargin() <= 80 && h.schemeNumber() <= 18, "margin and scheme");
 
-  // Lines back to back from offset 0 of their block, each ended by CR; blanks behind.
+  // Lines back to back from offset 0 of their block, each ended by CR; blanks behind. A block
+  // ends only where the next line does not fit in it.
   int line = 1;
+  size_t previousUsed = 0;
   for (int k = 1; k <= blocks; ++k) {
     const uint8_t* block = image.data() + header_layout::kSize + (k - 1) * kTextBlockSize;
     size_t offset = 0;
@@ -85,7 +87,10 @@ void CheckImage(const PackResult& packed) {
       while (offset < kTextBlockSize && block[offset] != 13) ++offset;
       Expect(offset < kTextBlockSize, "a line runs past its block");
       ++offset;
+      if (k > 1 && line == h.blockLastLine(k - 1) + 1)
+        Expect(previousUsed + offset > kTextBlockSize, "a line that fits starts a new block");
     }
+    previousUsed = offset;
     for (; offset < kTextBlockSize; ++offset) Expect(block[offset] == ' ', "block tail");
   }
 
@@ -180,7 +185,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   PackOptions options;
   const bool structured = (mode & 3) == 1 || (mode & 3) == 2;
   if (structured) {
-    known = fuzz::ManuscriptFromInput(in, (mode & 3) == 2);
+    known = (mode & 4) ? fuzz::LimitManuscriptFromInput(in)
+                       : fuzz::ManuscriptFromInput(in, (mode & 3) == 2);
     manuscript = known.text;
   } else {
     if ((mode & 3) == 3) {
@@ -200,9 +206,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CheckCommand(manuscript, packed);
   }
 
-  if (structured) {
+  if (structured && !known.error.empty()) {
+    bool found = false;
+    for (const std::string& error : packed.errors) found |= error.find(known.error) != error.npos;
+    Expect(found, "a manuscript past a limit did not give its error", known.error);
+  } else if (structured) {
     Expect(packed.ok(), "a manuscript of known pieces was refused",
            packed.errors.empty() ? "" : packed.errors.front());
+    if (known.blocks) {
+      Expect(ManuscriptHeader(packed.image.data()).blockCount() == known.blocks, "blockCount",
+             std::to_string(known.blocks));
+    }
     if (known.wrap == 0) {
       Expect(packed.lines == known.lines, "lines as read");
     } else {
@@ -224,6 +238,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       Expect(wrapped.allClosed, "a wrapped line leaves a span open");
       for (const std::string& line : packed.lines) {
         Expect(Columns(line) <= known.wrap, "a wrapped line is wider than @wrap");
+        // The source lines neither begin nor end with blanks: no piece of them does, whatever
+        // markup codes stand beside its blanks, and none holds codes alone.
+        std::string visible;
+        for (char c : line) {
+          if (!IsMarkupCode(static_cast<uint8_t>(c))) visible += c;
+        }
+        Expect(
+            line.empty() || (!visible.empty() && visible.front() != ' ' && visible.back() != ' '),
+            "a wrapped line begins or ends with a blank, or looks empty");
       }
     }
   }

@@ -147,11 +147,14 @@ static bool IsBreakKey(const KeyEvent& key) {
 bool Console::KeyPressed() {
   CheckSignal();
   if (pendingScan_) return true;
-  if (!peeked_) {
+  // The key is taken from the host at once so that a waiting Ctrl-C is seen by the break check.
+  // A mouse event that waits is dropped: the runs that test the keyboard look for keys only.
+  if (peeked_ && peeked_->mouse) peeked_.reset();
+  while (!peeked_) {
     if (!backend_.KeyWaiting()) return false;
-    // The key is taken from the host at once so that a waiting Ctrl-C is seen by the break check.
     peeked_ = backend_.TakeKey();
     CheckSignal();
+    if (peeked_->mouse) peeked_.reset();
   }
   if (checkBreak && IsBreakKey(*peeked_)) {
     peeked_.reset();
@@ -170,11 +173,18 @@ bool Console::EndRequested() {
 }
 
 uint8_t Console::ReadKey() {
+  uint8_t code = 0;
+  while (ReadKeyOrMouse(code)) {
+  }
+  return code;
+}
+
+std::optional<MouseEvent> Console::ReadKeyOrMouse(uint8_t& code) {
   CheckSignal();
   if (pendingScan_) {
-    const uint8_t scan = *pendingScan_;
+    code = *pendingScan_;
     pendingScan_.reset();
-    return scan;
+    return std::nullopt;
   }
   KeyEvent key;
   if (peeked_) {
@@ -184,16 +194,23 @@ uint8_t Console::ReadKey() {
     key = backend_.TakeKey();
     CheckSignal();
   }
+  code = 0;
+  if (key.mouse) return key.mouse;
   if (checkBreak && IsBreakKey(key)) Break();
   if (key.extended) {
     pendingScan_ = key.code;
-    return 0;
+    return std::nullopt;
   }
-  return key.code;
+  code = key.code;
+  return std::nullopt;
 }
 
 void Console::WriteStdout(std::string_view text) {
   backend_.WriteStdout(text);
+}
+
+void Console::WriteStderr(std::string_view text) {
+  backend_.WriteStderr(text);
 }
 
 void Console::Halt(int exitCode) {

@@ -53,16 +53,21 @@ class Console {
   void Delay(int ms);
 
   // Key test and key read. ReadKey gives a character code, or 0 followed (on the next call) by
-  // the PC scan code. Both run the break check (Ctrl-C) and end on a pending signal.
+  // the PC scan code. Both run the break check (Ctrl-C) and end on a pending signal. Mouse
+  // events are no keys: both pass over them.
   bool KeyPressed();
   uint8_t ReadKey();
   // True when the program is asked to end: a signal caught, or Ctrl-C waiting (with checkBreak).
   // For a wait that cannot end the program itself; never blocks or throws, and a key it takes
   // from the host stays for the next key test or read.
   bool EndRequested();
+  // ReadKey for a reader of the mouse too: the code as ReadKey gives it, or a mouse event (the
+  // code is 0 then, with no scan code to follow).
+  std::optional<MouseEvent> ReadKeyOrMouse(uint8_t& code);
 
-  // Standard output before the screen exists.
+  // Standard output and standard error before the screen exists.
   void WriteStdout(std::string_view text);
+  void WriteStderr(std::string_view text);
 
   // Ends the program: runs the exit chain, then throws ProgramEnd.
   [[noreturn]] void Halt(int exitCode);

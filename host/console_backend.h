@@ -1,14 +1,31 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 namespace reader {
 
-// One key as the host delivers it: a character code, or (extended) a PC scan code.
+// A mouse event on the program's screen, once mouse events are asked for: a press of the first
+// button or a turn of the wheel, at a cell (1-based column and row).
+struct MouseEvent {
+  enum class Action : uint8_t { kPress, kWheelUp, kWheelDown };
+  Action action = Action::kPress;
+  int column = 1;
+  int row = 1;
+  bool operator==(const MouseEvent&) const = default;
+};
+
+// One key as the host delivers it: a character code, or (extended) a PC scan code; or, with
+// `mouse` set, a mouse event instead of a key.
 struct KeyEvent {
+  constexpr KeyEvent() = default;
+  constexpr KeyEvent(uint8_t keyCode, bool extendedKey) : code(keyCode), extended(extendedKey) {}
+  constexpr explicit KeyEvent(MouseEvent mouseEvent) : mouse(mouseEvent) {}
+
   uint8_t code = 0;
   bool extended = false;
+  std::optional<MouseEvent> mouse;
 };
 
 // What differs between the terminal host and the headless host under the run time's console.
@@ -27,8 +44,13 @@ class ConsoleBackend {
   virtual void Sleep(int ms) = 0;
   // The console's bell.
   virtual void Bell() = 0;
-  // Standard output before the screen exists (the terminal is not taken over for it).
+  // Standard output and standard error before the screen exists (the terminal is not taken
+  // over for them).
   virtual void WriteStdout(std::string_view text) = 0;
+  virtual void WriteStderr(std::string_view text) = 0;
+  // Asks for mouse events (presses of the first button and the wheel) from now on. A host
+  // without a mouse ignores it.
+  virtual void TrackMouse() {}
   // A signal from outside that ends the program, or 0. Checked wherever keys are read or tested.
   virtual int PendingSignal() { return 0; }
 };

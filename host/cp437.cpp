@@ -55,6 +55,25 @@ constexpr std::array<InverseEntry, 255> MakeInverse(const std::array<char32_t, 2
 
 }  // namespace
 
+std::string Cp437ToUtf8(std::string_view text) {
+  std::string bytes;
+  for (const char ch : text) {
+    // Every glyph of the table lies in the Basic Multilingual Plane: at most three bytes.
+    const char32_t c = Cp437ToUnicode(static_cast<uint8_t>(ch));
+    if (c < 0x80) {
+      bytes += static_cast<char>(c);
+    } else if (c < 0x800) {
+      bytes += static_cast<char>(0xC0 | (c >> 6));
+      bytes += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+      bytes += static_cast<char>(0xE0 | (c >> 12));
+      bytes += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      bytes += static_cast<char>(0x80 | (c & 0x3F));
+    }
+  }
+  return bytes;
+}
+
 int UnicodeToCp437(char32_t c) {
   if (c >= 0x20 && c < 0x7F) return static_cast<int>(c);
   static const std::array<InverseEntry, 255> inverse = MakeInverse(kCp437Glyphs);

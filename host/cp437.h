@@ -2,6 +2,8 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 namespace reader {
 
@@ -12,6 +14,9 @@ extern const std::array<char32_t, 256> kCp437Glyphs;
 inline char32_t Cp437ToUnicode(uint8_t b) {
   return kCp437Glyphs[b];
 }
+
+// The glyphs of code page 437 text in UTF-8.
+std::string Cp437ToUtf8(std::string_view text);
 
 // The code page 437 byte whose glyph is c (1..255; the blank is 0x20), or -1 when the table
 // has no such glyph.

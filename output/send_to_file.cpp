@@ -6,6 +6,7 @@
 #include "console/text_utils.h"
 #include "host/key_codes.h"
 #include "manuscript/line_codes.h"
+#include "output/file_encoding.h"
 #include "output/output_range.h"
 #include "output/scoped_exit_step.h"
 #include "ui/bottom_row_question.h"
@@ -61,7 +62,7 @@ bool MayOverwrite(Reader& r) {
 
 // A line as the file gets it: markup that switches on as "<", off as ">", "~" left out.
 // Returns false when a write failed (the rest of the line is not written then).
-bool WriteLineText(Reader& r, SendFile& file, std::string_view text) {
+bool WriteLineText(Reader& r, SendFile& file, const FileEncoder& encoder, std::string_view text) {
   for (const char ch : text) {
     switch (static_cast<uint8_t>(ch)) {
       case kUnderlineOn:
@@ -77,7 +78,7 @@ bool WriteLineText(Reader& r, SendFile& file, std::string_view text) {
       case kHiddenMark:
         break;
       default:
-        file.Write(std::string_view(&ch, 1));
+        file.Write(encoder.Character(static_cast<uint8_t>(ch)));
         break;
     }
     CheckIo(r);
@@ -86,8 +87,8 @@ bool WriteLineText(Reader& r, SendFile& file, std::string_view text) {
   return true;
 }
 
-bool WriteLineEnd(Reader& r, SendFile& file) {
-  file.Write("\r\n");
+bool WriteLineEnd(Reader& r, SendFile& file, const FileEncoder& encoder) {
+  file.Write(encoder.LineEnd());
   CheckIo(r);
   return !r.state.ioFailed;
 }
@@ -133,12 +134,13 @@ void SendToFile(Reader& r) {
     if (files.IsOpen()) files.Erase();
   });
   SendFile file(files, s);
+  const FileEncoder encoder(r.options.utf8Files);
   s.ioStatus = 0;
 
   r.screen.WriteAttrString(1, s.screenRows, s.promptAttr,
                            " . . . sending text to " + UpperCase(s.outputFileName) + " ");
   for (int i = 0; i < 2; ++i) {
-    if (!WriteLineEnd(r, file)) {
+    if (!WriteLineEnd(r, file, encoder)) {
       ReportWriteError(r, file);
       return;
     }
@@ -150,8 +152,8 @@ void SendToFile(Reader& r) {
     std::string written = s.marginPad + text;
     if (written.size() > kLongestLine) written.resize(kLongestLine);
     s.ioFailed = false;
-    const bool textWritten = WriteLineText(r, file, written);
-    const bool endWritten = WriteLineEnd(r, file);
+    const bool textWritten = WriteLineText(r, file, encoder, written);
+    const bool endWritten = WriteLineEnd(r, file, encoder);
     if (r.input.EscWaiting()) {
       file.Erase();
       DrawBars(r);

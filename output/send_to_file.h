@@ -6,7 +6,8 @@ struct Reader;
 
 // The send-to-file command (key T): the range, the file name (outputFileName is the default),
 // the overwrite question for an existing file, then two empty lines and the lines of the range
-// behind marginPad, markup as "<" and ">", "~" left out, each line ended by CR LF. Esc while
+// behind marginPad, markup as "<" and ">", "~" left out, each line ended by CR LF (code page
+// 437), or by LF with each character as its glyph in UTF-8 (options.utf8Files). Esc while
 // writing erases the file; a write error keeps what was written and says "File write error".
 void SendToFile(Reader& r);
 

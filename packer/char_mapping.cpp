@@ -1,10 +1,13 @@
 #include "packer/char_mapping.h"
 
+#include <unicode/normalizer2.h>
+#include <unicode/uchar.h>
+#include <unicode/unistr.h>
+#include <unicode/uscript.h>
+
 #include <algorithm>
-#include <array>
-#include <cstdio>
 #include <iterator>
-#include <string_view>
+#include <stdexcept>
 
 #include "host/cp437.h"
 #include "manuscript/line_codes.h"
@@ -18,12 +21,10 @@ struct Fold {
   std::string_view plain;  // empty: dropped
 };
 
-// Sorted by code point.
+// The typographic characters that code page 437 lacks, with their usual plain forms (no
+// library gives these). Sorted by code point.
 constexpr Fold kFolds[] = {
-    {0x00A9, "(c)"},  {0x00AD, ""},     {0x00AE, "(R)"}, {0x00C0, "A"},  {0x00C1, "A"},
-    {0x00C2, "A"},    {0x00C3, "A"},    {0x00C8, "E"},   {0x00CA, "E"},  {0x00CD, "I"},
-    {0x00CE, "I"},    {0x00D3, "O"},    {0x00D4, "O"},   {0x00D5, "O"},  {0x00D7, "x"},
-    {0x00D8, "O"},    {0x00DA, "U"},    {0x00DB, "U"},   {0x00E3, "a"},  {0x00F5, "o"},
+    {0x00A9, "(c)"},  {0x00AD, ""},     {0x00AE, "(R)"}, {0x00D7, "x"},  {0x00D8, "O"},
     {0x00F8, "o"},    {0x0152, "OE"},   {0x0153, "oe"},  {0x2000, " "},  {0x2001, " "},
     {0x2002, " "},    {0x2003, " "},    {0x2004, " "},   {0x2005, " "},  {0x2006, " "},
     {0x2007, " "},    {0x2008, " "},    {0x2009, " "},   {0x200A, " "},  {0x200B, ""},
@@ -32,8 +33,17 @@ constexpr Fold kFolds[] = {
     {0x201A, "'"},    {0x201B, "'"},    {0x201C, "\""},  {0x201D, "\""}, {0x201E, "\""},
     {0x201F, "\""},   {0x2022, "\xF9"}, {0x2026, "..."}, {0x202F, " "},  {0x2032, "'"},
     {0x2033, "\""},   {0x2039, "<"},    {0x203A, ">"},   {0x205F, " "},  {0x20AC, "EUR"},
-    {0x2122, "(TM)"}, {0x2212, "-"},    {0xFEFF, ""},
+    {0x2122, "(TM)"}, {0x2212, "-"},    {0xFB01, "fi"},  {0xFB02, "fl"}, {0xFEFF, ""},
 };
+
+static_assert(std::is_sorted(std::begin(kFolds), std::end(kFolds),
+                             [](const Fold& a, const Fold& b) { return a.c < b.c; }));
+
+const Fold* FindFold(char32_t c) {
+  const Fold* it = std::lower_bound(std::begin(kFolds), std::end(kFolds), c,
+                                    [](const Fold& fold, char32_t key) { return fold.c < key; });
+  return it != std::end(kFolds) && it->c == c ? it : nullptr;
+}
 
 bool IsReservedByte(int b) {
   return IsMarkupCode(static_cast<uint8_t>(b)) || b == kTabCode || b == kLineEnd;
@@ -43,164 +53,115 @@ bool IsControl(char32_t c) {
   return c < 0x20 || c == 0x7F || (c >= 0x80 && c < 0xA0);
 }
 
-struct Composition {
-  char32_t base;
-  char32_t mark;
-  char32_t letter;
-};
-
-constexpr Composition kCompositions[] = {
-    {'A', 0x0300, 0x00C0}, {'A', 0x0301, 0x00C1}, {'A', 0x0302, 0x00C2}, {'A', 0x0303, 0x00C3},
-    {'A', 0x0308, 0x00C4}, {'A', 0x030A, 0x00C5}, {'C', 0x0327, 0x00C7}, {'E', 0x0300, 0x00C8},
-    {'E', 0x0301, 0x00C9}, {'E', 0x0302, 0x00CA}, {'I', 0x0301, 0x00CD}, {'I', 0x0302, 0x00CE},
-    {'N', 0x0303, 0x00D1}, {'O', 0x0301, 0x00D3}, {'O', 0x0302, 0x00D4}, {'O', 0x0303, 0x00D5},
-    {'O', 0x0308, 0x00D6}, {'U', 0x0301, 0x00DA}, {'U', 0x0302, 0x00DB}, {'U', 0x0308, 0x00DC},
-    {'a', 0x0300, 0x00E0}, {'a', 0x0301, 0x00E1}, {'a', 0x0302, 0x00E2}, {'a', 0x0303, 0x00E3},
-    {'a', 0x0308, 0x00E4}, {'a', 0x030A, 0x00E5}, {'c', 0x0327, 0x00E7}, {'e', 0x0300, 0x00E8},
-    {'e', 0x0301, 0x00E9}, {'e', 0x0302, 0x00EA}, {'e', 0x0308, 0x00EB}, {'i', 0x0300, 0x00EC},
-    {'i', 0x0301, 0x00ED}, {'i', 0x0302, 0x00EE}, {'i', 0x0308, 0x00EF}, {'n', 0x0303, 0x00F1},
-    {'o', 0x0300, 0x00F2}, {'o', 0x0301, 0x00F3}, {'o', 0x0302, 0x00F4}, {'o', 0x0303, 0x00F5},
-    {'o', 0x0308, 0x00F6}, {'u', 0x0300, 0x00F9}, {'u', 0x0301, 0x00FA}, {'u', 0x0302, 0x00FB},
-    {'u', 0x0308, 0x00FC}, {'y', 0x0308, 0x00FF},
-};
-
-struct Name {
-  char32_t c;
-  std::string_view name;
-};
-
-// Names of the characters this program reports: controls, the glyphs of the control bytes,
-// and the common typographic characters that code page 437 lacks. Sorted by code point.
-constexpr Name kNames[] = {
-    {0x0000, "NULL"},
-    {0x0007, "BELL"},
-    {0x0008, "BACKSPACE"},
-    {0x000B, "LINE TABULATION"},
-    {0x000C, "FORM FEED"},
-    {0x001A, "SUBSTITUTE"},
-    {0x001B, "ESCAPE"},
-    {0x007F, "DELETE"},
-    {0x0085, "NEXT LINE"},
-    {0x00A7, "SECTION SIGN"},
-    {0x00A9, "COPYRIGHT SIGN"},
-    {0x00AD, "SOFT HYPHEN"},
-    {0x00AE, "REGISTERED SIGN"},
-    {0x00B6, "PILCROW SIGN"},
-    {0x00C0, "LATIN CAPITAL LETTER A WITH GRAVE"},
-    {0x00D7, "MULTIPLICATION SIGN"},
-    {0x00F8, "LATIN SMALL LETTER O WITH STROKE"},
-    {0x0152, "LATIN CAPITAL LIGATURE OE"},
-    {0x0153, "LATIN SMALL LIGATURE OE"},
-    {0x0300, "COMBINING GRAVE ACCENT"},
-    {0x0301, "COMBINING ACUTE ACCENT"},
-    {0x0302, "COMBINING CIRCUMFLEX ACCENT"},
-    {0x0303, "COMBINING TILDE"},
-    {0x0308, "COMBINING DIAERESIS"},
-    {0x030A, "COMBINING RING ABOVE"},
-    {0x0327, "COMBINING CEDILLA"},
-    {0x2002, "EN SPACE"},
-    {0x2003, "EM SPACE"},
-    {0x2009, "THIN SPACE"},
-    {0x200B, "ZERO WIDTH SPACE"},
-    {0x2013, "EN DASH"},
-    {0x2014, "EM DASH"},
-    {0x2018, "LEFT SINGLE QUOTATION MARK"},
-    {0x2019, "RIGHT SINGLE QUOTATION MARK"},
-    {0x201C, "LEFT DOUBLE QUOTATION MARK"},
-    {0x201D, "RIGHT DOUBLE QUOTATION MARK"},
-    {0x2020, "DAGGER"},
-    {0x2021, "DOUBLE DAGGER"},
-    {0x2022, "BULLET"},
-    {0x2026, "HORIZONTAL ELLIPSIS"},
-    {0x2030, "PER MILLE SIGN"},
-    {0x203C, "DOUBLE EXCLAMATION MARK"},
-    {0x20AC, "EURO SIGN"},
-    {0x2122, "TRADE MARK SIGN"},
-    {0x2190, "LEFTWARDS ARROW"},
-    {0x2191, "UPWARDS ARROW"},
-    {0x2192, "RIGHTWARDS ARROW"},
-    {0x2193, "DOWNWARDS ARROW"},
-    {0x2194, "LEFT RIGHT ARROW"},
-    {0x2195, "UP DOWN ARROW"},
-    {0x21A8, "UP DOWN ARROW WITH BASE"},
-    {0x221F, "RIGHT ANGLE"},
-    {0x2302, "HOUSE"},
-    {0x25AC, "BLACK RECTANGLE"},
-    {0x25B2, "BLACK UP-POINTING TRIANGLE"},
-    {0x25BA, "BLACK RIGHT-POINTING POINTER"},
-    {0x25BC, "BLACK DOWN-POINTING TRIANGLE"},
-    {0x25C4, "BLACK LEFT-POINTING POINTER"},
-    {0x25CB, "WHITE CIRCLE"},
-    {0x25D8, "INVERSE BULLET"},
-    {0x25D9, "INVERSE WHITE CIRCLE"},
-    {0x263A, "WHITE SMILING FACE"},
-    {0x263B, "BLACK SMILING FACE"},
-    {0x263C, "WHITE SUN WITH RAYS"},
-    {0x2640, "FEMALE SIGN"},
-    {0x2642, "MALE SIGN"},
-    {0x2660, "BLACK SPADE SUIT"},
-    {0x2663, "BLACK CLUB SUIT"},
-    {0x2665, "BLACK HEART SUIT"},
-    {0x2666, "BLACK DIAMOND SUIT"},
-    {0x266A, "EIGHTH NOTE"},
-    {0x266B, "BEAMED EIGHTH NOTES"},
-    {0xFB01, "LATIN SMALL LIGATURE FI"},
-    {0xFB02, "LATIN SMALL LIGATURE FL"},
-    {0xFEFF, "ZERO WIDTH NO-BREAK SPACE"},
-};
-
-constexpr auto kByCode = [](const auto& a, const auto& b) { return a.c < b.c; };
-static_assert(std::is_sorted(std::begin(kFolds), std::end(kFolds), kByCode));
-static_assert(std::is_sorted(std::begin(kNames), std::end(kNames), kByCode));
-
-template <typename Entry, size_t N>
-const Entry* FindByCode(const Entry (&table)[N], char32_t c) {
-  const Entry* it =
-      std::lower_bound(std::begin(table), std::end(table), c,
-                       [](const Entry& entry, char32_t key) { return entry.c < key; });
-  return it != std::end(table) && it->c == c ? it : nullptr;
+bool IsCombiningMark(char32_t c) {
+  return (U_GET_GC_MASK(static_cast<UChar32>(c)) & U_GC_M_MASK) != 0;
 }
 
-std::string_view LigatureFold(char32_t c) {
-  if (c == 0xFB01) return "fi";
-  if (c == 0xFB02) return "fl";
-  return {};
+bool IsLatinLetter(char32_t c) {
+  UErrorCode status = U_ZERO_ERROR;
+  return u_isalpha(static_cast<UChar32>(c)) &&
+         uscript_getScript(static_cast<UChar32>(c), &status) == USCRIPT_LATIN;
+}
+
+const icu::Normalizer2* Instance(const icu::Normalizer2* (*get)(UErrorCode&)) {
+  UErrorCode status = U_ZERO_ERROR;
+  const icu::Normalizer2* form = get(status);
+  if (U_FAILURE(status) || form == nullptr)
+    throw std::runtime_error(std::string("the Unicode normalisation data cannot be loaded: ") +
+                             u_errorName(status));
+  return form;
 }
 
 }  // namespace
 
-MappedChar CharMapper::Map(char32_t c) const {
+CharMapper::CharMapper(bool strict, bool cp437Source)
+    : strict_(strict),
+      cp437Source_(cp437Source),
+      nfc_(Instance(&icu::Normalizer2::getNFCInstance)),
+      nfd_(Instance(&icu::Normalizer2::getNFDInstance)) {}
+
+size_t CharMapper::ClusterEnd(std::u32string_view chars, size_t start) const {
+  size_t end = start + 1;
+  // Below U+0300 every character starts a unit of its own.
+  while (end < chars.size() && chars[end] >= 0x300 &&
+         !nfc_->hasBoundaryBefore(static_cast<UChar32>(chars[end])))
+    ++end;
+  return end;
+}
+
+std::u32string CharMapper::Normalized(const icu::Normalizer2& form,
+                                      std::u32string_view text) const {
+  const icu::UnicodeString source = icu::UnicodeString::fromUTF32(
+      reinterpret_cast<const UChar32*>(text.data()), static_cast<int32_t>(text.size()));
+  UErrorCode status = U_ZERO_ERROR;
+  const icu::UnicodeString result = form.normalize(source, status);
+  if (U_FAILURE(status)) return std::u32string(text);
+  std::u32string out(static_cast<size_t>(result.countChar32()), U'\0');
+  status = U_ZERO_ERROR;
+  result.toUTF32(reinterpret_cast<UChar32*>(out.data()), static_cast<int32_t>(out.size()), status);
+  return out;
+}
+
+MappedChar CharMapper::Map(std::u32string_view cluster) const {
   using Kind = MappedChar::Kind;
-  if (IsControl(c)) return {Kind::kControl, {}};
-  if (!strict_ && !cp437Source_ && c == 0x2022) return {Kind::kFolded, "\xF9"};
-  int b = UnicodeToCp437(c);
-  if (b >= 0) {
-    if (IsReservedByte(b)) return {Kind::kReserved, {}};
-    return {Kind::kByte, std::string(1, static_cast<char>(b))};
+  if (cluster.size() == 1) return MapSingle(cluster[0]);
+  const std::u32string composed = Normalized(*nfc_, cluster);
+  if (composed.size() == 1) return MapSingle(composed[0]);
+  MappedChar mapped;
+  if (!strict_ && FoldLatinLetter(Normalized(*nfd_, composed), mapped)) return mapped;
+  // A mark that composes with nothing: the message names the first character without a form.
+  char32_t named = composed[0];
+  for (char32_t c : composed) {
+    const Kind kind = MapSingle(c).kind;
+    if (kind != Kind::kByte && kind != Kind::kFolded) {
+      named = c;
+      break;
+    }
   }
-  if (!strict_) {
-    if (const Fold* fold = FindByCode(kFolds, c)) return {Kind::kFolded, std::string(fold->plain)};
-    if (std::string_view lig = LigatureFold(c); !lig.empty())
-      return {Kind::kFolded, std::string(lig)};
-  }
-  return {Kind::kUnmappable, {}};
+  return {Kind::kUnmappable, {}, named};
 }
 
-char32_t ComposeWithMark(char32_t base, char32_t mark) {
-  for (const Composition& comp : kCompositions)
-    if (comp.base == base && comp.mark == mark) return comp.letter;
-  return 0;
+MappedChar CharMapper::MapSingle(char32_t c) const {
+  using Kind = MappedChar::Kind;
+  if (IsControl(c)) return {Kind::kControl, {}, c};
+  if (!strict_ && !cp437Source_ && c == 0x2022) return {Kind::kFolded, "\xF9", c};
+  if (const int b = UnicodeToCp437(c); b >= 0) {
+    if (IsReservedByte(b)) return {Kind::kReserved, {}, c};
+    return {Kind::kByte, std::string(1, static_cast<char>(b)), c};
+  }
+  if (strict_ || c < 0xA0) return {Kind::kUnmappable, {}, c};
+  if (const Fold* fold = FindFold(c)) return {Kind::kFolded, std::string(fold->plain), c};
+  // A canonical singleton (OHM SIGN, ANGSTROM SIGN) is the character NFC makes of it.
+  const std::u32string composed = Normalized(*nfc_, std::u32string_view(&c, 1));
+  if (composed.size() == 1 && composed[0] != c) {
+    MappedChar mapped = MapSingle(composed[0]);
+    if (mapped.kind == Kind::kByte || mapped.kind == Kind::kFolded)
+      return {Kind::kFolded, std::move(mapped.bytes), c};
+  }
+  MappedChar mapped;
+  if (FoldLatinLetter(Normalized(*nfd_, std::u32string_view(&c, 1)), mapped)) {
+    mapped.named = c;
+    return mapped;
+  }
+  return {Kind::kUnmappable, {}, c};
 }
 
-std::string DescribeCharacter(char32_t c) {
-  char code[16];
-  std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(c));
-  std::string text = code;
-  if (const Name* name = FindByCode(kNames, c)) {
-    text += ' ';
-    text += name->name;
+// A Latin letter followed by combining marks becomes the longest composed start of it that
+// has a code page 437 form: the letter with the marks the code page has, else the letter.
+bool CharMapper::FoldLatinLetter(std::u32string_view decomposed, MappedChar& mapped) const {
+  using Kind = MappedChar::Kind;
+  if (decomposed.size() < 2 || !IsLatinLetter(decomposed[0])) return false;
+  if (!std::all_of(decomposed.begin() + 1, decomposed.end(), IsCombiningMark)) return false;
+  for (size_t length = decomposed.size() - 1; length >= 1; --length) {
+    const std::u32string part = Normalized(*nfc_, decomposed.substr(0, length));
+    if (part.size() != 1) continue;
+    MappedChar base = MapSingle(part[0]);
+    if (base.kind == Kind::kByte || base.kind == Kind::kFolded) {
+      mapped = {Kind::kFolded, std::move(base.bytes), decomposed[0]};
+      return true;
+    }
   }
-  return text;
+  return false;
 }
 
 }  // namespace reader

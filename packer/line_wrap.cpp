@@ -56,6 +56,33 @@ struct SpanState {
   }
 };
 
+// Where a line may break: a run of blanks, with the markup codes that touch it on either side
+// and the hidden marks after it (a hidden mark before the blanks stays with its word). Every
+// byte of a gap is dropped at a break.
+struct Gap {
+  size_t start;
+  size_t end;
+};
+
+std::vector<Gap> GapsOf(std::string_view line) {
+  std::vector<Gap> gaps;
+  size_t i = 0;
+  while (i < line.size()) {
+    if (line[i] != ' ') {
+      ++i;
+      continue;
+    }
+    size_t start = i;
+    const size_t floor = gaps.empty() ? 0 : gaps.back().end;
+    while (start > floor && IsMarkupCode(static_cast<uint8_t>(line[start - 1]))) --start;
+    size_t end = i;
+    while (end < line.size() && (line[end] == ' ' || ByteColumns(line[end]) == 0)) ++end;
+    gaps.push_back({start, end});
+    i = end;
+  }
+  return gaps;
+}
+
 }  // namespace
 
 int LineColumns(std::string_view line) {
@@ -72,42 +99,42 @@ int LineLength(std::string_view line) {
 
 std::vector<std::string> WrapLine(std::string_view line, int width, int maxLength) {
   if (LineColumns(line) <= width && LineLength(line) <= maxLength) return {std::string(line)};
+  const std::vector<Gap> gaps = GapsOf(line);
+  size_t firstGap = 0;  // the first gap that does not end before the piece
   std::vector<std::string> out;
   SpanState state;
   std::string carried;  // hidden marks met in the blanks of the last break
   size_t pos = 0;
   const size_t n = line.size();
   while (pos < n) {
-    // The longest run from pos that fits, and the last blank inside it. It fits in width
-    // columns, and in maxLength characters together with the codes that open the line and
-    // those that close it.
+    // The longest run from pos that fits, in width columns, and in maxLength characters
+    // together with the codes that open the line and those that close it.
     int columns = 0;
     SpanState run = state;
     int length = static_cast<int>(state.Openers().size() + carried.size());
     size_t end = pos;
-    size_t lastBlank = std::string_view::npos;
     while (end < n && columns + ByteColumns(line[end]) <= width) {
       SpanState after = run;
       after.Apply(line[end]);
       if (end > pos && length + ByteLength(line[end]) + after.OpenCount() > maxLength) break;
-      if (line[end] == ' ') lastBlank = end;
       columns += ByteColumns(line[end]);
       length += ByteLength(line[end]);
       run = after;
       ++end;
     }
+    // Break at the gap the run ends in, else at the last gap inside it (a break needs text
+    // before its gap); with none, the word is cut where the run ends.
     size_t cut = end;
     size_t next = end;
     if (end < n) {
-      size_t breakAt = line[end] == ' ' ? end : lastBlank;
-      if (breakAt != std::string_view::npos) {
-        size_t runStart = breakAt;
-        while (runStart > pos && line[runStart - 1] == ' ') --runStart;
-        if (runStart > pos) {  // a break needs text before its blanks
-          cut = runStart;
-          next = cut;
-          while (next < n && (line[next] == ' ' || ByteColumns(line[next]) == 0)) ++next;
-        }
+      while (firstGap < gaps.size() && gaps[firstGap].end <= pos) ++firstGap;
+      const Gap* chosen = nullptr;
+      for (size_t k = firstGap; k < gaps.size() && gaps[k].start <= end; ++k) {
+        if (gaps[k].start > pos && (gaps[k].start < end || end < gaps[k].end)) chosen = &gaps[k];
+      }
+      if (chosen) {
+        cut = chosen->start;
+        next = chosen->end;
       }
     }
     std::string piece = state.Openers() + carried;
@@ -116,8 +143,8 @@ std::vector<std::string> WrapLine(std::string_view line, int width, int maxLengt
       piece.push_back(line[i]);
       state.Apply(line[i]);
     }
-    // The markup codes among the dropped blanks count only for the state they leave; the
-    // hidden marks among them are kept.
+    // The markup codes in the dropped gap count only for the state they leave; its hidden
+    // marks are kept, at the start of the next line.
     SpanState gap = state;
     for (size_t i = cut; i < next; ++i) {
       if (line[i] == kHiddenMark) carried.push_back(line[i]);

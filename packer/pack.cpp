@@ -8,7 +8,9 @@
 #include "manuscript/manuscript_header.h"
 #include "manuscript/phrase_table.h"
 #include "packer/char_mapping.h"
+#include "packer/char_names.h"
 #include "packer/line_wrap.h"
+#include "packer/shown_text.h"
 #include "packer/source_text.h"
 
 namespace reader {
@@ -18,7 +20,7 @@ namespace {
 using namespace header_layout;
 
 constexpr int kMaxLineLength = 255;
-constexpr int kMaxErrors = 100;
+constexpr size_t kMaxErrors = 100;
 constexpr int kMinWrap = 20;
 constexpr int kMaxWrap = 255;
 constexpr char kLiteralMarker = 1;
@@ -60,21 +62,38 @@ class Packer {
         options_(options),
         mapper_(options.strict, options.encoding == SourceEncoding::kCp437) {}
 
-  PackResult Run(std::string_view bytes);
+  PackResult Run(std::string_view bytes) {
+    Pack(bytes);
+    ReportErrors();
+    if (!result_.ok()) result_.image.clear();
+    return std::move(result_);
+  }
 
  private:
+  // Errors are found in several passes; they are reported by line, the first kMaxErrors of
+  // them (the list is cut back as it grows, so that a manuscript of faults takes no memory).
   void Error(int line, const std::string& what) {
-    if (static_cast<int>(result_.errors.size()) == kMaxErrors)
-      result_.errors.push_back(fileName_ + ": too many errors; the rest are not shown");
-    if (static_cast<int>(result_.errors.size()) > kMaxErrors) return;
-    result_.errors.push_back(fileName_ + ":" + std::to_string(line) + ": " + what);
+    ++errorCount_;
+    errors_.push_back({line, fileName_ + ":" + std::to_string(line) + ": " + what});
+    if (errors_.size() >= 2 * kMaxErrors) KeepFirstErrors();
   }
+  void KeepFirstErrors() {
+    std::stable_sort(errors_.begin(), errors_.end(),
+                     [](const LineError& a, const LineError& b) { return a.line < b.line; });
+    if (errors_.size() > kMaxErrors) errors_.resize(kMaxErrors);
+  }
+  void ReportErrors() {
+    KeepFirstErrors();
+    for (LineError& error : errors_) result_.errors.push_back(std::move(error.text));
+    if (errorCount_ > kMaxErrors)
+      result_.errors.push_back(fileName_ + ": too many errors; the rest are not shown");
+  }
+  void Pack(std::string_view bytes);
   void Warning(int line, const std::string& what) {
     result_.warnings.push_back(fileName_ + ":" + std::to_string(line) + ": warning: " + what);
   }
 
-  std::u32string Compose(const std::u32string& chars) const;
-  bool MapChar(const SourceLine& line, size_t column, char32_t c, std::string& out,
+  bool MapChar(const SourceLine& line, size_t column, std::u32string_view cluster, std::string& out,
                bool& warnedControl);
   std::optional<std::string> MapHeaderText(const SourceLine& line, const std::u32string& chars,
                                            size_t firstColumn);
@@ -101,34 +120,30 @@ class Packer {
   Once titleOnce_, schemeOnce_, marginOnce_, menuStyleOnce_, outputOnce_, phrasesOnce_, menuOnce_,
       wrapOnce_;
   int firstHiddenLine_ = 0;
+  int textLineCount_ = 0;  // every text line, also those past the limit that lines_ does not keep
+
+  struct LineError {
+    int line;
+    std::string text;
+  };
+  std::vector<LineError> errors_;
+  size_t errorCount_ = 0;
 };
 
-std::u32string Packer::Compose(const std::u32string& chars) const {
-  std::u32string out;
-  out.reserve(chars.size());
-  for (char32_t c : chars) {
-    if (!out.empty() && c >= 0x0300 && c <= 0x036F) {
-      if (char32_t letter = ComposeWithMark(out.back(), c)) {
-        out.back() = letter;
-        continue;
-      }
-    }
-    out.push_back(c);
-  }
-  return out;
-}
-
-// Appends the code page 437 form of c; reports it and returns false when there is none.
-bool Packer::MapChar(const SourceLine& line, size_t column, char32_t c, std::string& out,
-                     bool& warnedControl) {
-  MappedChar mapped = mapper_.Map(c);
-  const std::string where = " at column " + std::to_string(column);
+// Appends the code page 437 form of a character and the combining marks after it; reports it
+// and returns false when there is none.
+bool Packer::MapChar(const SourceLine& line, size_t column, std::u32string_view cluster,
+                     std::string& out, bool& warnedControl) {
+  const MappedChar mapped = mapper_.Map(cluster);
+  const char32_t c = mapped.named;
+  // Built only for a message: most characters need none.
+  const auto where = [column] { return " at column " + std::to_string(column); };
   switch (mapped.kind) {
     case MappedChar::Kind::kByte: {
       auto b = static_cast<uint8_t>(mapped.bytes[0]);
       if (IsPrinterControlByte(b) && !warnedControl) {
         warnedControl = true;
-        Warning(line.number, DescribeCharacter(c) + where + " is the printer control byte " +
+        Warning(line.number, DescribeCharacter(c) + where() + " is the printer control byte " +
                                  std::to_string(b) + "; printing and files get that byte as it is");
       }
       out += mapped.bytes;
@@ -139,16 +154,16 @@ bool Packer::MapChar(const SourceLine& line, size_t column, char32_t c, std::str
       out += mapped.bytes;
       return true;
     case MappedChar::Kind::kReserved:
-      Error(line.number, DescribeCharacter(c) + where +
+      Error(line.number, DescribeCharacter(c) + where() +
                              " cannot stand in the text: its code page 437 byte is a markup, tab "
                              "or line-end code");
       return false;
     case MappedChar::Kind::kControl:
-      Error(line.number,
-            "the control character " + DescribeCharacter(c) + where + " cannot stand in the text");
+      Error(line.number, "the control character " + DescribeCharacter(c) + where() +
+                             " cannot stand in the text");
       return false;
     case MappedChar::Kind::kUnmappable:
-      Error(line.number, DescribeCharacter(c) + where + " has no code page 437 form" +
+      Error(line.number, DescribeCharacter(c) + where() + " has no code page 437 form" +
                              (options_.strict ? " (--strict folds nothing)" : ""));
       return false;
   }
@@ -161,14 +176,20 @@ std::optional<std::string> Packer::MapHeaderText(const SourceLine& line,
   std::string out;
   bool ok = true;
   bool warned = false;
-  for (size_t i = 0; i < chars.size(); ++i) {
+  size_t marks = 0;  // combining marks so far, which take no column of their own
+  for (size_t i = 0; i < chars.size();) {
+    const size_t column = firstColumn + i - marks;
     if (chars[i] == '\t') {
-      Error(line.number, "a tab at column " + std::to_string(firstColumn + i) +
-                             " cannot stand in a directive's text");
+      Error(line.number,
+            "a tab at column " + std::to_string(column) + " cannot stand in a directive's text");
       ok = false;
+      ++i;
       continue;
     }
-    ok = MapChar(line, firstColumn + i, chars[i], out, warned) && ok;
+    const size_t end = mapper_.ClusterEnd(chars, i);
+    ok = MapChar(line, column, std::u32string_view(chars).substr(i, end - i), out, warned) && ok;
+    marks += end - i - 1;
+    i = end;
   }
   if (!ok) return std::nullopt;
   return out;
@@ -177,6 +198,7 @@ std::optional<std::string> Packer::MapHeaderText(const SourceLine& line,
 void Packer::TextLineFrom(const SourceLine& line, const std::u32string& chars, size_t firstColumn) {
   std::string out;
   bool warned = false;
+  size_t marks = 0;  // combining marks so far, which take no column of their own
   for (size_t i = 0; i < chars.size(); ++i) {
     char32_t c = chars[i];
     if (c == '<') {
@@ -205,10 +227,18 @@ void Packer::TextLineFrom(const SourceLine& line, const std::u32string& chars, s
       out.push_back(kHiddenMark);
       continue;
     }
-    MapChar(line, firstColumn + i, c, out, warned);
+    const size_t end = mapper_.ClusterEnd(chars, i);
+    MapChar(line, firstColumn + i - marks, std::u32string_view(chars).substr(i, end - i), out,
+            warned);
+    marks += end - i - 1;
+    i = end - 1;
   }
   // A line with a fault still counts as a line, so that it raises no faults of its sections.
-  lines_.push_back({line.number, std::move(out)});
+  // Past the most a volume holds, the lines are only counted: the manuscript is too long
+  // whatever they hold, and a huge one takes no memory for them.
+  ++textLineCount_;
+  if (lines_.size() <= static_cast<size_t>(kMaxLines))
+    lines_.push_back({line.number, std::move(out)});
 }
 
 bool Packer::TakeOnce(Once& once, const std::string& name, int line) {
@@ -232,6 +262,7 @@ bool ParseNumber(const std::string& text, int low, int high, int& value) {
   return true;
 }
 
+// The value as directives compare it: a character past ASCII matches no keyword or number.
 std::string Ascii(const std::u32string& chars) {
   std::string s;
   for (char32_t c : chars) s.push_back(c < 0x80 ? static_cast<char>(c) : '?');
@@ -242,7 +273,7 @@ void Packer::Directive(const SourceLine& line) {
   const std::u32string& chars = line.chars;
   size_t nameEnd = 1;
   while (nameEnd < chars.size() && chars[nameEnd] != ' ' && chars[nameEnd] != '\t') ++nameEnd;
-  const std::string name = Ascii(chars.substr(0, nameEnd));
+  const std::string name = ShownText(std::u32string_view(chars).substr(0, nameEnd));
   size_t valueStart = nameEnd;
   while (valueStart < chars.size() && (chars[valueStart] == ' ' || chars[valueStart] == '\t'))
     ++valueStart;
@@ -250,6 +281,7 @@ void Packer::Directive(const SourceLine& line) {
   while (valueEnd > valueStart && chars[valueEnd - 1] == ' ') --valueEnd;
   const std::u32string value = chars.substr(valueStart, valueEnd - valueStart);
   const std::string word = Ascii(value);
+  const std::string shownWord = ShownText(value);
   const int n = line.number;
   const size_t column = valueStart + 1;
 
@@ -272,7 +304,7 @@ void Packer::Directive(const SourceLine& line) {
     if (!TakeOnce(once, name, n)) return;
     if (!ParseNumber(word, low, high, target))
       Error(n, name + " takes a number from " + std::to_string(low) + " to " +
-                   std::to_string(high) + ", not \"" + word + "\"");
+                   std::to_string(high) + ", not \"" + shownWord + "\"");
   };
   auto onOff = [&](Once& once, bool& target) {
     if (!TakeOnce(once, name, n)) return;
@@ -281,7 +313,7 @@ void Packer::Directive(const SourceLine& line) {
     else if (word == "off")
       target = false;
     else
-      Error(n, name + " takes on or off, not \"" + word + "\"");
+      Error(n, name + " takes on or off, not \"" + shownWord + "\"");
   };
 
   if (name == "@title") {
@@ -310,7 +342,7 @@ void Packer::Directive(const SourceLine& line) {
     static const char* const kRights[] = {"none", "print", "file", "both"};
     auto it = std::find(std::begin(kRights), std::end(kRights), word);
     if (it == std::end(kRights))
-      Error(n, "@output takes none, print, file or both, not \"" + word + "\"");
+      Error(n, "@output takes none, print, file or both, not \"" + shownWord + "\"");
     else
       outputRights_ = static_cast<int>(it - std::begin(kRights));
   } else if (name == "@phrases") {
@@ -322,17 +354,17 @@ void Packer::Directive(const SourceLine& line) {
     if (word == "off") {
       wrap_ = 0;
     } else if (!ParseNumber(word, kMinWrap, kMaxWrap, wrap_)) {
-      Error(n, "@wrap takes a width from 20 to 255 or off, not \"" + word + "\"");
+      Error(n, "@wrap takes a width from 20 to 255 or off, not \"" + shownWord + "\"");
     }
   } else if (name == "@section") {
-    if (!sections_.empty() && sections_.back().firstLine == static_cast<int>(lines_.size())) {
+    if (!sections_.empty() && sections_.back().firstLine == textLineCount_) {
       Error(sections_.back().source,
             "@section has no text line before the next @section (line " + std::to_string(n) + ")");
     }
     if (auto text = textValue(kMenuEntryCapacity, "entry", 1))
-      sections_.push_back({n, *text, static_cast<int>(lines_.size())});
+      sections_.push_back({n, *text, textLineCount_});
     else
-      sections_.push_back({n, std::string(), static_cast<int>(lines_.size())});
+      sections_.push_back({n, std::string(), textLineCount_});
   } else {
     Error(n, "unknown directive " + name + " (a text line that begins with @ is written @@)");
   }
@@ -343,11 +375,11 @@ void Packer::CheckLimits(int sourceLines) {
     Error(wrapOnce_.line, "@wrap " + std::to_string(wrap_) + " with @margin " +
                               std::to_string(margin_) + " passes " +
                               std::to_string(kMaxLineLength) + " characters a line");
-  if (lines_.empty()) {
+  if (textLineCount_ == 0) {
     Error(std::max(sourceLines, 1), "the manuscript has no text lines; a volume needs one");
     return;
   }
-  if (!sections_.empty() && sections_.back().firstLine == static_cast<int>(lines_.size()))
+  if (!sections_.empty() && sections_.back().firstLine == textLineCount_)
     Error(sections_.back().source, "@section has no text line after it");
   if (static_cast<int>(sections_.size()) > kMaxSections) {
     Error(sections_[kMaxSections].source, "more than 140 sections; a volume holds at most 140");
@@ -369,18 +401,24 @@ void Packer::CheckLimits(int sourceLines) {
   }
 }
 
+// The file name without its folder and extension, folded like text; a name that is not UTF-8
+// is taken as Latin-1, the usual older encoding of file names.
 std::string Packer::DefaultTitle() const {
   std::string base = fileName_;
   if (size_t slash = base.find_last_of('/'); slash != std::string::npos) base.erase(0, slash + 1);
   if (size_t dot = base.find_last_of('.'); dot != std::string::npos && dot > 0) base.erase(dot);
   SourceText decoded = DecodeSourceText(base, SourceEncoding::kUtf8);
+  if (!decoded.error.empty()) decoded = DecodeSourceText(base, SourceEncoding::kLatin1);
   std::string title;
   if (!decoded.lines.empty()) {
-    CharMapper mapper(false, false);
-    for (char32_t c : decoded.lines[0].chars) {
-      MappedChar mapped = mapper.Map(c);
+    const CharMapper mapper(false, false);  // the name is folded even under --strict
+    const std::u32string_view chars = decoded.lines[0].chars;
+    for (size_t i = 0; i < chars.size();) {
+      const size_t end = mapper.ClusterEnd(chars, i);
+      const MappedChar mapped = mapper.Map(chars.substr(i, end - i));
       if (mapped.kind == MappedChar::Kind::kByte || mapped.kind == MappedChar::Kind::kFolded)
         title += mapped.bytes;
+      i = end;
     }
   }
   if (title.size() > static_cast<size_t>(kShortTitleCapacity)) title.resize(kShortTitleCapacity);
@@ -435,7 +473,10 @@ void Packer::BuildImage() {
   header.setBlockCount(static_cast<uint8_t>(blocks.size()));
   header.setLeftMargin(static_cast<uint8_t>(margin_));
   header.setSchemeNumber(static_cast<uint8_t>(scheme_));
-  header.setShortTitle(title_ ? *title_ : DefaultTitle());
+  const std::string title = title_ ? *title_ : DefaultTitle();
+  if (title.empty() && !title_)
+    result_.warnings.push_back(fileName_ + ": warning: the file name gives no title; give @title");
+  header.setShortTitle(title);
   header.setTitleLineCount(static_cast<uint8_t>(titleLines_.size()));
   for (size_t k = 0; k < titleLines_.size(); ++k)
     header.setTitleLine(static_cast<int>(k) + 1, titleLines_[k]);
@@ -470,14 +511,16 @@ void Packer::WrapLines() {
       wrapped.push_back({lines_[k].source, std::move(piece)});
   }
   firstPiece[lines_.size()] = static_cast<int>(wrapped.size());
-  for (SectionMark& section : sections_) section.firstLine = firstPiece[section.firstLine];
+  // Sections after the lines kept (a manuscript past the limit) start after the last piece.
+  for (SectionMark& section : sections_)
+    section.firstLine = firstPiece[std::min<size_t>(section.firstLine, lines_.size())];
+  textLineCount_ += static_cast<int>(wrapped.size() - lines_.size());
   lines_ = std::move(wrapped);
 }
 
-PackResult Packer::Run(std::string_view bytes) {
-  SourceText source = DecodeSourceText(bytes, options_.encoding);
-  for (const SourceLine& raw : source.lines) {
-    SourceLine line{raw.number, Compose(raw.chars)};
+void Packer::Pack(std::string_view bytes) {
+  SourceLines source(bytes, options_.encoding);
+  for (SourceLine line; source.Next(line);) {
     if (!line.chars.empty() && line.chars[0] == '@') {
       if (line.chars.size() >= 2 && line.chars[1] == '@')
         TextLineFrom(line, line.chars.substr(1), 2);
@@ -487,21 +530,18 @@ PackResult Packer::Run(std::string_view bytes) {
     }
     TextLineFrom(line, line.chars, 1);
   }
-  if (!source.error.empty()) {
-    Error(source.errorLine, source.error);
-    return std::move(result_);
+  if (!source.error().empty()) {
+    Error(source.errorLine(), source.error());
+    return;
   }
   if (wrap_ > 0) WrapLines();
-  CheckLimits(static_cast<int>(source.lines.size()));
+  CheckLimits(source.count());
   PackStats& stats = result_.stats;
   stats.lines = static_cast<int>(lines_.size());
   stats.sections = static_cast<int>(sections_.size());
   for (const TextLine& line : lines_) stats.textBytes += static_cast<long>(line.bytes.size()) + 1;
-  if (result_.ok()) BuildImage();
-  if (!result_.ok()) {
-    result_.image.clear();
-    return std::move(result_);
-  }
+  if (errors_.empty()) BuildImage();
+  if (!errors_.empty()) return;
   for (TextLine& line : lines_) result_.lines.push_back(std::move(line.bytes));
   if (stats.hiddenMarks > 0)
     Warning(firstHiddenLine_, std::to_string(stats.hiddenMarks) +
@@ -510,7 +550,6 @@ PackResult Packer::Run(std::string_view bytes) {
   if (stats.folded > 0)
     result_.notes.push_back(fileName_ + ": folded " + std::to_string(stats.folded) +
                             " character(s) to plain forms");
-  return std::move(result_);
 }
 
 }  // namespace

@@ -1,13 +1,11 @@
 #include "packer/pack_command.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
+#include <new>
 #include <optional>
+#include <stdexcept>
 
-#include "packer/atomic_file.h"
+#include "host/atomic_file.h"
+#include "packer/manuscript_file.h"
 #include "packer/pack.h"
 
 #ifndef READER_VERSION
@@ -42,29 +40,30 @@ int Usage(std::ostream& err, const std::string& what) {
   return 2;
 }
 
-// Reads with plain system calls, so that every failure (a folder, a read error) is reported
-// with its reason instead of ending the program.
-bool ReadWholeFile(const std::string& path, std::string& bytes, std::string& error) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    error = std::strerror(errno);
-    return false;
+// Reads, packs and writes one manuscript.
+int PackFile(const std::string& manuscript, const std::optional<std::string>& image, bool stats,
+             const PackOptions& options, std::ostream& out, std::ostream& err) {
+  ManuscriptFile file;
+  std::string error;
+  if (!ReadManuscriptFile(manuscript, file, error)) {
+    err << manuscript << ": " << error << "\n";
+    return 1;
   }
-  bytes.clear();
-  char chunk[65536];
-  for (;;) {
-    const ssize_t n = ::read(fd, chunk, sizeof chunk);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      error = std::strerror(errno);
-      ::close(fd);
-      return false;
-    }
-    if (n == 0) break;
-    bytes.append(chunk, static_cast<size_t>(n));
+  if (image && IsFileRead(*image, file)) {
+    err << *image << ": the output is the manuscript itself\n";
+    return 1;
   }
-  ::close(fd);
-  return true;
+  PackResult result = PackManuscript(file.bytes, manuscript, options);
+  for (const std::string& line : result.errors) err << line << "\n";
+  for (const std::string& line : result.warnings) err << line << "\n";
+  if (!result.ok()) return 1;
+  for (const std::string& line : result.notes) err << line << "\n";
+  if (image && !WriteFileAtomically(*image, result.image, error)) {
+    err << *image << ": cannot write the image: " << error << "\n";
+    return 1;
+  }
+  if (stats) out << FormatStats(result.stats);
+  return 0;
 }
 
 }  // namespace
@@ -113,23 +112,17 @@ int RunPackCommand(const std::vector<std::string>& args, std::ostream& out, std:
   if (!manuscript) return Usage(err, "no manuscript given");
   if (!image && !stats) return Usage(err, "no image given (-o IMAGE) and no --stats");
 
-  std::string bytes;
-  std::string error;
-  if (!ReadWholeFile(*manuscript, bytes, error)) {
-    err << *manuscript << ": cannot read the manuscript: " << error << "\n";
+  // Memory runs out only on a manuscript far beyond any volume, or under a tight limit: that is
+  // a message like any other failure, never an abort.
+  try {
+    return PackFile(*manuscript, image, stats, options, out, err);
+  } catch (const std::bad_alloc&) {
+    err << *manuscript << ": not enough memory to pack the manuscript\n";
+    return 1;
+  } catch (const std::runtime_error& e) {  // the Unicode data cannot be loaded
+    err << "reader-pack: " << e.what() << "\n";
     return 1;
   }
-  PackResult result = PackManuscript(bytes, *manuscript, options);
-  for (const std::string& line : result.errors) err << line << "\n";
-  for (const std::string& line : result.warnings) err << line << "\n";
-  if (!result.ok()) return 1;
-  for (const std::string& line : result.notes) err << line << "\n";
-  if (image && !WriteFileAtomically(*image, result.image, error)) {
-    err << *image << ": cannot write the image: " << error << "\n";
-    return 1;
-  }
-  if (stats) out << FormatStats(result.stats);
-  return 0;
 }
 
 }  // namespace reader

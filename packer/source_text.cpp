@@ -1,5 +1,7 @@
 #include "packer/source_text.h"
 
+#include <unicode/utf8.h>
+
 #include <cstdio>
 
 #include "host/cp437.h"
@@ -21,76 +23,50 @@ std::string ByteText(unsigned char b) {
   return buf;
 }
 
-// Decodes one UTF-8 sequence at bytes[i]; returns its length, or 0 when it is not valid.
-size_t DecodeUtf8(std::string_view bytes, size_t i, char32_t& out) {
-  const auto byte = [&](size_t k) { return static_cast<unsigned char>(bytes[k]); };
-  unsigned char b0 = byte(i);
-  if (b0 < 0x80) {
-    out = b0;
-    return 1;
-  }
-  size_t length;
-  char32_t c;
-  char32_t minimum;
-  if (b0 >= 0xC2 && b0 <= 0xDF) {
-    length = 2, c = b0 & 0x1F, minimum = 0x80;
-  } else if (b0 >= 0xE0 && b0 <= 0xEF) {
-    length = 3, c = b0 & 0x0F, minimum = 0x800;
-  } else if (b0 >= 0xF0 && b0 <= 0xF4) {
-    length = 4, c = b0 & 0x07, minimum = 0x10000;
-  } else {
-    return 0;
-  }
-  if (i + length > bytes.size()) return 0;
-  for (size_t k = 1; k < length; ++k) {
-    unsigned char b = byte(i + k);
-    if ((b & 0xC0) != 0x80) return 0;
-    c = (c << 6) | (b & 0x3F);
-  }
-  if (c < minimum || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return 0;
-  out = c;
-  return length;
-}
-
 }  // namespace
 
-SourceText DecodeSourceText(std::string_view bytes, SourceEncoding encoding) {
-  SourceText text;
-  size_t i = 0;
-  if (encoding == SourceEncoding::kUtf8 && bytes.substr(0, 3) == "\xEF\xBB\xBF") i = 3;
-  SourceLine line{1, {}};
-  bool pendingLine = false;  // characters (or nothing) since the last line end
-  while (i < bytes.size()) {
-    unsigned char b = static_cast<unsigned char>(bytes[i]);
+SourceLines::SourceLines(std::string_view bytes, SourceEncoding encoding)
+    : bytes_(bytes), encoding_(encoding) {
+  if (encoding == SourceEncoding::kUtf8 && bytes.substr(0, 3) == "\xEF\xBB\xBF") at_ = 3;
+}
+
+bool SourceLines::Next(SourceLine& line) {
+  if (at_ >= bytes_.size() || !error_.empty()) return false;
+  line.number = ++lineNumber_;
+  line.chars.clear();
+  while (at_ < bytes_.size()) {
+    const auto b = static_cast<unsigned char>(bytes_[at_]);
     if (b == '\n' || b == '\r') {
-      text.lines.push_back(std::move(line));
-      line = SourceLine{static_cast<int>(text.lines.size()) + 1, {}};
-      pendingLine = false;
-      i += (b == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') ? 2 : 1;
-      continue;
+      at_ += (b == '\r' && at_ + 1 < bytes_.size() && bytes_[at_ + 1] == '\n') ? 2 : 1;
+      return true;
     }
-    pendingLine = true;
     char32_t c = b;
     size_t length = 1;
-    switch (encoding) {
-      case SourceEncoding::kUtf8:
-        length = DecodeUtf8(bytes, i, c);
-        if (length == 0) {
-          text.errorLine = line.number;
-          text.error = "not valid UTF-8 (byte " + ByteText(b) + " at column " +
-                       std::to_string(line.chars.size() + 1) +
-                       "); for another encoding give --encoding cp1252, latin1 or cp437";
-          return text;
+    switch (encoding_) {
+      case SourceEncoding::kUtf8: {
+        // ICU's checked decoding: no overlong forms, surrogates or codes past U+10FFFF.
+        const auto* data = reinterpret_cast<const uint8_t*>(bytes_.data());
+        const auto size = static_cast<int32_t>(bytes_.size());
+        auto at = static_cast<int32_t>(at_);
+        UChar32 decoded = 0;
+        U8_NEXT(data, at, size, decoded);
+        if (decoded < 0) {
+          error_ = "not valid UTF-8 (byte " + ByteText(b) + " at column " +
+                   std::to_string(line.chars.size() + 1) +
+                   "); for another encoding give --encoding cp1252, latin1 or cp437";
+          return false;
         }
+        c = static_cast<char32_t>(decoded);
+        length = static_cast<size_t>(at) - at_;
         break;
+      }
       case SourceEncoding::kCp1252:
         if (b >= 0x80 && b < 0xA0) {
           c = kCp1252High[b - 0x80];
           if (c == 0) {
-            text.errorLine = line.number;
-            text.error = "byte " + ByteText(b) + " at column " +
-                         std::to_string(line.chars.size() + 1) + " is not a cp1252 character";
-            return text;
+            error_ = "byte " + ByteText(b) + " at column " + std::to_string(line.chars.size() + 1) +
+                     " is not a cp1252 character";
+            return false;
           }
         }
         break;
@@ -101,9 +77,17 @@ SourceText DecodeSourceText(std::string_view bytes, SourceEncoding encoding) {
         break;
     }
     line.chars.push_back(c);
-    i += length;
+    at_ += length;
   }
-  if (pendingLine) text.lines.push_back(std::move(line));
+  return true;  // the last line, without a line end
+}
+
+SourceText DecodeSourceText(std::string_view bytes, SourceEncoding encoding) {
+  SourceText text;
+  SourceLines lines(bytes, encoding);
+  for (SourceLine line; lines.Next(line);) text.lines.push_back(line);
+  text.error = lines.error();
+  text.errorLine = lines.errorLine();
   return text;
 }
 

@@ -21,6 +21,26 @@ struct SourceText {
   std::string error;
 };
 
+// The manuscript's lines one at a time, so that only the line at hand is held as characters:
+// LF, CR LF or a lone CR end a line, a leading byte-order mark is dropped, and decoding stops
+// at the first bad byte.
+class SourceLines {
+ public:
+  SourceLines(std::string_view bytes, SourceEncoding encoding);
+  // The next line; false at the end, or at a bad byte (error() then says what is wrong).
+  bool Next(SourceLine& line);
+  int count() const { return lineNumber_; }  // lines begun so far
+  const std::string& error() const { return error_; }
+  int errorLine() const { return error_.empty() ? 0 : lineNumber_; }
+
+ private:
+  std::string_view bytes_;
+  SourceEncoding encoding_;
+  size_t at_ = 0;
+  int lineNumber_ = 0;
+  std::string error_;
+};
+
 // Splits the manuscript into lines (LF, CR LF or a lone CR end a line) and decodes each to
 // characters; a leading byte-order mark is dropped. Decoding stops at the first bad byte.
 SourceText DecodeSourceText(std::string_view bytes, SourceEncoding encoding);

@@ -222,7 +222,11 @@ void FindText(Reader& r) {
     DrawBars(r);
     return;
   }
+  RunSearch(r);
+}
 
+void RunSearch(Reader& r) {
+  ReaderState& s = r.state;
   r.screen.WriteAttrString(1, s.screenRows, s.promptAttr, " Searching (    ) ");
 
   const uint32_t start = s.repeatSearch ? s.resumeLine : s.globalSearch ? 1u : s.searchFirst;

@@ -11,6 +11,9 @@ struct Reader;
 // a hit puts the hit line on row 12 (or on the first page) and marks the found characters in
 // findAttr; a miss shows a message for 1.5 seconds. Returns with the reader screen complete.
 void FindText(Reader& r);
+// FindText after its questions: the search for searchPattern over searchFirst..searchLast (from
+// resumeLine when repeating), the hit placed and marked, or the failure message.
+void RunSearch(Reader& r);
 
 // The progress of a search at searchLine over rangeFirst..rangeLast in whole per cent: the
 // lines before searchLine over the lines of the range, rounded half away from zero. The

@@ -4,6 +4,7 @@
 
 #include "console/upper_case.h"
 #include "host/key_codes.h"
+#include "ui/mouse_keys.h"
 #include "ui/text_window.h"
 
 namespace reader {
@@ -183,7 +184,16 @@ void ChooseMenuEntry(Reader& r, ContentsMenu& menu) {
 
   uint8_t key = 0;
   for (;;) {
-    key = r.input.ReadKeyCode();
+    if (const std::optional<MouseEvent> mouse = r.input.ReadKeyCodeOrMouse(key)) {
+      const std::optional<MenuMouseKey> mouseKey = MenuKeyForMouse(r, menu.layout, *mouse);
+      if (!mouseKey) continue;
+      if (mouseKey->entry != 0) {
+        DrawMenuEntry(r, menu);
+        s.menuSelection = static_cast<uint8_t>(mouseKey->entry);
+      }
+      key = mouseKey->key.code;
+      s.extendedKey = mouseKey->key.extended;
+    }
     DrawMenuEntry(r, menu);
     if (s.extendedKey) {
       s.menuSelection =

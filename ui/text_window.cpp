@@ -35,15 +35,11 @@ int TextRows(const ReaderState& s) {
 
 }  // namespace
 
-void DrawBars(Reader& r) {
-  const ManuscriptHeader& header = r.volume.header;
-  const ReaderState& s = r.state;
+std::string TopBarCommands(const ManuscriptHeader& header) {
+  return header.menuEntryCount() > 0 ? " <I>nfo, <M>enu " : "         <I>nfo ";
+}
 
-  std::string top = header.shortTitle();
-  top.resize(kTitleWidth, ' ');
-  top += header.menuEntryCount() > 0 ? " <I>nfo, <M>enu " : "         <I>nfo ";
-  r.screen.WriteAttrString(1, 1, s.barAttr, top);
-
+std::string BottomBarText(const ManuscriptHeader& header) {
   std::string bottom = " L: ";
   bottom += ScreenLayer::FillString(' ', 10);
   bottom += kUpArrow;
@@ -54,7 +50,19 @@ void DrawBars(Reader& r) {
   output.resize(kOutputFieldWidth, ' ');
   bottom += output;
   bottom += " <Q>uit ";
-  WriteCentredText(r, 1, 80, s.screenRows, s.barAttr, bottom);
+  return bottom;
+}
+
+void DrawBars(Reader& r) {
+  const ManuscriptHeader& header = r.volume.header;
+  const ReaderState& s = r.state;
+
+  std::string top = header.shortTitle();
+  top.resize(kTitleWidth, ' ');
+  top += TopBarCommands(header);
+  r.screen.WriteAttrString(1, 1, s.barAttr, top);
+
+  WriteCentredText(r, 1, 80, s.screenRows, s.barAttr, BottomBarText(header));
 
   DrawStatus(r);
 }

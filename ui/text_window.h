@@ -1,17 +1,23 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace reader {
 
 struct Reader;
+class ManuscriptHeader;
 
 // The reader screen: the top bar on row 1, text rows 2 to screenRows - 1, the bottom bar on
 // row screenRows.
 
 // Draws both bars completely, then the status fields.
 void DrawBars(Reader& r);
+// The bars' fixed texts: the top bar's command piece (columns 65 to 80) and the whole bottom
+// bar (80 characters, at column 1) before the status field is written over it.
+std::string TopBarCommands(const ManuscriptHeader& header);
+std::string BottomBarText(const ManuscriptHeader& header);
 // The last line on screen with its percentage of the volume (bottom bar, columns 4 to 13), and
 // the current section's entry centred in columns 23 to 64 of the top bar.
 void DrawStatus(Reader& r);

@@ -15,7 +15,8 @@ struct ScriptedKey {
   int polls;
 };
 
-// Keys from a script, a virtual clock, a bell counter and captured standard output.
+// Keys and mouse events from a script, a virtual clock, a bell counter and captured standard
+// output and standard error.
 class ScriptedBackend : public ConsoleBackend {
  public:
   bool KeyWaiting() override {
@@ -43,6 +44,8 @@ class ScriptedBackend : public ConsoleBackend {
   }
   void Bell() override { ++bells; }
   void WriteStdout(std::string_view text) override { standardOutput.append(text); }
+  void WriteStderr(std::string_view text) override { standardError.append(text); }
+  void TrackMouse() override { mouseTracked = true; }
   int PendingSignal() override {
     const int sig = signal;
     signal = 0;
@@ -54,6 +57,8 @@ class ScriptedBackend : public ConsoleBackend {
   uint64_t elapsedMs = 0;
   int bells = 0;
   std::string standardOutput;
+  std::string standardError;
+  bool mouseTracked = false;
   int signal = 0;
   bool tested = false;
   std::function<void()> keyWaitHook;
@@ -147,6 +152,12 @@ void HeadlessHost::Key(uint8_t code, int polls) {
 void HeadlessHost::Extended(uint8_t scanCode, int polls) {
   impl_->backend.keys.push_back({KeyEvent{scanCode, true}, polls});
 }
+void HeadlessHost::Mouse(MouseEvent event, int polls) {
+  impl_->backend.keys.push_back({KeyEvent(event), polls});
+}
+bool HeadlessHost::mouseTracked() const {
+  return impl_->backend.mouseTracked;
+}
 size_t HeadlessHost::pendingKeys() const {
   return impl_->backend.keys.size();
 }
@@ -192,6 +203,9 @@ int HeadlessHost::bells() const {
 }
 const std::string& HeadlessHost::standardOutput() const {
   return impl_->backend.standardOutput;
+}
+const std::string& HeadlessHost::standardError() const {
+  return impl_->backend.standardError;
 }
 const std::string& HeadlessHost::printedBytes() const {
   return impl_->printer.bytes_;

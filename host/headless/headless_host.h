@@ -15,8 +15,8 @@ namespace reader {
 // Thrown by the headless host when the program waits for a key and the script has none left.
 struct ScriptExhausted {};
 
-// The host for tests: scripted keys in; every cell, the cursor, the recorded port writes and
-// BIOS calls, the printed bytes and standard output out. Its clock is virtual.
+// The host for tests: scripted keys and mouse events in; every cell, the cursor, the recorded port
+// writes and BIOS calls, the printed bytes and standard output out. Its clock is virtual.
 class HeadlessHost {
  public:
   struct Options {
@@ -41,6 +41,8 @@ class HeadlessHost {
   void Type(std::string_view characters, int polls = 0);  // character keys, one per byte
   void Key(uint8_t code, int polls = 0);                  // one character key
   void Extended(uint8_t scanCode, int polls = 0);         // one extended key
+  void Mouse(MouseEvent event, int polls = 0);            // one mouse event, in line with keys
+  bool mouseTracked() const;  // the program asked for mouse events (TrackMouse)
   size_t pendingKeys() const;
   int keyTests() const;  // how many times the keyboard was tested so far
   // A signal from outside (SIGTERM, ...) that the next key read or key test finds pending.
@@ -61,6 +63,7 @@ class HeadlessHost {
   uint64_t elapsedMs() const;
   int bells() const;
   const std::string& standardOutput() const;
+  const std::string& standardError() const;
   const std::string& printedBytes() const;
   int printRuns() const;             // EndRun calls
   void setPrinterReady(bool ready);  // ready at start

@@ -20,6 +20,8 @@ int terminalFd = -1;
 termios savedModes;
 char resetSequence[256];
 size_t resetLength = 0;
+char furtherReset[64];
+volatile sig_atomic_t furtherLength = 0;
 struct sigaction previousActions[kCrashSignalCount];
 std::terminate_handler previousTerminate = nullptr;
 // The handler's own stack: a stack overflow leaves none to run on. Used only where the thread has
@@ -27,16 +29,21 @@ std::terminate_handler previousTerminate = nullptr;
 alignas(16) char alternateStack[64 * 1024];
 bool ownStack = false;
 
+void WriteAll(const char* bytes, size_t length) {
+  size_t done = 0;
+  while (done < length) {
+    const ssize_t n = write(terminalFd, bytes + done, length - done);
+    if (n <= 0) break;
+    done += static_cast<size_t>(n);
+  }
+}
+
 void RestoreNow() {
   if (!armed) return;
   armed = 0;
   tcsetattr(terminalFd, TCSANOW, &savedModes);
-  size_t done = 0;
-  while (done < resetLength) {
-    const ssize_t n = write(terminalFd, resetSequence + done, resetLength - done);
-    if (n <= 0) break;
-    done += static_cast<size_t>(n);
-  }
+  WriteAll(resetSequence, resetLength);
+  WriteAll(furtherReset, static_cast<size_t>(furtherLength));
 }
 
 extern "C" void OnCrashSignal(int sig, siginfo_t* info, void*) {
@@ -96,6 +103,13 @@ void CrashGuard::Disarm() {
     sigaltstack(&none, nullptr);
     ownStack = false;
   }
+}
+
+void CrashGuard::AlsoReset(std::string_view sequence) {
+  furtherLength = 0;
+  const size_t length = sequence.size() < sizeof(furtherReset) ? sequence.size() : 0;
+  std::memcpy(furtherReset, sequence.data(), length);
+  furtherLength = static_cast<sig_atomic_t>(length);
 }
 
 }  // namespace reader

@@ -79,6 +79,8 @@ KeyDecoder::Result KeyDecoder::FromFunctionKey(int keyCode) const {
       return Key(13);
     case KEY_RESIZE:
       return {Action::kResize, {}};
+    case KEY_MOUSE:
+      return {Action::kMouse, {}};
     default:
       break;
   }

@@ -37,6 +37,7 @@ void TerminalBackend::Show(bool throttled) {
   if (!screen_.active()) {
     screen_.TakeOver();
     reader_ = KeyReader(KeyDecoder(screen_.modifiedKeys()), screen_.utf8());
+    mouse_.Start();
     throttled = false;
   }
   const auto now = std::chrono::steady_clock::now();
@@ -97,6 +98,14 @@ void TerminalBackend::WriteStdout(std::string_view text) {
   std::fflush(stdout);
 }
 
+void TerminalBackend::WriteStderr(std::string_view text) {
+  if (screen_.active()) {
+    deferredStderr_.append(text);
+    return;
+  }
+  std::fwrite(text.data(), 1, text.size(), stderr);
+}
+
 void TerminalBackend::GiveBack(TerminalScreen::Handover handover) {
   // The program's last screen (cleared on an orderly end) is shown before the terminal goes
   // back: a terminal without an alternate screen keeps it.
@@ -106,6 +115,10 @@ void TerminalBackend::GiveBack(TerminalScreen::Handover handover) {
     std::fwrite(deferredStdout_.data(), 1, deferredStdout_.size(), stdout);
     std::fflush(stdout);
     deferredStdout_.clear();
+  }
+  if (!deferredStderr_.empty()) {
+    std::fwrite(deferredStderr_.data(), 1, deferredStderr_.size(), stderr);
+    deferredStderr_.clear();
   }
 }
 
@@ -156,6 +169,13 @@ void TerminalBackend::Apply(const KeyDecoder::Result& result) {
     case KeyDecoder::Action::kResize:
       screen_.OnResize();
       break;
+    case KeyDecoder::Action::kMouse: {
+      // A mouse event is queued in line with the keys; one made while the window is too small
+      // points at nothing.
+      const std::optional<MouseEvent> mouse = mouse_.Take();
+      if (mouse && !screen_.tooSmall()) Queue(KeyEvent(*mouse));
+      break;
+    }
     case KeyDecoder::Action::kEscape:  // KeyReader resolves Esc itself
     case KeyDecoder::Action::kNothing:
       break;

@@ -9,6 +9,7 @@
 #include "host/terminal/key_decoder.h"
 #include "host/terminal/key_reader.h"
 #include "host/terminal/signal_watch.h"
+#include "host/terminal/terminal_mouse.h"
 #include "host/terminal/terminal_screen.h"
 #include "host/video_memory.h"
 
@@ -34,10 +35,12 @@ class TerminalBackend : public ConsoleBackend {
   void Sleep(int ms) override;
   void Bell() override;
   void WriteStdout(std::string_view text) override;
+  void WriteStderr(std::string_view text) override;
+  void TrackMouse() override { mouse_.Want(screen_.active()); }
   int PendingSignal() override;
 
-  // Gives the terminal back (handover: where the shell goes on); standard output written
-  // meanwhile follows.
+  // Gives the terminal back (handover: where the shell goes on); standard output and standard
+  // error written meanwhile follow.
   void GiveBack(TerminalScreen::Handover handover);
 
  private:
@@ -62,6 +65,8 @@ class TerminalBackend : public ConsoleBackend {
   bool inputEnded_ = false;
   std::deque<KeyEvent> keys_;
   std::string deferredStdout_;
+  std::string deferredStderr_;
+  TerminalMouse mouse_;
   std::chrono::steady_clock::time_point lastShown_{};
 };
 

@@ -221,9 +221,12 @@ TEST_P(NoAlternateScreenE2E, CtrlCWritesCaretCOnTheClearedBottomRow) {
 INSTANTIATE_TEST_SUITE_P(Terminals, NoAlternateScreenE2E, ::testing::Values("vt100", "vt220"));
 
 TEST_F(ReaderScreenE2E, BadColourArgumentPrintsTheRangeAndLeavesTheTerminalAlone) {
-  TmuxPane pane(25, RunScript("19"));
+  // A usage error: exit code 2, the message on standard error (the screen), nothing on standard
+  // output.
+  TmuxPane pane(25, RunScript("19 > stdout.txt"));
   ASSERT_TRUE(pane.WaitForFile("code.txt"));
-  EXPECT_EQ(pane.ReadFile("code.txt"), "0\n");
+  EXPECT_EQ(pane.ReadFile("code.txt"), "2\n");
+  EXPECT_EQ(pane.ReadFile("stdout.txt"), "");
   EXPECT_EQ(pane.ReadFile("after.txt"), pane.ReadFile("before.txt"));
   std::vector<PaneRow> rows;
   ASSERT_TRUE(pane.WaitFor(

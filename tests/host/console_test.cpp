@@ -138,6 +138,35 @@ TEST_F(ConsoleTest, ExtendedKeyReadsAsZeroThenScanCode) {
   EXPECT_THROW(con.ReadKey(), ScriptExhausted);
 }
 
+TEST_F(ConsoleTest, MouseEventsReachOnlyAReaderOfTheMouse) {
+  const MouseEvent wheel{MouseEvent::Action::kWheelDown, 7, 9};
+  // The key test and the key read pass over mouse events.
+  h.Mouse(wheel);
+  EXPECT_FALSE(con.KeyPressed());
+  EXPECT_FALSE(con.KeyPressed());  // the event is gone, not held for the next test
+  h.Mouse(wheel);
+  h.Extended(0x48);
+  h.Mouse(wheel);
+  h.Key('a');
+  EXPECT_TRUE(con.KeyPressed());
+  EXPECT_EQ(con.ReadKey(), 0);
+  EXPECT_EQ(con.ReadKey(), 0x48);
+  EXPECT_EQ(con.ReadKey(), 'a');
+  // A reader of the mouse gets them in line with the keys.
+  h.Extended(0x50);
+  h.Mouse(wheel);
+  h.Key('b');
+  uint8_t code = 1;
+  EXPECT_FALSE(con.ReadKeyOrMouse(code));
+  EXPECT_EQ(code, 0);
+  EXPECT_FALSE(con.ReadKeyOrMouse(code));
+  EXPECT_EQ(code, 0x50);
+  EXPECT_EQ(con.ReadKeyOrMouse(code), wheel);
+  EXPECT_EQ(code, 0);
+  EXPECT_FALSE(con.ReadKeyOrMouse(code));
+  EXPECT_EQ(code, 'b');
+}
+
 TEST_F(ConsoleTest, DelaySleepsOnVirtualClock) {
   con.Delay(250);
   con.Delay(0);

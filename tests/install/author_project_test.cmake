@@ -25,12 +25,13 @@ foreach(file bin/reader bin/reader-pack share/man/man1/reader.1 share/man/man1/r
 endforeach()
 
 # The installed programs run from the prefix.
+# A bad scheme is a usage error: the message on standard error, exit code 2.
 run("${prefix}/bin/reader" 19)
-if(NOT (run_rc EQUAL 0))
+if(NOT (run_rc EQUAL 2))
   message(FATAL_ERROR "installed reader: exit ${run_rc}")
 endif()
-if(NOT (run_out MATCHES "Valid colours 0\\.\\.18"))
-  message(FATAL_ERROR "installed reader: '${run_out}'")
+if(NOT (run_err MATCHES "Valid colours 0\\.\\.18") OR NOT (run_out STREQUAL ""))
+  message(FATAL_ERROR "installed reader: '${run_out}' '${run_err}'")
 endif()
 
 find_program(MAN man)
@@ -66,11 +67,12 @@ run(${CMAKE_COMMAND} --build "${project}/build")
 if(NOT (run_rc EQUAL 0))
   message(FATAL_ERROR "the author's project does not build: ${run_out}${run_err}")
 endif()
-run("${project}/build/tiny_book" 19)
+# The program carries the author's volume.
+run("${project}/build/tiny_book" --version)
 if(NOT (run_rc EQUAL 0))
   message(FATAL_ERROR "the author's volume: exit ${run_rc}")
 endif()
-if(NOT (run_out MATCHES "Valid colours 0\\.\\.18"))
+if(NOT (run_out MATCHES "Volume: A Tiny Book, 2 lines"))
   message(FATAL_ERROR "the author's volume: '${run_out}'")
 endif()
 

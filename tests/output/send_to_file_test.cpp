@@ -68,6 +68,25 @@ TEST(SendToFile, FileHoldsTwoEmptyLinesThenTheLinesBehindTheMargin) {
   EXPECT_EQ(t.state().outputFileName, "out.txt");
 }
 
+TEST(SendToFile, Utf8FilesHoldTheGlyphsInUtf8WithLfLineEnds) {
+  const std::string manuscript =
+      "@output file\n@margin 3\n"
+      "<b>abc</b>~\n"
+      "\xc4\xb3\xda box \x82\x15\n"
+      "\tx\n";
+  OutputReader t(manuscript);
+  t.reader().options.utf8Files = true;
+  t.host.Type("TWout.txt\r");
+  ASSERT_TRUE(t.Run());
+  // Markup and the hidden mark as in the plain file; the box drawing, e acute and the section
+  // sign as the screen shows them.
+  EXPECT_EQ(ReadFileBytes(t.Scratch("out.txt")),
+            "\n\n"
+            "   <abc>\n"
+            "   \u2500\u2502\u250c box \u00e9\u00a7\n"
+            "           x\n");
+}
+
 TEST(SendToFile, LinesReachingTheLimitKeepAll255CharactersAndLongerOnesAreCut) {
   const std::string full = std::string(249, 'a') + "Z";  // 5 + 250 = 255
   const std::string longer = std::string(254, 'b') + "YX";

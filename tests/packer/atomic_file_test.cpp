@@ -1,7 +1,7 @@
 // Writing the image: a new file or a replaced one gets the bytes whole, through a link the link
 // stays and its file gets them, and a device or pipe named as the image is written, not
 // replaced by a plain file.
-#include "packer/atomic_file.h"
+#include "host/atomic_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -79,6 +79,57 @@ TEST(ImageWrite, NewFilesFollowTheUmaskAndReplacedFilesKeepTheirMode) {
   EXPECT_EQ(ModeOf(folder.File("new.img")), 0640u);
   EXPECT_EQ(ModeOf(old), 0600u);
   EXPECT_EQ(TempFolder::Read(old), Text(kBytes));
+}
+
+// The temporary file beside the image stays within the longest name a folder allows.
+TEST(ImageWrite, NamesUpToTheLongestAFolderAllows) {
+  TempFolder folder;
+  for (size_t length = 245; length <= 255; ++length) {
+    const std::string image = folder.File(std::string(length, 'i'));
+    std::string error;
+    EXPECT_TRUE(WriteFileAtomically(image, kBytes, error)) << length << ": " << error;
+    EXPECT_EQ(TempFolder::Read(image), Text(kBytes)) << length;
+    ASSERT_TRUE(WriteFileAtomically(image, kBytes, error)) << length << ": " << error;  // again
+  }
+  EXPECT_EQ(folder.Names().size(), 11u);
+}
+
+// In a sticky, world-writable folder a link is followed only when this user or the folder's
+// owner owns it, as the kernel's protected_symlinks rule has it.
+TEST(ImageWrite, ALinkThatAnotherUserPlantedInASharedFolderIsNotFollowed) {
+  if (::geteuid() != 0) GTEST_SKIP() << "making files of another user needs root";
+  constexpr uid_t kOther = 65534;
+  struct Case {
+    const char* name;
+    uid_t linkOwner;
+    uid_t folderOwner;
+    mode_t folderMode;
+    bool followed;
+  };
+  const Case cases[] = {
+      {"another user's link in a shared folder", kOther, 0, 01777, false},
+      {"my own link in a shared folder", 0, 0, 01777, true},
+      {"the folder owner's link", kOther, kOther, 01777, true},
+      {"another user's link in a folder that is not sticky", kOther, 0, 0777, true},
+  };
+  for (const Case& c : cases) {
+    TempFolder folder;
+    const std::string target = folder.Write("target.img", "old");
+    const std::string shared = folder.File("shared");
+    std::filesystem::create_directory(shared);
+    ASSERT_EQ(::chmod(shared.c_str(), c.folderMode), 0);
+    ASSERT_EQ(::chown(shared.c_str(), c.folderOwner, 0), 0);
+    const std::string link = shared + "/book.img";
+    std::filesystem::create_symlink(target, link);
+    ASSERT_EQ(::lchown(link.c_str(), c.linkOwner, 0), 0);
+    std::string error;
+    EXPECT_EQ(WriteFileAtomically(link, kBytes, error), c.followed) << c.name;
+    EXPECT_EQ(TempFolder::Read(target), c.followed ? Text(kBytes) : "old") << c.name;
+    EXPECT_TRUE(std::filesystem::is_symlink(link)) << c.name;
+    if (!c.followed) {
+      EXPECT_NE(error.find("another user owns"), std::string::npos) << error;
+    }
+  }
 }
 
 }  // namespace

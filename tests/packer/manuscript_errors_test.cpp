@@ -91,7 +91,20 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"ReservedNote", "x\xE2\x99\xAA\n", 1, "U+266A EIGHTH NOTE at column 2"},
         ErrorCase{"ReservedInEntry", "@section A\xE2\x97\x8B\nx\n", 1, "U+25CB WHITE CIRCLE"},
         ErrorCase{"UnmappableCharacter", "snow \xE2\x98\x83\n", 1,
-                  "U+2603 at column 6 has no code page 437 form"},
+                  "U+2603 SNOWMAN at column 6 has no code page 437 form"},
+        ErrorCase{"UnmappableAfterComposedLetter", "e\xCC\x81\xF0\x9F\x98\x80\n", 1,
+                  "U+1F600 GRINNING FACE at column 2 has no code page 437 form"},
+        ErrorCase{"UnmappableLetter", "x\n\xD0\x96\n", 2,
+                  "U+0416 CYRILLIC CAPITAL LETTER ZHE at column 1"},
+        ErrorCase{"MarkWithoutLetter", "a\t\xCC\x81\n", 1,
+                  "U+0301 COMBINING ACUTE ACCENT at column 3 has no code page 437 form"},
+        ErrorCase{"AccentedLetterWhenStrict", "E\xCC\x88\n", 1,
+                  "U+00CB LATIN CAPITAL LETTER E WITH DIAERESIS at column 1 has no code page 437 "
+                  "form (--strict folds nothing)",
+                  true},
+        ErrorCase{"SingletonWhenStrict", "\xE2\x84\xA6\n", 1, "U+2126 OHM SIGN at column 1", true},
+        ErrorCase{"EscapeCharacter", "a\x1B[2J\n", 1,
+                  "the control character U+001B ESCAPE at column 2"},
         ErrorCase{"UnfoldedWhenStrict", "\xE2\x80\x9Cq\n", 1, "U+201C LEFT DOUBLE QUOTATION MARK",
                   true},
         ErrorCase{"FormFeed", "page\fbreak\n", 1, "U+000C FORM FEED at column 5"},
@@ -120,12 +133,59 @@ INSTANTIATE_TEST_SUITE_P(
                   "more than 7 blocks of 64512 bytes"}),
     [](const ::testing::TestParamInfo<ErrorCase>& param) { return std::string(param.param.name); });
 
+// What a message quotes of the manuscript reaches the author's terminal: no control character
+// or invisible format character gets there as it is.
+TEST(ManuscriptFaults, MessagesQuoteTheManuscriptSafely) {
+  struct Case {
+    std::string manuscript;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"@scheme \x1B]0;T\x07\nx\n", "@scheme takes a number from 0 to 18, not \"^[]0;T^G\""},
+      {"@foo\x1B[2J\nx\n", "unknown directive @foo^[[2J "},
+      {"@scheme 3\t\nx\n", "not \"3\\t\""},
+      {"@menu o\xC2\x85n\x7F\nx\n", "not \"oU+0085n^?\""},
+      {"@wrap \xE2\x80\xAE"
+       "02\nx\n",
+       "not \"U+202E02\""},
+      {"@output caf\xC3\xA9\nx\n", "not \"caf\xC3\xA9\""},
+  };
+  for (const Case& c : cases) {
+    const PackResult result = PackManuscript(c.manuscript, "book.txt");
+    ASSERT_EQ(result.errors.size(), 1u) << c.message;
+    EXPECT_NE(result.errors[0].find(c.message), std::string::npos) << result.errors[0];
+    for (char ch : result.errors[0]) {
+      const auto b = static_cast<unsigned char>(ch);
+      EXPECT_TRUE(b >= 0x20 && b != 0x7F) << c.message;
+    }
+    EXPECT_EQ(result.errors[0].find("\xC2\x85"), std::string::npos);
+    EXPECT_EQ(result.errors[0].find("\xE2\x80\xAE"), std::string::npos);
+  }
+}
+
 TEST(ManuscriptFaults, GiveOneMessageEach) {
   PackResult result = PackManuscript(
       "@section A\nbad \xE2\x99\xA5 here\n@scheme 99\n@section B\nfine\n", "book.txt");
   ASSERT_EQ(result.errors.size(), 2u);
   EXPECT_EQ(result.errors[0].rfind("book.txt:2: U+2665", 0), 0u) << result.errors[0];
   EXPECT_EQ(result.errors[1].rfind("book.txt:3: @scheme", 0), 0u) << result.errors[1];
+}
+
+// Faults are found in several passes (characters as lines are read, lengths and sections
+// after), but reported by line; with too many, the first by line are shown.
+TEST(ManuscriptFaults, AreReportedInTheOrderOfTheirLines) {
+  const std::string longLine = Repeat("w", 256) + "\n";
+  PackResult result = PackManuscript(longLine + "@scheme 99\n" + longLine, "book.txt");
+  ASSERT_EQ(result.errors.size(), 3u);
+  EXPECT_EQ(result.errors[0].rfind("book.txt:1: the line is 256", 0), 0u) << result.errors[0];
+  EXPECT_EQ(result.errors[1].rfind("book.txt:2: @scheme", 0), 0u) << result.errors[1];
+  EXPECT_EQ(result.errors[2].rfind("book.txt:3: the line is 256", 0), 0u) << result.errors[2];
+
+  result = PackManuscript(longLine + Repeat("@bogus\n", 300), "book.txt");
+  ASSERT_EQ(result.errors.size(), 101u);
+  EXPECT_EQ(result.errors[0].rfind("book.txt:1: the line is 256", 0), 0u) << result.errors[0];
+  EXPECT_EQ(result.errors[99].rfind("book.txt:100: unknown directive", 0), 0u);
+  EXPECT_EQ(result.errors[100], "book.txt: too many errors; the rest are not shown");
 }
 
 TEST(PackCommand, ReportsAnUnreadableManuscript) {

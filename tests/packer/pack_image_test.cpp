@@ -13,6 +13,25 @@ namespace {
 
 using namespace header_layout;
 
+// Characters as UTF-8.
+std::string Utf8(std::u32string_view chars) {
+  std::string out;
+  for (char32_t c : chars) {
+    if (c < 0x80) {
+      out += static_cast<char>(c);
+    } else if (c < 0x800) {
+      out += {static_cast<char>(0xC0 | (c >> 6)), static_cast<char>(0x80 | (c & 0x3F))};
+    } else if (c < 0x10000) {
+      out += {static_cast<char>(0xE0 | (c >> 12)), static_cast<char>(0x80 | ((c >> 6) & 0x3F)),
+              static_cast<char>(0x80 | (c & 0x3F))};
+    } else {
+      out += {static_cast<char>(0xF0 | (c >> 18)), static_cast<char>(0x80 | ((c >> 12) & 0x3F)),
+              static_cast<char>(0x80 | ((c >> 6) & 0x3F)), static_cast<char>(0x80 | (c & 0x3F))};
+    }
+  }
+  return out;
+}
+
 PackResult Pack(const std::string& manuscript, PackOptions options = {}) {
   PackResult result = PackManuscript(manuscript, "dir/my-book.txt", options);
   EXPECT_TRUE(result.ok()) << (result.errors.empty() ? "" : result.errors.front());
@@ -86,6 +105,33 @@ TEST(PackImage, DefaultsAndFiller) {
   EXPECT_EQ(block[h.lineIndex(1) + StoredLine(result, 1).size()], 13);
   for (size_t i = StoredLine(result, 1).size() + 1; i < kTextBlockSize; ++i)
     ASSERT_EQ(block[i], ' ') << i;
+}
+
+// The default title is the file name folded like text, however the name is written; a name
+// that gives no title is warned about.
+TEST(PackImage, DefaultTitleFoldsTheFileName) {
+  struct Case {
+    const char* fileName;
+    const char* title;
+  };
+  const Case cases[] = {
+      {"dir/caf\xC3\xA9.txt", "caf\x82"},   // precomposed
+      {"dir/cafe\xCC\x81.txt", "caf\x82"},  // decomposed, as some systems store names
+      {"dir/caf\xE9.txt", "caf\x82"},       // Latin-1
+      {"\xC3\x8Blla \xE2\x80\x94 Gabri\xC3\xABl", "Ella -- Gabri\x89l"},
+      {"\xE2\x98\x83.txt", ""},
+  };
+  for (const Case& c : cases) {
+    PackOptions strict;
+    strict.strict = true;
+    const PackResult result = PackManuscript("text\n", c.fileName, strict);
+    ASSERT_TRUE(result.ok()) << c.fileName;
+    EXPECT_EQ(ManuscriptHeader(result.image.data()).shortTitle(), c.title) << c.fileName;
+    const std::string warning = std::string(c.fileName) + ": warning: the file name gives no title";
+    EXPECT_EQ(result.warnings.size() == 1 && result.warnings[0].rfind(warning, 0) == 0,
+              std::string(c.title).empty())
+        << c.fileName;
+  }
 }
 
 TEST(PackImage, MenuOffKeepsSectionsButNoEntries) {
@@ -186,19 +232,55 @@ TEST(PackImage, EveryCharacterOfTheFoldingList) {
       {0x200D, ""},    {0xFEFF, ""},
   };
   for (const Case& c : cases) {
-    std::string utf8;
-    if (c.c < 0x800) {
-      utf8 = {static_cast<char>(0xC0 | (c.c >> 6)), static_cast<char>(0x80 | (c.c & 0x3F))};
-    } else {
-      utf8 = {static_cast<char>(0xE0 | (c.c >> 12)), static_cast<char>(0x80 | ((c.c >> 6) & 0x3F)),
-              static_cast<char>(0x80 | (c.c & 0x3F))};
-    }
+    const std::string utf8 = Utf8(std::u32string(1, c.c));
     PackResult result = PackManuscript("@phrases off\n[" + utf8 + "]\n", "f.txt");
     ASSERT_TRUE(result.ok()) << std::hex << static_cast<unsigned>(c.c) << " "
                              << result.errors.front();
     EXPECT_EQ(result.lines[0], std::string("[") + c.plain + "]")
         << std::hex << static_cast<unsigned>(c.c);
     EXPECT_EQ(result.stats.folded, 1) << std::hex << static_cast<unsigned>(c.c);
+  }
+}
+
+// Latin letters with diacritics that the code page lacks, precomposed or not, become the
+// longest composed start of their canonical decomposition that it has; canonical singletons
+// become the character NFC makes of them. Each is one fold, and --strict refuses each.
+TEST(PackImage, FoldsLatinLettersByCanonicalDecomposition) {
+  struct Case {
+    std::u32string chars;
+    const char* bytes;
+  };
+  const Case cases[] = {
+      {U"\u00CB", "E"},    {U"\u00CC", "I"},    {U"\u00D2", "O"},           {U"\u00DD", "Y"},
+      {U"\u00FD", "y"},    {U"\u0160", "S"},    {U"\u0161", "s"},           {U"\u017D", "Z"},
+      {U"\u017E", "z"},    {U"\u0178", "Y"},    {U"E\u0308", "E"},          {U"\u0105", "a"},
+      {U"\u0119", "e"},    {U"\u01D6", "\x81"}, {U"u\u0308\u0304", "\x81"}, {U"\u01FA", "\x8F"},
+      {U"\u1EBF", "\x88"}, {U"x\u0301", "x"},   {U"\u01FF", "o"},           {U"\u2126", "\xEA"},
+      {U"\u212B", "\x8F"}, {U"\u212A", "K"},
+  };
+  PackOptions strict;
+  strict.strict = true;
+  for (const Case& c : cases) {
+    const std::string manuscript = "@phrases off\n[" + Utf8(c.chars) + "]\n";
+    const PackResult result = PackManuscript(manuscript, "f.txt");
+    const std::string code = std::to_string(static_cast<unsigned>(c.chars[0]));
+    ASSERT_TRUE(result.ok()) << code << " " << result.errors.front();
+    EXPECT_EQ(result.lines[0], std::string("[") + c.bytes + "]") << code;
+    EXPECT_EQ(result.stats.folded, 1) << code;
+    EXPECT_FALSE(PackManuscript(manuscript, "f.txt", strict).ok()) << code;
+  }
+}
+
+// A letter the code page has stays its own byte, however it is written: no fold.
+TEST(PackImage, LettersOfTheCodePageComposeWithoutFolding) {
+  PackOptions strict;
+  strict.strict = true;
+  for (const PackOptions& options : {PackOptions{}, strict}) {
+    const PackResult result =
+        Pack("@phrases off\n" + Utf8(U"\u00E9 e\u0301 Gabri\u00EBl Gabrie\u0308l A\u030A \u00C5"),
+             options);
+    EXPECT_EQ(result.lines[0], "\x82 \x82 Gabri\x89l Gabri\x89l \x8F \x8F");
+    EXPECT_EQ(result.stats.folded, 0);
   }
 }
 
@@ -213,6 +295,7 @@ TEST(PackImage, ReadsOtherEncodings) {
   PackOptions options;
   options.encoding = SourceEncoding::kCp1252;
   EXPECT_EQ(Pack("@phrases off\ncaf\xE9 \x93q\x94\r\n", options).lines[0], "caf\x82 \"q\"");
+  EXPECT_EQ(Pack("@phrases off\n\x8A\x9A\x8E\x9E\x9F\n", options).lines[0], "SsZzY");
   options.encoding = SourceEncoding::kLatin1;
   EXPECT_EQ(Pack("@phrases off\ncaf\xE9\r", options).lines[0], "caf\x82");
   options.encoding = SourceEncoding::kCp437;

@@ -135,6 +135,47 @@ TEST(Wrap, CodesAmongTheDroppedBlanksCountOnlyForTheStateTheyLeave) {
             (std::vector<std::string>{"aaaa", "\x06~bbbb"}));
 }
 
+// Tags travel with the word they touch, and the blanks at a break are dropped wherever tags
+// stand: no line ends or starts with blanks beside a tag, none looks empty. (\006 and \005
+// are bold on and off.)
+TEST(Wrap, BlanksAtABreakAreDroppedWhereverTagsStand) {
+  struct Case {
+    const char* name;
+    std::string line;
+    int width;
+    int maxLength;
+    std::vector<std::string> lines;
+  };
+  const std::string x17(17, 'x'), x13(13, 'x');
+  std::string tight;  // words joined by codes alone, then a tag and blanks where the limit falls
+  for (int i = 0; i < 9; ++i) tight += "ab\006\005";
+  const Case cases[] = {
+      {"a tag between blanks goes with the next word",
+       "word \006 next words\005",
+       8,
+       255,
+       {"word", "\006next\005", "\006words\005"}},
+      {"a tag and an indent before a word wider than the width",
+       "\006   " + x17 + x13 + "\005 end",
+       20,
+       255,
+       {"\006   " + x17 + "\005", "\006" + x13 + "\005 end"}},
+      {"the length limit falls on a tag before blanks",
+       "aaa bbb\006 ccc\005",
+       40,
+       9,
+       {"aaa bbb", "\006ccc\005"}},
+      {"the length limit falls on codes before blanks",
+       tight + "\006   more words\005",
+       40,
+       20,
+       {"ab\006\005ab\006\005ab\006\005ab\006\005ab\006\005", "ab\006\005ab\006\005ab\006\005ab",
+        "\006more words\005"}},
+      {"a hidden mark stays with the word before it", "word~ next", 5, 255, {"word~", "next"}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(WrapLine(c.line, c.width, c.maxLength), c.lines) << c.name;
+}
+
 TEST(Wrap, SectionsStartAtTheFirstPieceOfTheirLine) {
   PackResult result = PackManuscript(
       "@wrap 20\nfirst line that will wrap twice or more\n@section S\n"

@@ -37,6 +37,7 @@ class SnoopingBackend : public ConsoleBackend {
   }
   void Bell() override { inner_.Bell(); }
   void WriteStdout(std::string_view text) override { inner_.WriteStdout(text); }
+  void WriteStderr(std::string_view text) override { inner_.WriteStderr(text); }
   int PendingSignal() override { return inner_.PendingSignal(); }
 
   std::vector<std::string> progress;    // the four cells in the brackets, at every search test

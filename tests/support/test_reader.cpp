@@ -23,7 +23,7 @@ TestReader::TestReader(std::string_view manuscript, Options options)
 TestReader::TestReader(std::vector<uint8_t> image, Options options)
     : host(HostOptions(options)),
       image_(std::move(image)),
-      reader_(host.host(), image_, std::move(options.args)) {}
+      reader_(host.host(), image_, std::move(options.args), std::move(options.options)) {}
 
 RunResult TestReader::Run() {
   RunResult result;

@@ -33,6 +33,7 @@ class TestReader {
     Adapter adapter = Adapter::kVga;
     int rows = 25;
     std::vector<std::string> args = {};  // command-line arguments, without the program name
+    ReaderOptions options = {};          // the command line's options
 
     // The same as setters: TestReader::Options().WithRows(43).WithArgs({"5"})
     Options& WithAdapter(Adapter a) {

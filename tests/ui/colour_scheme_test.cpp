@@ -71,8 +71,9 @@ TEST(StartSchemeTest, BadArgumentPrintsTheRangeAndEndsWithoutAScreen) {
     t.host.Key('q');
     const RunResult result = t.Run();
     EXPECT_TRUE(result.ended) << arg;
-    EXPECT_EQ(result.exitCode, 0) << arg;
-    EXPECT_EQ(t.host.standardOutput(), "\nValid colours 0..18\n") << arg;
+    EXPECT_EQ(result.exitCode, 2) << arg;
+    EXPECT_EQ(t.host.standardError(), "\nValid colours 0..18\n") << arg;
+    EXPECT_EQ(t.host.standardOutput(), "") << arg;
     EXPECT_EQ(t.host.pendingKeys(), 1u) << arg;  // no key was read
     EXPECT_EQ(t.Row(t.state().screenRows).find("<Q>uit"), std::string::npos) << arg;
     EXPECT_EQ(t.host.pc().timerMode(), 3) << arg;

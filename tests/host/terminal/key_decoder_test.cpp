@@ -46,7 +46,8 @@ TEST(KeyDecoderTest, OtherFunctionKeys) {
   EXPECT_EQ(decoder.FromFunctionKey(KEY_ENTER).key.code, 13);
   // Ctrl-Shift-F1 and keys the table does not know are nothing.
   EXPECT_EQ(decoder.FromFunctionKey(KEY_F(37)).action, Action::kNothing);
-  EXPECT_EQ(decoder.FromFunctionKey(KEY_MOUSE).action, Action::kNothing);
+  // A mouse report is for the host to take.
+  EXPECT_EQ(decoder.FromFunctionKey(KEY_MOUSE).action, Action::kMouse);
   // Without extended key names no code is taken for a modified key.
   EXPECT_EQ(KeyDecoder().FromFunctionKey(604).action, Action::kNothing);
 }

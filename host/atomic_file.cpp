@@ -1,13 +1,15 @@
-#include "packer/atomic_file.h"
+#include "host/atomic_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <string_view>
 #include <vector>
 
 namespace reader {
@@ -27,18 +29,51 @@ bool WriteAll(int fd, std::span<const uint8_t> bytes) {
   return true;
 }
 
+// Whether the kernel's protected_symlinks rule lets this user follow the link: not when it
+// stands in a sticky, world-writable folder (such as /tmp) and neither this user nor the
+// folder's owner owns it, since another user may have planted it there.
+bool MayFollow(const std::filesystem::path& link, const struct stat& linkStat) {
+  struct stat folder {};
+  const std::filesystem::path parent = link.has_parent_path() ? link.parent_path() : ".";
+  if (stat(parent.c_str(), &folder) != 0) return true;
+  const bool shared = (folder.st_mode & S_ISVTX) && (folder.st_mode & S_IWOTH);
+  return !shared || linkStat.st_uid == geteuid() || linkStat.st_uid == folder.st_uid;
+}
+
 // The file a name stands for: a link is followed (to a file that need not exist yet), so that
-// the link stays and its file is written.
-std::string FollowLinks(const std::string& path) {
+// the link stays and its file is written. False, with the reason, for a link that may not be
+// followed.
+bool FollowLinks(const std::string& path, std::string& file, std::string& error) {
   std::filesystem::path name(path);
   for (int hops = 0; hops < 40; ++hops) {
+    struct stat linkStat {};
+    if (lstat(name.c_str(), &linkStat) != 0 || !S_ISLNK(linkStat.st_mode)) break;
+    if (!MayFollow(name, linkStat)) {
+      error = "it is a symbolic link that another user owns in a shared folder; it is not followed";
+      return false;
+    }
     std::error_code ec;
-    if (!std::filesystem::is_symlink(std::filesystem::symlink_status(name, ec))) break;
     const std::filesystem::path target = std::filesystem::read_symlink(name, ec);
     if (ec) break;
     name = target.is_absolute() ? target : name.parent_path() / target;
   }
-  return name.string();
+  file = name.string();
+  return true;
+}
+
+// The temporary file's name beside the file: its name and a unique suffix, cut so that it
+// stays within the longest name the folder allows.
+std::string TemporaryPattern(const std::string& file) {
+  constexpr std::string_view kSuffix = ".XXXXXX";
+  const size_t slash = file.find_last_of('/');
+  const std::string folder = slash == std::string::npos ? "." : file.substr(0, slash + 1);
+  long nameMax = pathconf(folder.c_str(), _PC_NAME_MAX);
+  if (nameMax <= 0) nameMax = NAME_MAX;
+  const size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
+  const size_t keep = static_cast<size_t>(nameMax) - kSuffix.size();
+  std::string pattern = file.substr(0, nameStart + std::min(file.size() - nameStart, keep));
+  pattern += kSuffix;
+  return pattern;
 }
 
 // Mode of a new file: what the umask leaves of 0666.
@@ -52,7 +87,8 @@ mode_t NewFileMode() {
 
 bool WriteFileAtomically(const std::string& givenPath, std::span<const uint8_t> bytes,
                          std::string& error) {
-  const std::string path = FollowLinks(givenPath);
+  std::string path;
+  if (!FollowLinks(givenPath, path, error)) return false;
   struct stat existing {};
   const bool exists = stat(path.c_str(), &existing) == 0;
   // A device or pipe is written as it is: renaming a file over it would replace it.
@@ -70,7 +106,7 @@ bool WriteFileAtomically(const std::string& givenPath, std::span<const uint8_t> 
     return true;
   }
 
-  std::string pattern = path + ".XXXXXX";
+  const std::string pattern = TemporaryPattern(path);
   std::vector<char> name(pattern.begin(), pattern.end());
   name.push_back('\0');
   int fd = mkstemp(name.data());
@@ -85,7 +121,7 @@ bool WriteFileAtomically(const std::string& givenPath, std::span<const uint8_t> 
     return false;
   };
   if (!WriteAll(fd, bytes)) return fail(errno);
-  // mkstemp makes the file readable by its owner only; an image replacing a file keeps that
+  // mkstemp makes the file readable by its owner only; a file that replaces another keeps that
   // file's mode, a new one gets the mode the umask gives.
   const mode_t mode = exists ? (existing.st_mode & 07777) : NewFileMode();
   if (fchmod(fd, mode) != 0) return fail(errno);

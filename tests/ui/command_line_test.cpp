@@ -1,0 +1,169 @@
+// The command line: options in the Unix way, the scheme argument beside them, the environment's
+// switches, and the usage errors.
+#include "ui/command_line.h"
+
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <cstdlib>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "manuscript/manuscript_header.h"
+
+namespace reader {
+namespace {
+
+using Outcome = CommandLine::Outcome;
+
+CommandLine Parse(std::vector<std::string> words, std::map<std::string, std::string> env = {}) {
+  words.insert(words.begin(), "/usr/local/bin/book");
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  return ParseCommandLine(static_cast<int>(words.size()), argv.data(),
+                          [&env](const char* name) -> const char* {
+                            const auto it = env.find(name);
+                            return it == env.end() ? nullptr : it->second.c_str();
+                          });
+}
+
+class CommandLineTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_NE(std::setlocale(LC_CTYPE, "C.UTF-8"), nullptr); }
+  void TearDown() override { std::setlocale(LC_CTYPE, "C"); }
+};
+
+TEST_F(CommandLineTest, NoOptionsIsAPlainRunWithTheArgumentsAsGiven) {
+  for (const std::vector<std::string>& words : std::vector<std::vector<std::string>>{
+           {}, {"5"}, {"$0C"}, {"abc"}, {"3", "4"}, {"-1"}, {"-$1"}, {"-"}, {"   9"}}) {
+    const CommandLine c = Parse(words);
+    EXPECT_EQ(c.outcome, Outcome::kRun);
+    EXPECT_EQ(c.arguments, words);
+    EXPECT_EQ(c.options.startLine, 0u);
+    EXPECT_FALSE(c.options.findText);
+    EXPECT_FALSE(c.options.mouse);
+    EXPECT_FALSE(c.options.utf8Files);
+    EXPECT_FALSE(c.resume);
+  }
+}
+
+TEST_F(CommandLineTest, OptionsAnywhereBesideTheScheme) {
+  const struct {
+    std::vector<std::string> words;
+    uint32_t line;
+    std::string find;  // empty: none
+    bool resume, mouse, utf8;
+    std::vector<std::string> arguments;
+  } cases[] = {
+      {{"+7"}, 7, "", false, false, false, {}},
+      {{"--line=12", "5"}, 12, "", false, false, false, {"5"}},
+      {{"5", "--line", "12"}, 12, "", false, false, false, {"5"}},
+      {{"--li=3"}, 3, "", false, false, false, {}},
+      {{"+99999999"}, 65535, "", false, false, false, {}},
+      {{"--find=the end"}, 0, "the end", false, false, false, {}},
+      {{"--find", "-1"}, 0, "-1", false, false, false, {}},
+      {{"--find", "+2"}, 0, "+2", false, false, false, {}},
+      {{"--find=caf\u00e9 \u2500"}, 0, "caf\x82 \xc4", false, false, false, {}},
+      {{"--resume", "--mouse", "--utf8-files", "18"}, 0, "", true, true, true, {"18"}},
+      {{"-1", "--mouse"}, 0, "", false, true, false, {"-1"}},
+      {{"--mouse", "--", "--resume", "+3"}, 0, "", false, true, false, {"--resume", "+3"}},
+  };
+  for (const auto& c : cases) {
+    const std::string context = ::testing::PrintToString(c.words);
+    const CommandLine parsed = Parse(c.words);
+    ASSERT_EQ(parsed.outcome, Outcome::kRun) << context << parsed.error;
+    EXPECT_EQ(parsed.options.startLine, c.line) << context;
+    EXPECT_EQ(parsed.options.findText.value_or(""), c.find) << context;
+    EXPECT_EQ(parsed.resume, c.resume) << context;
+    EXPECT_EQ(parsed.options.mouse, c.mouse) << context;
+    EXPECT_EQ(parsed.options.utf8Files, c.utf8) << context;
+    EXPECT_EQ(parsed.arguments, c.arguments) << context;
+  }
+}
+
+TEST_F(CommandLineTest, OptionsAfterTheSchemeCountUnderPosixlyCorrectToo) {
+  setenv("POSIXLY_CORRECT", "1", 1);
+  const CommandLine parsed = Parse({"5", "--mouse"});
+  unsetenv("POSIXLY_CORRECT");
+  EXPECT_EQ(parsed.arguments, std::vector<std::string>{"5"});
+  EXPECT_TRUE(parsed.options.mouse);
+}
+
+TEST_F(CommandLineTest, UsageErrorsNameWhatIsWrong) {
+  const struct {
+    std::vector<std::string> words;
+    std::string message;
+  } cases[] = {
+      {{"--bogus"}, "unknown option '--bogus'"},
+      {{"-x"}, "unknown option '-x'"},
+      {{"--mouse=1"}, "option '--mouse' takes no value"},
+      {{"--line"}, "option '--line' needs a value"},
+      {{"--find"}, "option '--find' needs a value"},
+      {{"--line=abc"}, "--line: 'abc' is no line number"},
+      {{"--line=0"}, "--line: '0' is no line number"},
+      {{"+0"}, "'+0' is no line number"},
+      {{"+"}, "'+' is no line number"},
+      {{"+12x"}, "'+12x' is no line number"},
+      {{"--find="}, "--find: the text must have 1 to 80 characters"},
+      {{"--find=" + std::string(81, 'a')}, "--find: the text must have 1 to 80 characters"},
+      {{"--find=a\tb"}, "--find: the text holds a character that the volume cannot hold"},
+      {{"--find=a~b"}, "--find: the text holds a character that the volume cannot hold"},
+      {{"--find=\u263a\u2660"}, "--find: the text holds a character that the volume cannot hold"},
+      {{"--find=\xff"}, "--find: the text is not in the encoding of the locale"},
+  };
+  for (const auto& c : cases) {
+    const CommandLine parsed = Parse(c.words);
+    EXPECT_EQ(parsed.outcome, Outcome::kUsageError) << c.message;
+    EXPECT_EQ(parsed.error, "reader: " + c.message + "\nTry 'book --help' for more information.\n");
+  }
+  // 80 characters are the most the find prompt holds.
+  EXPECT_EQ(Parse({"--find=" + std::string(80, 'a')}).outcome, Outcome::kRun);
+}
+
+TEST_F(CommandLineTest, EnvironmentSwitchesTheOptionsOn) {
+  const struct {
+    std::map<std::string, std::string> env;
+    bool resume, mouse, utf8;
+  } cases[] = {
+      {{{"READER_RESUME", "1"}}, true, false, false},
+      {{{"READER_MOUSE", "1"}}, false, true, false},
+      {{{"READER_FILE_ENCODING", "utf-8"}}, false, false, true},
+      {{{"READER_FILE_ENCODING", "UTF-8"}}, false, false, true},
+      {{{"READER_FILE_ENCODING", "cp437"}}, false, false, false},
+      {{{"READER_RESUME", "0"}, {"READER_MOUSE", ""}, {"READER_FILE_ENCODING", ""}},
+       false,
+       false,
+       false},
+  };
+  for (const auto& c : cases) {
+    const CommandLine parsed = Parse({}, c.env);
+    ASSERT_EQ(parsed.outcome, Outcome::kRun) << parsed.error;
+    EXPECT_EQ(parsed.resume, c.resume);
+    EXPECT_EQ(parsed.options.mouse, c.mouse);
+    EXPECT_EQ(parsed.options.utf8Files, c.utf8);
+  }
+  EXPECT_EQ(Parse({}, {{"READER_MOUSE", "yes"}}).error,
+            "reader: READER_MOUSE: 'yes' is neither 1 nor 0\n"
+            "Try 'book --help' for more information.\n");
+  EXPECT_EQ(Parse({}, {{"READER_FILE_ENCODING", "latin1"}}).outcome, Outcome::kUsageError);
+}
+
+TEST_F(CommandLineTest, HelpAndVersion) {
+  EXPECT_EQ(Parse({"--help"}).outcome, Outcome::kHelp);
+  EXPECT_EQ(Parse({"5", "--version"}).outcome, Outcome::kVersion);
+  EXPECT_EQ(Parse({"--version", "--help"}).outcome, Outcome::kHelp);
+  EXPECT_EQ(Parse({"--help", "--bogus"}).outcome, Outcome::kUsageError);
+  EXPECT_TRUE(UsageText("book").starts_with("Usage: book [OPTION]... [SCHEME]\n"));
+
+  ManuscriptHeader header;
+  header.setShortTitle("Caf\x82 stories");
+  header.setLineCount(1854);
+  const std::string version = VersionText(header);
+  EXPECT_TRUE(version.starts_with("reader ")) << version;
+  EXPECT_TRUE(version.ends_with("\nVolume: Caf\u00e9 stories, 1854 lines\n")) << version;
+}
+
+}  // namespace
+}  // namespace reader

@@ -1,0 +1,286 @@
+#include "ui/command_line.h"
+
+#include <getopt.h>
+
+#include <cstring>
+#include <cwchar>
+#include <optional>
+#include <string_view>
+
+#include "host/cp437.h"
+#include "manuscript/manuscript_header.h"
+
+namespace reader {
+
+namespace {
+
+constexpr size_t kLongestFindText = 80;  // the find prompt's field
+constexpr uint32_t kLastLineNumber = 65535;
+
+enum OptionId : int {
+  kHelp = 1000,
+  kVersion,
+  kLine,
+  kFind,
+  kResume,
+  kMouse,
+  kUtf8Files,
+};
+
+const option kOptions[] = {
+    {"help", no_argument, nullptr, kHelp},
+    {"version", no_argument, nullptr, kVersion},
+    {"line", required_argument, nullptr, kLine},
+    {"find", required_argument, nullptr, kFind},
+    {"resume", no_argument, nullptr, kResume},
+    {"mouse", no_argument, nullptr, kMouse},
+    {"utf8-files", no_argument, nullptr, kUtf8Files},
+    {nullptr, 0, nullptr, 0},
+};
+
+std::string_view OptionName(int id) {
+  for (const option& o : kOptions) {
+    if (o.name != nullptr && o.val == id) return o.name;
+  }
+  return "";
+}
+
+// "--NAME" (no "=") of an option that takes a value: the next argument is that value.
+bool TakesNextArgument(std::string_view argument) {
+  if (!argument.starts_with("--") || argument.size() == 2) return false;
+  if (argument.find('=') != std::string_view::npos) return false;
+  const std::string_view name = argument.substr(2);
+  for (const option& o : kOptions) {
+    if (o.name != nullptr && o.has_arg == required_argument &&
+        std::string_view(o.name).starts_with(name)) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// A negative number ("-1", "-$C") is the scheme argument, not a cluster of short options.
+bool IsNegativeNumber(std::string_view argument) {
+  return argument.size() >= 2 && argument[0] == '-' &&
+         ((argument[1] >= '0' && argument[1] <= '9') || argument[1] == '$');
+}
+
+// Decimal digits, at least 1; a line beyond the last possible one stands for the last.
+std::optional<uint32_t> LineNumber(std::string_view text) {
+  if (text.empty()) return std::nullopt;
+  uint32_t value = 0;
+  for (const char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    value = std::min<uint32_t>(value * 10 + static_cast<uint32_t>(c - '0'), kLastLineNumber + 1);
+  }
+  if (value == 0) return std::nullopt;
+  return std::min(value, kLastLineNumber);
+}
+
+// The text to find in code page 437: characters the find prompt takes (no control characters,
+// no "~" or DEL) that the code page has, 1 to 80 of them.
+std::optional<std::string> FindText(const char* text, std::string& error) {
+  std::string cp437;
+  std::mbstate_t state{};
+  const size_t length = std::strlen(text);
+  size_t at = 0;
+  while (at < length) {
+    wchar_t wide = 0;
+    const size_t used = std::mbrtowc(&wide, text + at, length - at, &state);
+    if (used == static_cast<size_t>(-1) || used == static_cast<size_t>(-2)) {
+      error = "--find: the text is not in the encoding of the locale";
+      return std::nullopt;
+    }
+    at += used;
+    const int code = UnicodeToCp437(static_cast<char32_t>(wide));
+    if (code < 0x20 || code == '~' || code == 0x7F) {
+      error = "--find: the text holds a character that the volume cannot hold";
+      return std::nullopt;
+    }
+    cp437 += static_cast<char>(code);
+  }
+  if (cp437.empty() || cp437.size() > kLongestFindText) {
+    error = "--find: the text must have 1 to 80 characters";
+    return std::nullopt;
+  }
+  return cp437;
+}
+
+// A switch set in the environment: "1" on, unset, empty or "0" off.
+bool Switch(const Environment& environment, const char* name, bool& on, std::string& error) {
+  const char* value = environment(name);
+  if (value == nullptr || std::string_view(value).empty() || std::string_view(value) == "0") {
+    return true;
+  }
+  if (std::string_view(value) == "1") {
+    on = true;
+    return true;
+  }
+  error = std::string(name) + ": '" + value + "' is neither 1 nor 0";
+  return false;
+}
+
+bool FileEncoding(const Environment& environment, bool& utf8, std::string& error) {
+  const char* value = environment("READER_FILE_ENCODING");
+  if (value == nullptr) return true;
+  const std::string_view name(value);
+  if (name == "utf-8" || name == "UTF-8" || name == "utf8" || name == "UTF8") {
+    utf8 = true;
+    return true;
+  }
+  if (name.empty() || name == "cp437" || name == "CP437") return true;
+  error = "READER_FILE_ENCODING: '" + std::string(name) + "' is neither utf-8 nor cp437";
+  return false;
+}
+
+std::string ProgramName(int argc, char* const* argv) {
+  if (argc < 1 || argv[0] == nullptr || argv[0][0] == '\0') return "reader";
+  const std::string_view path(argv[0]);
+  const size_t slash = path.rfind('/');
+  return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
+}
+
+CommandLine UsageError(const std::string& programName, const std::string& message) {
+  CommandLine result;
+  result.outcome = CommandLine::Outcome::kUsageError;
+  result.error =
+      "reader: " + message + "\nTry '" + programName + " --help' for more information.\n";
+  result.programName = programName;
+  return result;
+}
+
+}  // namespace
+
+CommandLine ParseCommandLine(int argc, char* const* argv, const Environment& environment) {
+  const std::string programName = ProgramName(argc, argv);
+  CommandLine result;
+  result.programName = programName;
+  std::string error;
+  if (!Switch(environment, "READER_RESUME", result.resume, error) ||
+      !Switch(environment, "READER_MOUSE", result.options.mouse, error) ||
+      !FileEncoding(environment, result.options.utf8Files, error)) {
+    return UsageError(programName, error);
+  }
+
+  // What getopt_long is given: the options, without "+N", the negative numbers and what follows
+  // "--", which are taken here.
+  std::vector<char*> options{argc > 0 ? argv[0] : const_cast<char*>("reader")};
+  std::vector<std::string> afterOptions;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view argument(argv[i]);
+    if (argument == "--") {
+      afterOptions.assign(argv + i + 1, argv + argc);
+      break;
+    }
+    if (TakesNextArgument(argument) && i + 1 < argc) {
+      options.push_back(argv[i]);
+      options.push_back(argv[++i]);
+    } else if (argument.starts_with('+')) {
+      const std::optional<uint32_t> line = LineNumber(argument.substr(1));
+      if (!line)
+        return UsageError(programName, "'" + std::string(argument) + "' is no line number");
+      result.options.startLine = *line;
+    } else if (IsNegativeNumber(argument)) {
+      result.arguments.emplace_back(argument);
+    } else {
+      options.push_back(argv[i]);
+    }
+  }
+  const int count = static_cast<int>(options.size());
+  options.push_back(nullptr);
+
+  bool help = false;
+  bool version = false;
+  optind = 0;  // a fresh parse
+  opterr = 0;  // the messages are the reader's own
+  for (;;) {
+    // "-": arguments that are no options come back in place (as 1), whatever POSIXLY_CORRECT
+    // says; ":": a missing value is told apart from an unknown option.
+    const int id = getopt_long(count, options.data(), "-:", kOptions, nullptr);
+    if (id == -1) break;
+    switch (id) {
+      case 1:
+        result.arguments.emplace_back(optarg);
+        break;
+      case kHelp:
+        help = true;
+        break;
+      case kVersion:
+        version = true;
+        break;
+      case kLine: {
+        const std::optional<uint32_t> line = LineNumber(optarg);
+        if (!line) {
+          return UsageError(programName, "--line: '" + std::string(optarg) + "' is no line number");
+        }
+        result.options.startLine = *line;
+        break;
+      }
+      case kFind: {
+        std::optional<std::string> text = FindText(optarg, error);
+        if (!text) return UsageError(programName, error);
+        result.options.findText = std::move(text);
+        break;
+      }
+      case kResume:
+        result.resume = true;
+        break;
+      case kMouse:
+        result.options.mouse = true;
+        break;
+      case kUtf8Files:
+        result.options.utf8Files = true;
+        break;
+      case ':':
+        return UsageError(programName,
+                          "option '--" + std::string(OptionName(optopt)) + "' needs a value");
+      default:  // '?'
+        if (optopt >= kHelp) {
+          return UsageError(programName,
+                            "option '--" + std::string(OptionName(optopt)) + "' takes no value");
+        }
+        if (optopt != 0) {
+          return UsageError(programName,
+                            "unknown option '-" + std::string(1, static_cast<char>(optopt)) + "'");
+        }
+        return UsageError(programName, "unknown option '" + std::string(options[optind - 1]) + "'");
+    }
+  }
+  for (int i = optind; i < count; ++i) result.arguments.emplace_back(options[i]);
+  result.arguments.insert(result.arguments.end(), afterOptions.begin(), afterOptions.end());
+  if (help) {
+    result.outcome = CommandLine::Outcome::kHelp;
+  } else if (version) {
+    result.outcome = CommandLine::Outcome::kVersion;
+  }
+  return result;
+}
+
+std::string UsageText(const std::string& programName) {
+  return "Usage: " + programName +
+         " [OPTION]... [SCHEME]\n"
+         "Show the volume packed into this program, full screen.\n"
+         "\n"
+         "  SCHEME            colour scheme 0..18 (decimal, or hexadecimal after $)\n"
+         "  +N, --line=N      start with line N at the top of the window\n"
+         "      --find=TEXT   start with a search of the whole volume for TEXT\n"
+         "      --resume      reopen where the last run of this volume ended\n"
+         "                    (also READER_RESUME=1)\n"
+         "      --mouse       the wheel scrolls; a click opens a menu entry or runs a\n"
+         "                    command of the bars (also READER_MOUSE=1)\n"
+         "      --utf8-files  send-to-file writes UTF-8 with LF line ends\n"
+         "                    (also READER_FILE_ENCODING=utf-8)\n"
+         "      --help        show this help and exit\n"
+         "      --version     show the version and the volume, and exit\n"
+         "\n"
+         "The keys are listed in reader(1). Exit status: 0 on an orderly end, 2 for a usage\n"
+         "error, 255 after Ctrl-C.\n";
+}
+
+std::string VersionText(const ManuscriptHeader& header) {
+  return std::string("reader ") + READER_VERSION + "\nVolume: " + Cp437ToUtf8(header.shortTitle()) +
+         ", " + std::to_string(header.lineCount()) +
+         (header.lineCount() == 1 ? " line" : " lines") + "\n";
+}
+
+}  // namespace reader

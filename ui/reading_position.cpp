@@ -1,0 +1,125 @@
+#include "ui/reading_position.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <charconv>
+#include <cstdio>
+#include <cstring>
+
+#include "host/atomic_file.h"
+
+namespace reader {
+
+namespace {
+
+constexpr std::string_view kHeading = "reader position\n";
+constexpr size_t kLongestFile = 64;         // a saved position is far shorter
+constexpr uint8_t kLastColumnOffset = 193;  // Tab's limit
+
+// FNV-1a, 64 bits: the same image always gives the same name, on every build of the reader.
+uint64_t ImageHash(std::span<const uint8_t> image) {
+  uint64_t hash = 0xcbf29ce484222325ull;
+  for (const uint8_t byte : image) {
+    hash ^= byte;
+    hash *= 0x100000001b3ull;
+  }
+  return hash;
+}
+
+// "NAME VALUE\n" at the front of text, with VALUE decimal digits in first..last; text moves past
+// it.
+std::optional<unsigned> TakeField(std::string_view& text, std::string_view name, unsigned first,
+                                  unsigned last) {
+  if (!text.starts_with(name) || text.size() <= name.size() || text[name.size()] != ' ') {
+    return std::nullopt;
+  }
+  text.remove_prefix(name.size() + 1);
+  const size_t end = text.find('\n');
+  if (end == std::string_view::npos || end == 0 || end > 5) return std::nullopt;
+  unsigned value = 0;
+  const auto [ptr, ec] = std::from_chars(text.data(), text.data() + end, value);
+  if (ec != std::errc() || ptr != text.data() + end || value < first || value > last) {
+    return std::nullopt;
+  }
+  text.remove_prefix(end + 1);
+  return value;
+}
+
+// Makes the folder and those above it that are missing, each readable by the user alone.
+bool MakeFolders(const std::filesystem::path& folder, std::string& error) {
+  std::filesystem::path path;
+  for (const std::filesystem::path& part : folder) {
+    path /= part;
+    if (mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) {
+      error = path.string() + ": " + std::strerror(errno);
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+std::filesystem::path StateFolder(const char* xdgStateHome, const char* home) {
+  if (xdgStateHome != nullptr && xdgStateHome[0] == '/') {
+    return std::filesystem::path(xdgStateHome) / "reader";
+  }
+  if (home != nullptr && home[0] != '\0') {
+    return std::filesystem::path(home) / ".local" / "state" / "reader";
+  }
+  return {};
+}
+
+std::filesystem::path PositionFileFor(const std::filesystem::path& stateFolder,
+                                      std::span<const uint8_t> image) {
+  char name[32];
+  std::snprintf(name, sizeof name, "%016llx.position",
+                static_cast<unsigned long long>(ImageHash(image)));
+  return stateFolder / name;
+}
+
+std::string FormatPosition(ReadingPosition position) {
+  std::string text(kHeading);
+  text += "line " + std::to_string(position.topLine) + "\n";
+  text += "column " + std::to_string(position.columnOffset) + "\n";
+  return text;
+}
+
+std::optional<ReadingPosition> ParsePosition(std::string_view text) {
+  if (!text.starts_with(kHeading)) return std::nullopt;
+  text.remove_prefix(kHeading.size());
+  const std::optional<unsigned> line = TakeField(text, "line", 1, UINT16_MAX);
+  if (!line) return std::nullopt;
+  const std::optional<unsigned> column = TakeField(text, "column", 0, kLastColumnOffset);
+  if (!column || !text.empty()) return std::nullopt;
+  return ReadingPosition{static_cast<uint16_t>(*line), static_cast<uint8_t>(*column)};
+}
+
+std::optional<ReadingPosition> LoadPosition(const std::filesystem::path& file) {
+  // Not blocking: a pipe or a device put in the file's place must not hold the start up.
+  const int fd = open(file.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  struct stat info {};
+  char bytes[kLongestFile + 1];
+  ssize_t length = -1;
+  if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) length = read(fd, bytes, sizeof bytes);
+  close(fd);
+  if (length < 0 || static_cast<size_t>(length) > kLongestFile) return std::nullopt;
+  return ParsePosition(std::string_view(bytes, static_cast<size_t>(length)));
+}
+
+bool SavePosition(const std::filesystem::path& file, ReadingPosition position, std::string& error) {
+  if (!MakeFolders(file.parent_path(), error)) return false;
+  const std::string text = FormatPosition(position);
+  const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+  if (!WriteFileAtomically(file.string(), std::span(bytes, text.size()), error)) {
+    error = file.string() + ": " + error;
+    return false;
+  }
+  return true;
+}
+
+}  // namespace reader
