@@ -1,5 +1,6 @@
 #include "ui/mouse_keys.h"
 
+#include "host/key_codes.h"
 #include "ui/reader.h"
 #include "ui/text_window.h"
 
@@ -7,9 +8,6 @@ namespace reader {
 
 namespace {
 
-constexpr uint8_t kUp = 0x48;
-constexpr uint8_t kDown = 0x50;
-constexpr uint8_t kEnter = 13;
 constexpr int kWheelLines = 3;
 constexpr int kTopBarCommandsColumn = 65;
 
@@ -32,9 +30,9 @@ std::optional<uint8_t> CommandKeyAt(std::string_view barText, int offset) {
 std::vector<KeyEvent> ReaderKeysForMouse(const Reader& r, const MouseEvent& mouse) {
   switch (mouse.action) {
     case MouseEvent::Action::kWheelUp:
-      return std::vector<KeyEvent>(kWheelLines, KeyEvent(kUp, true));
+      return std::vector<KeyEvent>(kWheelLines, KeyEvent(scan::kUp, true));
     case MouseEvent::Action::kWheelDown:
-      return std::vector<KeyEvent>(kWheelLines, KeyEvent(kDown, true));
+      return std::vector<KeyEvent>(kWheelLines, KeyEvent(scan::kDown, true));
     case MouseEvent::Action::kPress:
       break;
   }
@@ -52,9 +50,9 @@ std::optional<MenuMouseKey> MenuKeyForMouse(const Reader& r, const MenuLayout& l
                                             const MouseEvent& mouse) {
   switch (mouse.action) {
     case MouseEvent::Action::kWheelUp:
-      return MenuMouseKey{KeyEvent(kUp, true)};
+      return MenuMouseKey{KeyEvent(scan::kUp, true)};
     case MouseEvent::Action::kWheelDown:
-      return MenuMouseKey{KeyEvent(kDown, true)};
+      return MenuMouseKey{KeyEvent(scan::kDown, true)};
     case MouseEvent::Action::kPress:
       break;
   }
