@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string>
 
-#include "console/text_utils.h"
+#include "console/upper_case.h"
 #include "search/find_text.h"
 #include "ui/reader.h"
 #include "ui/reading_position.h"

@@ -135,8 +135,4 @@ void InitTimer(Reader& r) {
   ProgramTimerChannel0(pc, kTimerRateGenerator);
 }
 
-void RestoreTimer(Reader& r) {
-  ProgramTimerChannel0(r.host.pc, kTimerSquareWave);
-}
-
 }  // namespace reader

@@ -19,9 +19,8 @@ void SetUpReader(Reader& r);
 // code 2.
 void ChooseStartScheme(Reader& r);
 
-// Channel 0 of the interval timer: InitTimer puts RestoreTimer at the head of the exit chain and
-// selects mode 2; RestoreTimer selects mode 3 again. Both keep the count of 65536.
+// Channel 0 of the interval timer: selects mode 2, and puts the step that selects mode 3 again at
+// the head of the exit chain. Both keep the count of 65536.
 void InitTimer(Reader& r);
-void RestoreTimer(Reader& r);
 
 }  // namespace reader

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 namespace reader {
 
@@ -12,5 +14,8 @@ constexpr uint8_t UpperCaseByte(uint8_t code) {
 constexpr char UpperCaseChar(char c) {
   return static_cast<char>(UpperCaseByte(static_cast<uint8_t>(c)));
 }
+
+// The text with the rule applied to every byte.
+std::string UpperCase(std::string_view text);
 
 }  // namespace reader

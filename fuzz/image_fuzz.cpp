@@ -14,6 +14,9 @@
 #include "fuzz/line_model.h"
 #include "host/headless/headless_host.h"
 #include "host/program_end.h"
+#include "manuscript/draw_text_row.h"
+#include "manuscript/line_decoder.h"
+#include "manuscript/section_lookup.h"
 #include "manuscript/volume.h"
 #include "ui/reader.h"
 

@@ -19,8 +19,10 @@
 #include "fuzz/line_model.h"
 #include "fuzz/manuscript_from_input.h"
 #include "manuscript/line_codes.h"
+#include "manuscript/line_decoder.h"
 #include "manuscript/manuscript_header.h"
 #include "manuscript/volume.h"
+#include "manuscript/volume_view.h"
 #include "packer/pack.h"
 #include "packer/pack_command.h"
 

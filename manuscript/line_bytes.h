@@ -6,6 +6,7 @@
 
 #include "manuscript/line_codes.h"
 #include "manuscript/volume.h"
+#include "manuscript/volume_view.h"
 
 namespace reader {
 

@@ -1,3 +1,5 @@
+#include "manuscript/line_decoder.h"
+
 #include <algorithm>
 #include <bit>
 #include <cstring>
@@ -7,7 +9,6 @@
 #endif
 
 #include "manuscript/line_bytes.h"
-#include "manuscript/line_reader.h"
 #include "manuscript/volume.h"
 
 namespace reader {
@@ -191,16 +192,6 @@ void DecodeLineText(const Volume& volume, VolumeView& state, uint16_t n, std::st
   const size_t length =
       DecodeStoredLine<false>(line, TextTableFor(line.phraseMode, keepMarkup, false), buffer);
   text.assign(buffer, std::min(length, kMaxLineText));
-}
-
-std::string_view DecodeLineTextUpperCase(const Volume& volume, VolumeView& state, uint16_t n,
-                                         LineTextBuffer& buffer) {
-  static_assert(sizeof buffer.bytes >= kBufferSize);
-  if (n == 0 || n > state.lineCount) return {};
-  const StoredLine line = LocateLine(volume, state, n);
-  const size_t length =
-      DecodeStoredLine<true>(line, TextTableFor(line.phraseMode, false, true), buffer.bytes);
-  return {buffer.bytes, std::min(length, kMaxLineText)};
 }
 
 UpperCaseLineReader::UpperCaseLineReader(const Volume& volume, VolumeView& state)

@@ -1,4 +1,4 @@
-#include "manuscript/volume.h"
+#include "manuscript/section_lookup.h"
 
 namespace reader {
 

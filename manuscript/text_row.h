@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "manuscript/volume.h"
+#include "manuscript/volume_view.h"
 
 namespace reader {
 

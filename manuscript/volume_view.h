@@ -16,7 +16,7 @@ struct VolumeView {
   uint8_t columnOffset = 0;
   std::string marginPad;  // leftMargin blanks, at most 80
 
-  uint8_t activeBlock = 1;  // text block chosen by the last SelectBlock
+  uint8_t activeBlock = 1;  // text block of the line read last (BlockOfLine)
 };
 
 }  // namespace reader

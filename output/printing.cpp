@@ -7,6 +7,7 @@
 #include "console/text_to_number.h"
 #include "host/key_codes.h"
 #include "manuscript/line_codes.h"
+#include "manuscript/line_decoder.h"
 #include "output/output_range.h"
 #include "output/scoped_exit_step.h"
 #include "ui/bottom_row_question.h"

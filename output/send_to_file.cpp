@@ -3,9 +3,10 @@
 #include <string>
 #include <string_view>
 
-#include "console/text_utils.h"
+#include "console/upper_case.h"
 #include "host/key_codes.h"
 #include "manuscript/line_codes.h"
+#include "manuscript/line_decoder.h"
 #include "output/file_encoding.h"
 #include "output/output_range.h"
 #include "output/scoped_exit_step.h"

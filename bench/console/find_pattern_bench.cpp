@@ -10,7 +10,8 @@
 #include <vector>
 
 #include "console/pattern_matcher.h"
-#include "console/text_utils.h"
+#include "console/upper_case.h"
+#include "tests/console/find_pattern_reference.h"
 
 namespace {
 
@@ -53,7 +54,7 @@ void Run(benchmark::State& state, Find find) {
 
 void BM_FindPattern(benchmark::State& state) {
   Run(state, [](std::string_view p, std::string_view t) {
-    return reader::FindPattern(p, t) != 0 ? 1u : 0u;
+    return reader::test::FindPattern(p, t) != 0 ? 1u : 0u;
   });
 }
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "bench/manuscript/packed_novel.h"
-#include "manuscript/line_reader.h"
+#include "manuscript/line_decoder.h"
 #include "manuscript/volume.h"
 
 namespace {
@@ -57,7 +57,9 @@ void BM_DecodeLineText(benchmark::State& st) {
 }
 BENCHMARK(BM_DecodeLineText)->ArgName("keepMarkup")->Arg(0)->Arg(1);
 
-void BM_DecodeLineTextUpperCase(benchmark::State& st) {
+// The upper-cased texts, each line on its own: a new reader for every line, so each is looked up
+// through the header.
+void BM_UpperCaseLineOnItsOwn(benchmark::State& st) {
   if (!Ready(st)) return;
   Novel novel(bench::PackedNovel());
   LineTextBuffer buffer;
@@ -65,14 +67,15 @@ void BM_DecodeLineTextUpperCase(benchmark::State& st) {
   for (auto _ : st) {
     bytes = 0;
     for (uint16_t n = 1; n <= novel.state.lineCount; ++n) {
-      const std::string_view text = DecodeLineTextUpperCase(novel.volume, novel.state, n, buffer);
+      const std::string_view text =
+          UpperCaseLineReader(novel.volume, novel.state).Decode(n, buffer);
       bytes += text.size();
       benchmark::DoNotOptimize(text.data());
     }
   }
   Report(st, novel.state.lineCount, bytes);
 }
-BENCHMARK(BM_DecodeLineTextUpperCase);
+BENCHMARK(BM_UpperCaseLineOnItsOwn);
 
 // The same texts through the reader the search uses for lines in order.
 void BM_UpperCaseLineReader(benchmark::State& st) {

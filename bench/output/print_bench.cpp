@@ -11,6 +11,7 @@
 #include "host/headless/headless_host.h"
 #include "host/local_file_service.h"
 #include "host/printer/device_printer_channel.h"
+#include "manuscript/line_decoder.h"
 #include "manuscript/manuscript_header.h"
 #include "output/open_printer_channel.h"
 #include "output/printing.h"

@@ -12,8 +12,9 @@
 #include "app/start_up.h"
 #include "bench/manuscript/packed_novel.h"
 #include "console/pattern_matcher.h"
-#include "console/text_utils.h"
+#include "console/upper_case.h"
 #include "host/headless/headless_host.h"
+#include "manuscript/line_decoder.h"
 #include "manuscript/volume.h"
 #include "search/find_text.h"
 #include "ui/reader.h"
@@ -98,7 +99,7 @@ void BM_SearchLineLoop(benchmark::State& st) {
   for (auto _ : st) {
     unsigned hits = 0;
     for (uint16_t n = 1; n <= state.lineCount; ++n)
-      hits += matcher.Find(DecodeLineTextUpperCase(volume, state, n, buffer)) != 0;
+      hits += matcher.Find(UpperCaseLineReader(volume, state).Decode(n, buffer)) != 0;
     benchmark::DoNotOptimize(hits);
   }
   PerLine(st, state.lineCount);

@@ -8,7 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "console/text_utils.h"
+#include "console/upper_case.h"
+#include "tests/console/find_pattern_reference.h"
 
 namespace reader {
 namespace {
@@ -25,7 +26,7 @@ int MatcherFind(const std::string& pattern, const std::string& text) {
 }
 
 void ExpectAgrees(const std::string& pattern, const std::string& text) {
-  ASSERT_EQ(MatcherFind(pattern, text), FindPattern(pattern, text))
+  ASSERT_EQ(MatcherFind(pattern, text), test::FindPattern(pattern, text))
       << '"' << pattern << "\" in \"" << text << '"';
 }
 

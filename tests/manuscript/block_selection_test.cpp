@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "manuscript/line_bytes.h"
+#include "manuscript/line_decoder.h"
 #include "manuscript/volume.h"
 #include "tests/manuscript/image_builder.h"
 
@@ -32,14 +34,14 @@ void ExpectProbes(const Volume& volume, const std::vector<Probe>& probes) {
   std::string text;
   for (const Probe& p : probes) {
     SCOPED_TRACE(::testing::Message() << "line " << p.line);
-    EXPECT_EQ(SelectBlock(volume, state, p.line), p.line);
+    state.activeBlock = static_cast<uint8_t>(BlockOfLine(volume, state.activeBlock, p.line));
     EXPECT_EQ(state.activeBlock, p.block);
     DecodeLineText(volume, state, p.line, text, false);
     EXPECT_EQ(text, p.text);
   }
 }
 
-TEST(SelectBlock, TwoBlocksSplitAtTheFirstBlocksLastLine) {
+TEST(BlockOfLine, TwoBlocksSplitAtTheFirstBlocksLastLine) {
   const auto image = testing::BuildImage(ManuscriptHeader{}, Blocks({1704, 150}));
   const Volume volume(image);
   ExpectProbes(volume, {{1, 1, "b1-1"},
@@ -50,7 +52,7 @@ TEST(SelectBlock, TwoBlocksSplitAtTheFirstBlocksLastLine) {
   EXPECT_EQ(volume.header.lineIndex(1705), 0);
 }
 
-TEST(SelectBlock, SevenBlocksEachEdge) {
+TEST(BlockOfLine, SevenBlocksEachEdge) {
   const auto image = testing::BuildImage(ManuscriptHeader{}, Blocks({3, 1, 2, 4, 1, 2, 3}));
   const Volume volume(image);
   // Last lines per block: 3, 4, 6, 10, 11, 13, 16.
@@ -67,17 +69,14 @@ TEST(SelectBlock, SevenBlocksEachEdge) {
                         {16, 7, "b7-3"}});
 }
 
-TEST(SelectBlock, LineBeyondEveryUsedBlockGoesToTheLastUsedBlock) {
+TEST(BlockOfLine, LineBeyondEveryUsedBlockGoesToTheLastUsedBlock) {
   const auto image = testing::BuildImage(ManuscriptHeader{}, Blocks({2, 2}));
   const Volume volume(image);
-  VolumeView state;
-  EXPECT_EQ(SelectBlock(volume, state, 5), 5);
-  EXPECT_EQ(state.activeBlock, 2);
-  EXPECT_EQ(SelectBlock(volume, state, 65535), 65535);
-  EXPECT_EQ(state.activeBlock, 2);
+  EXPECT_EQ(BlockOfLine(volume, 1, 5), 2);
+  EXPECT_EQ(BlockOfLine(volume, 2, 65535), 2);
 }
 
-TEST(SelectBlock, OneBlockImageReadsBlockOneWhateverBlockLastLineHolds) {
+TEST(BlockOfLine, OneBlockImageReadsBlockOneWhateverBlockLastLineHolds) {
   // A one-block image whose block words are stale: they name a first block ending at line 2
   // and a second one the image does not have.
   auto image = testing::BuildImage(ManuscriptHeader{}, Blocks({6}));
@@ -96,15 +95,11 @@ TEST(SelectBlock, OneBlockImageReadsBlockOneWhateverBlockLastLineHolds) {
   ExpectProbes(zeroed, {{1, 1, "b1-1"}, {6, 1, "b1-6"}});
 }
 
-TEST(SelectBlock, StartsFromAnyActiveBlock) {
+TEST(BlockOfLine, StartsFromAnyActiveBlock) {
   const auto image = testing::BuildImage(ManuscriptHeader{}, Blocks({2, 2, 2}));
   const Volume volume(image);
-  VolumeView state;
-  state.activeBlock = 3;
-  SelectBlock(volume, state, 1);
-  EXPECT_EQ(state.activeBlock, 1);
-  SelectBlock(volume, state, 4);
-  EXPECT_EQ(state.activeBlock, 2);
+  EXPECT_EQ(BlockOfLine(volume, 3, 1), 1);
+  EXPECT_EQ(BlockOfLine(volume, 1, 4), 2);
 }
 
 }  // namespace

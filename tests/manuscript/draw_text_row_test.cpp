@@ -5,7 +5,9 @@
 
 #include "console/screen_layer.h"
 #include "host/headless/headless_host.h"
+#include "manuscript/draw_text_row.h"
 #include "manuscript/volume.h"
+#include "manuscript/volume_view.h"
 #include "tests/manuscript/image_builder.h"
 
 namespace reader {

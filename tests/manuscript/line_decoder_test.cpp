@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "manuscript/line_codes.h"
+#include "manuscript/line_decoder.h"
 #include "manuscript/phrase_table.h"
 #include "manuscript/volume.h"
 #include "tests/manuscript/image_builder.h"
@@ -170,7 +171,7 @@ TEST(DecodeLineText, AgreesWithTheRulesForEveryByteAtEveryAlignment) {
         ASSERT_EQ(text, ReferenceDecode(lines[i], phraseCoded, keep));
       }
       LineTextBuffer buffer;
-      ASSERT_EQ(DecodeLineTextUpperCase(volume, state, n, buffer),
+      ASSERT_EQ(UpperCaseLineReader(volume, state).Decode(n, buffer),
                 ReferenceUpper(ReferenceDecode(lines[i], phraseCoded, false)));
     }
   }
@@ -186,8 +187,9 @@ TEST(DecodeLineText, LastLineOfAFullBlockEndsAtTheBlockEnd) {
   VolumeView state;
   state.lineCount = 2;
   LineTextBuffer buffer;
-  EXPECT_EQ(DecodeLineTextUpperCase(volume, state, 2, buffer), std::string(255, 'E'));
-  EXPECT_EQ(DecodeLineTextUpperCase(volume, state, 3, buffer), "");
+  UpperCaseLineReader reader(volume, state);
+  EXPECT_EQ(reader.Decode(2, buffer), std::string(255, 'E'));
+  EXPECT_EQ(reader.Decode(3, buffer), "");
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "manuscript/line_reader.h"
+#include "manuscript/line_decoder.h"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "console/upper_case.h"
 #include "manuscript/volume.h"
 #include "packer/pack.h"
 #include "tests/manuscript/image_builder.h"
@@ -17,19 +18,26 @@
 namespace reader {
 namespace {
 
+// The reference for the reader: the plain text of line n, markup dropped, upper-cased.
+std::string UpperCaseText(const Volume& volume, VolumeView& state, uint16_t n) {
+  std::string text;
+  DecodeLineText(volume, state, n, text, false);
+  return UpperCase(text);
+}
+
 // Reads lines first..last with the reader and, on a second state, one by one with
-// DecodeLineTextUpperCase: the texts and activeBlock must agree after every line.
+// UpperCaseText: the texts and activeBlock must agree after every line.
 void ExpectSameAsOneByOne(const Volume& volume, uint16_t lineCount, uint16_t first, uint16_t last,
                           uint8_t activeBlock = 0) {
   VolumeView byReader, oneByOne;
   byReader.lineCount = oneByOne.lineCount = lineCount;
   byReader.activeBlock = oneByOne.activeBlock = activeBlock;
   UpperCaseLineReader reader(volume, byReader);
-  LineTextBuffer a, b;
+  LineTextBuffer a;
   for (uint32_t n = first; n <= last; ++n) {
     const auto line = static_cast<uint16_t>(n);
     const std::string got(reader.Decode(line, a));
-    ASSERT_EQ(got, DecodeLineTextUpperCase(volume, oneByOne, line, b)) << "line " << n;
+    ASSERT_EQ(got, UpperCaseText(volume, oneByOne, line)) << "line " << n;
     ASSERT_EQ(byReader.activeBlock, oneByOne.activeBlock) << "line " << n;
   }
 }
@@ -62,10 +70,8 @@ RunKind ExpectRunAsOneByOne(const Volume& volume, uint16_t lineCount, uint16_t f
   const std::string run(out.data(), size);
   std::string want;
   std::vector<uint16_t> wantStarts;
-  LineTextBuffer buffer;
   for (uint32_t n = first; n <= last; ++n) {
-    const std::string text(
-        DecodeLineTextUpperCase(volume, oneByOne, static_cast<uint16_t>(n), buffer));
+    const std::string text = UpperCaseText(volume, oneByOne, static_cast<uint16_t>(n));
     bool inRun = false;
     for (size_t at = 0; at <= size && !inRun; at = run.find('\r', at) + 1) {
       inRun = run.compare(at, text.size(), text) == 0;

@@ -2,7 +2,9 @@
 
 #include <vector>
 
+#include "manuscript/section_lookup.h"
 #include "manuscript/volume.h"
+#include "manuscript/volume_view.h"
 #include "tests/manuscript/image_builder.h"
 
 namespace reader {

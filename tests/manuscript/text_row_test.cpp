@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "manuscript/line_decoder.h"
 #include "manuscript/phrase_table.h"
 #include "manuscript/text_row.h"
 #include "manuscript/volume.h"

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "manuscript/line_decoder.h"
 #include "manuscript/volume.h"
 #include "packer/pack.h"
 #include "ui/reader_state.h"

@@ -13,9 +13,12 @@
 #include <utility>
 #include <vector>
 
-#include "console/text_utils.h"
+#include "console/upper_case.h"
+#include "manuscript/line_decoder.h"
+#include "manuscript/section_lookup.h"
 #include "manuscript/volume.h"
 #include "search/find_text.h"
+#include "tests/console/find_pattern_reference.h"
 #include "tests/search/search_fixture.h"
 #include "tests/support/volume_builder.h"
 
@@ -186,7 +189,7 @@ class FindTextReferenceTest : public SearchTest {
       if (line == 0) continue;
       const std::string text = UpperCase(PlainText(static_cast<uint16_t>(line), scratch));
       e.activeBlock = scratch.activeBlock;
-      const size_t position = FindPattern(scratch.searchPattern, text);
+      const size_t position = test::FindPattern(scratch.searchPattern, text);
       if (position > 0) {
         e.hitLine = line;
         e.position = position;
@@ -367,8 +370,8 @@ void FindTextReferenceTest::SearchAtRandom(uint32_t seed, int searches,
       if (from == 0) resume = static_cast<uint32_t>(pick(0, 1)) + s.searchFirst - 1;
       if (from == 1)
         resume = std::max<uint32_t>(s.searchFirst, resume - resume % 80 +
-                                                      79u * static_cast<uint32_t>(pick(0, 1)) +
-                                                      static_cast<uint32_t>(pick(0, 2)));
+                                                       79u * static_cast<uint32_t>(pick(0, 1)) +
+                                                       static_cast<uint32_t>(pick(0, 2)));
       s.resumeLine = static_cast<uint16_t>(resume);
       const Expected e = Reference(true);
       CheckSearch(true, "R", e, hits);

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "console/text_utils.h"
+#include "console/upper_case.h"
 #include "search/find_text.h"
 #include "tests/manuscript/image_builder.h"
 #include "tests/search/search_fixture.h"

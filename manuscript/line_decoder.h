@@ -2,17 +2,29 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "manuscript/volume.h"
+#include "manuscript/volume_view.h"
 
 namespace reader {
 
-// DecodeLineTextUpperCase for lines read one after another, as the search reads them. The
-// reader keeps what it looked up for the text block of the last line, so the next line of the
-// same block is found without going through the header again. Each Decode gives exactly what
-// DecodeLineTextUpperCase gives and leaves activeBlock as it leaves it. The header must not
-// change while the reader is used.
+// The plain text of line n, at most 255 characters: tabs as 8 blanks, phrases expanded, markup
+// codes kept or dropped, "~" kept. Empty when n > lineCount. text keeps its capacity.
+void DecodeLineText(const Volume& volume, VolumeView& state, uint16_t n, std::string& text,
+                    bool keepMarkup);
+
+// Room for one decoded line and the decoder's working margin behind it.
+struct LineTextBuffer {
+  char bytes[320];
+};
+
+// The text the search compares, for lines read one after another: the UpperCase of
+// DecodeLineText with markup dropped (a to z become A to Z), made in one pass. The reader keeps
+// what it looked up for the text block of the last line, so the next line of the same block is
+// found without going through the header again; each Decode leaves activeBlock as
+// DecodeLineText leaves it. The header must not change while the reader is used.
 class UpperCaseLineReader {
  public:
   UpperCaseLineReader(const Volume& volume, VolumeView& state);

@@ -1,4 +1,4 @@
-#include "console/text_utils.h"
+#include "tests/console/find_pattern_reference.h"
 
 #include <gtest/gtest.h>
 
@@ -8,15 +8,7 @@
 namespace reader {
 namespace {
 
-TEST(UpperCase, AsciiLettersOnly) {
-  EXPECT_EQ(UpperCase("abc xyz 1"), "ABC XYZ 1");
-  EXPECT_EQ(UpperCase("`az{@AZ["), "`AZ{@AZ[");
-  const std::string accented = "\x81\x82\x84\xA4\xE1";  // code page 437 letters stay
-  EXPECT_EQ(UpperCase(accented), accented);
-  std::string s = "Mr. darcy";
-  UpperCaseInPlace(s);
-  EXPECT_EQ(s, "MR. DARCY");
-}
+using test::FindPattern;
 
 struct FindCase {
   std::string pattern, text;

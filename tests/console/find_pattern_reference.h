@@ -1,22 +1,15 @@
-#include "console/text_utils.h"
+#pragma once
 
+#include <cstdint>
 #include <cstring>
+#include <string_view>
 
-#include "console/upper_case.h"
+namespace reader::test {
 
-namespace reader {
-
-std::string UpperCase(std::string_view text) {
-  std::string result(text);
-  UpperCaseInPlace(result);
-  return result;
-}
-
-void UpperCaseInPlace(std::string& text) {
-  for (char& c : text) c = UpperCaseChar(c);
-}
-
-uint8_t FindPattern(std::string_view pattern, std::string_view text) {
+// 1-based position of the first occurrence of pattern in text (bytes compared exactly), cut to
+// 8 bits; 0 when there is none or either is empty. The plain Boyer-Moore-Horspool search that
+// PatternMatcher must agree with, and the baseline of its benchmark.
+inline uint8_t FindPattern(std::string_view pattern, std::string_view text) {
   const size_t m = pattern.size();
   const size_t n = text.size();
   if (m == 0 || n == 0) return 0;
@@ -52,4 +45,4 @@ uint8_t FindPattern(std::string_view pattern, std::string_view text) {
   return 0;
 }
 
-}  // namespace reader
+}  // namespace reader::test

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <cstdint>
+
+#include "manuscript/volume.h"
+#include "manuscript/volume_view.h"
+
+namespace reader {
+
+class ScreenLayer;
+
+// Draws line n into all 80 cells of screen row `row` (margin, horizontal scroll, tabs, phrases,
+// highlighting); a line beyond lineCount gives 80 blanks in textAttr.
+void DrawTextRow(const Volume& volume, VolumeView& state, ScreenLayer& screen, uint16_t n,
+                 uint8_t row);
+
+}  // namespace reader

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <cstdint>
+
+#include "manuscript/volume.h"
+#include "manuscript/volume_view.h"
+
+namespace reader {
+
+// First and last line of the section that holds line L.
+uint16_t SectionFirstLine(const Volume& volume, const VolumeView& state, uint16_t line);
+uint16_t SectionLastLine(const Volume& volume, const VolumeView& state, uint16_t line);
+
+}  // namespace reader
