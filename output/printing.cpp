@@ -77,21 +77,24 @@ bool ChoosePrinterKind(Reader& r) {
 // when either was left with Esc.
 bool ChooseRangeAndPageLength(Reader& r) {
   ReaderState& s = r.state;
+  // A rejected number is offered back as it was typed, not as what its low 16 bits read.
+  std::string offered = NumberToText(static_cast<uint16_t>(s.pageLength), 1);
   for (;;) {
     ChooseOutputRange(r);
     if (s.cancelKey == kEsc) return false;
-    const std::string answer =
-        AskText(r, "Printing page length: ", NumberToText(static_cast<uint16_t>(s.pageLength), 1));
+    const std::string answer = AskText(r, "Printing page length: ", offered);
     if (s.cancelKey == kEsc) return false;
-    const std::optional<int32_t> number =
-        TextToNumber(std::string_view(answer).substr(0, kPageLengthAnswerLength));
+    const std::string_view typed = std::string_view(answer).substr(0, kPageLengthAnswerLength);
+    const std::optional<int32_t> number = TextToNumber(typed);
     if (!number) {
       s.pageLength = kDefaultPageLength;
+      offered = NumberToText(static_cast<uint16_t>(s.pageLength), 1);
       continue;
     }
     // The low 16 bits, taken as signed.
     s.pageLength = static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint32_t>(*number)));
     if (s.pageLength >= kShortestPage && s.pageLength <= kLongestPage) return true;
+    offered = typed;
   }
 }
 

@@ -266,9 +266,14 @@ TEST(PrintPageLength, RejectedAnswersAskTheRangeAgainAndOfferTheNextDefault) {
     const char* offered;  // the default of the page-length prompt the next time
   };
   const Case cases[] = {
-      {"12\r", "12"},    {"200\r", "200"}, {"abc\r", "66"}, {"\b\b\r", "66"},  // an empty answer
-      {"66 \r", "66"},    // a trailing blank makes it no number
-      {"-5\r", "65531"},  // kept as a number, shown as an unsigned one
+      {"12\r", "12"},
+      {"200\r", "200"},
+      {"abc\r", "66"},
+      {"\b\b\r", "66"},  // an empty answer
+      {"66 \r", "66"},   // a trailing blank makes it no number
+      {"-5\r", "-5"},    // a number is offered back as typed
+      {"99999999\r", "99999999"},
+      {"$FFFF\r", "$FFFF"},
   };
   for (const Case& c : cases) {
     OutputReader t("@output print\n" + NumberedLines(3));
