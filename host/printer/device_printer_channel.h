@@ -3,6 +3,8 @@
 #include <string>
 #include <string_view>
 
+#include <sys/types.h>
+
 #include "host/printer_channel.h"
 
 namespace reader {
@@ -23,9 +25,14 @@ class DevicePrinterChannel : public PrinterChannel {
 
   const std::string& path() const { return path_; }
 
-  // Ready meaning of a parallel port's status register (as LPGETSTATUS gives it): not busy,
-  // selected, paper present, no error. The register's error line is low on an error.
+  // How a printer device's LPGETSTATUS value reads: a parallel port's status register, or the
+  // one-byte port status of a USB printer (the USB printer class driver's answer).
+  enum class StatusKind { kParallelPort, kUsbPrinter };
+  static StatusKind StatusKindOf(dev_t device);
+  // Not busy, selected, paper present, no error. The register's error line is low on an error.
   static bool StatusRegisterReady(int status);
+  // Selected, paper present, no error (a USB printer reports no busy state).
+  static bool UsbPortStatusReady(int status);
 
  private:
   bool MayCreate() const;

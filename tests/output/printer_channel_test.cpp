@@ -2,6 +2,7 @@
 // and the default printer.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -119,6 +120,45 @@ TEST(ParallelPortStatus, ReadyMeansNotBusySelectedPaperAndNoError) {
   for (const Case& c : cases) {
     EXPECT_EQ(DevicePrinterChannel::StatusRegisterReady(c.status), c.ready) << std::hex << c.status;
   }
+}
+
+TEST(UsbPrinterStatus, ReadyMeansSelectedPaperAndNoError) {
+  // The USB printer class's port status: bit 3 no error, bit 4 selected, bit 5 paper empty; no
+  // busy bit.
+  struct Case {
+    int status;
+    bool ready;
+  };
+  const Case cases[] = {
+      {0x18, true},  {0x1F, true}, {0xD8, true},  // the other bits are ignored
+      {0x10, false},                              // an error
+      {0x38, false},                              // paper empty
+      {0x08, false},                              // not selected
+      {0x00, false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(DevicePrinterChannel::UsbPortStatusReady(c.status), c.ready) << std::hex << c.status;
+  }
+}
+
+TEST(PrinterStatusKind, UsbPrintersAndParallelPortsAreToldApartByTheirDevice) {
+  using Kind = DevicePrinterChannel::StatusKind;
+  struct Case {
+    dev_t device;
+    Kind kind;
+  };
+  const Case cases[] = {
+      {makedev(180, 0), Kind::kUsbPrinter},   // /dev/usb/lp0
+      {makedev(180, 15), Kind::kUsbPrinter},  // /dev/usb/lp15
+      {makedev(6, 0), Kind::kParallelPort},   // /dev/lp0
+      {makedev(6, 2), Kind::kParallelPort},   // /dev/lp2
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(DevicePrinterChannel::StatusKindOf(c.device), c.kind) << major(c.device);
+  }
+  // A ready USB printer's status is no ready parallel port and the other way round.
+  EXPECT_TRUE(DevicePrinterChannel::UsbPortStatusReady(0x18));
+  EXPECT_FALSE(DevicePrinterChannel::StatusRegisterReady(0x18));
 }
 
 TEST(MakePrinterChannel, ValueChoosesPathCupsOrDefault) {
