@@ -57,8 +57,10 @@ void TerminalHost::GiveBackTerminal() {
 int RunOnTerminal(std::function<std::unique_ptr<PrinterChannel>()> makePrinter,
                   std::function<void(Host&)> program) {
   std::setlocale(LC_ALL, "");
-  // A printer device or pipe whose reader went away must fail the write, not end the program.
+  // A printer device or pipe whose reader went away, or a file that reached the size limit, must
+  // fail the write, not end the program.
   std::signal(SIGPIPE, SIG_IGN);
+  std::signal(SIGXFSZ, SIG_IGN);
   ProgramEnd end;
   std::string fatal;
   {

@@ -4,9 +4,11 @@
 // export. After each end the terminal must be in normal mode with the exit code the platform
 // gives: 128 + the signal for a signal, 255 for Ctrl-C, 0 for q.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/inotify.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -28,10 +30,12 @@ constexpr int kRows = 25;
 
 // The shell around one run: job control on (so Ctrl-Z stops the reader and the shell goes on),
 // the terminal settings before and after, a line of the user's own screen, the reader's pid, its
-// exit code; a stopped reader is continued with fg once the file "resume" exists.
-std::string RunScript() {
+// exit code; a stopped reader is continued with fg once the file "resume" exists. `prelude` runs
+// in the shell before the reader starts.
+std::string RunScript(const std::string& prelude) {
   const std::string script =
-      "set -m; stty -a > before.txt; echo USER-SCREEN-MARKER; "
+      "set -m; " + prelude +
+      " stty -a > before.txt; echo USER-SCREEN-MARKER; "
       "READER_PRINTER=./out.prn sh -c 'echo $$ > reader.pid; exec \"$0\"' " +
       ShellQuote(READER_FAULTS_BINARY) +
       "; rc=$?; "
@@ -79,7 +83,7 @@ const char* StateName(State s) {
 
 class ReaderPane {
  public:
-  ReaderPane() : pane_(kRows, RunScript()) {}
+  explicit ReaderPane(const std::string& prelude = "") : pane_(kRows, RunScript(prelude)) {}
 
   TmuxPane& pane() { return pane_; }
 
@@ -442,6 +446,34 @@ TEST_P(ExportCut, LeavesNoHalfWrittenFile) {
   }
   std::cout << "exports ended half-way and erased: " << erased << " of 4\n";
   EXPECT_GT(erased, 0) << "no end came while the export was being written";
+}
+
+// --- a file-size limit (ulimit -f) ---------------------------------------------------------------
+
+// The export fails with "File write error" and keeps what reached the file; printing to a file
+// goes on past the failed writes. The reader lives on in both.
+TEST_F(TerminalFaults, FileSizeLimitFailsTheWritesInsteadOfEndingTheReader) {
+  constexpr int kLimitBlocks = 8;  // of 1024 bytes
+  ReaderPane r("ulimit -f " + std::to_string(kLimitBlocks) + ";");
+  ASSERT_TRUE(r.Enter(State::kFileName));
+  r.Keys("cut.txt Enter");
+  ASSERT_TRUE(r.WaitForText("File write error"));
+  r.Escape();
+  ASSERT_TRUE(r.WaitForReaderScreen());
+  EXPECT_EQ(std::filesystem::file_size(r.pane().dir() / "cut.txt"), kLimitBlocks * 1024u);
+  r.Keys("p");
+  ASSERT_TRUE(r.WaitForText("<H>ewlett"));
+  r.Keys("Enter");
+  ASSERT_TRUE(r.WaitForText("<W>hole"));
+  r.Keys("w");
+  ASSERT_TRUE(r.WaitForText("Printing page length:"));
+  r.Keys("Enter");
+  ASSERT_TRUE(r.WaitForText("Pause after each page"));
+  r.Keys("n");
+  ASSERT_TRUE(r.WaitForReaderScreen());
+  EXPECT_EQ(std::filesystem::file_size(r.pane().dir() / "out.prn"), kLimitBlocks * 1024u);
+  r.Keys("q");
+  r.ExpectGivenBack(0, false);
 }
 
 std::string FaultName(const ::testing::TestParamInfo<Fault>& info) {
