@@ -6,6 +6,7 @@
 
 #include "host/console_backend.h"
 #include "host/exit_chain.h"
+#include "host/output_wait.h"
 #include "host/video_memory.h"
 
 namespace reader {
@@ -13,8 +14,9 @@ namespace reader {
 // The run time's console: text output at a cursor in consoleAttr inside a text window, line
 // insertion and deletion, clearing, a delay, the key test and key read with the 0-then-scan-code
 // convention, the break check and the exit chain. Host-independent: it works on the video memory
-// and asks a ConsoleBackend for keys, time and standard output.
-class Console {
+// and asks a ConsoleBackend for keys, time and standard output. It is also how file and device
+// writes wait: with the keyboard and the end signals live.
+class Console : public OutputWait {
  public:
   Console(VideoMemory& video, ConsoleBackend& backend, ExitChain& exitChain);
 
@@ -56,6 +58,10 @@ class Console {
   // the PC scan code. Both run the break check (Ctrl-C) and end on a pending signal.
   bool KeyPressed();
   uint8_t ReadKey();
+
+  // A write waits: a key other than Esc that comes meanwhile is dropped (the commands that write
+  // drop it too), Esc stays waiting and gives the write up.
+  bool WaitForOutput(int fd, int pauseMs) override;
 
   // Standard output before the screen exists.
   void WriteStdout(std::string_view text);

@@ -8,10 +8,12 @@
 #include <system_error>
 #include <utility>
 
+#include "host/write_without_blocking.h"
+
 namespace reader {
 
-LocalFileService::LocalFileService(std::filesystem::path base, bool confined)
-    : base_(std::move(base)), confined_(confined) {
+LocalFileService::LocalFileService(std::filesystem::path base, bool confined, OutputWait* wait)
+    : base_(std::move(base)), confined_(confined), wait_(wait) {
   buffer_.reserve(kBufferSize);
 }
 
@@ -79,11 +81,10 @@ bool LocalFileService::Create(const std::string& name) {
   // A new file is ours to erase. An existing one is emptied only when it is a regular file;
   // a device or pipe the user named is written as it is and never removed.
   bool made = true;
-  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NONBLOCK, 0666);
   if (fd < 0 && errno == EEXIST) {
     made = false;
     fd = OpenExisting(path, found ? &*found : nullptr);
-    if (fd >= 0) ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   }
   if (fd < 0) return false;
   struct stat st {};
@@ -113,18 +114,9 @@ bool LocalFileService::Create(const std::string& name) {
 }
 
 bool LocalFileService::Flush() {
-  size_t done = 0;
-  while (done < buffer_.size()) {
-    const ssize_t n = ::write(fd_, buffer_.data() + done, buffer_.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      buffer_.clear();
-      return false;
-    }
-    done += static_cast<size_t>(n);
-  }
+  const bool written = WriteWithoutBlocking(fd_, buffer_, wait_);
   buffer_.clear();
-  return true;
+  return written;
 }
 
 bool LocalFileService::Write(std::string_view bytes) {

@@ -8,18 +8,21 @@
 #include <string_view>
 
 #include "host/file_service.h"
+#include "host/output_wait.h"
 
 namespace reader {
 
 // The send-to-file command's files on the real file system. Names are taken relative to a base
 // folder (empty: the current folder). In confined mode an absolute name or a name with a ".."
 // component is refused, so every file stays inside the base folder. Bytes are collected in a
-// 1024-byte buffer and reach the file in blocks of that size and at the close.
+// 1024-byte buffer and reach the file in blocks of that size and at the close. A file or pipe
+// that takes no bytes is waited on through `wait` (null: a plain wait), never inside a write.
 class LocalFileService : public FileService {
  public:
   static constexpr size_t kBufferSize = 1024;
 
-  explicit LocalFileService(std::filesystem::path base = {}, bool confined = false);
+  explicit LocalFileService(std::filesystem::path base = {}, bool confined = false,
+                            OutputWait* wait = nullptr);
   ~LocalFileService() override;
   LocalFileService(const LocalFileService&) = delete;
   LocalFileService& operator=(const LocalFileService&) = delete;
@@ -49,6 +52,7 @@ class LocalFileService : public FileService {
 
   std::filesystem::path base_;
   bool confined_;
+  OutputWait* wait_;
   std::optional<Found> found_;  // the last Exists, for the Create that follows it
   int fd_ = -1;
   std::filesystem::path erasePath_;  // the file itself: a link's target, not the link

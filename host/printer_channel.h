@@ -2,6 +2,8 @@
 
 #include <string_view>
 
+#include "host/output_wait.h"
+
 namespace reader {
 
 // Where printed bytes go: a device or file, a CUPS destination, or a recorder in tests.
@@ -15,6 +17,9 @@ class PrinterChannel {
   // Writes bytes; returns false when the write failed (printing reads and discards this).
   virtual bool Write(std::string_view bytes) = 0;
   virtual void EndRun() = 0;
+  // How a write that the printer does not take at once waits (a channel that never waits on a
+  // device ignores it).
+  virtual void WaitWith(OutputWait& /*wait*/) {}
 };
 
 }  // namespace reader

@@ -27,9 +27,12 @@ constexpr int kTopAndBottomLines = 12;  // the header and the page end
 constexpr size_t kPageLengthAnswerLength = 8;
 constexpr size_t kLongestLine = 255;
 
+constexpr int kDeviceWriteFault = 160;  // the run time's "device write fault"
+
 void SendBytes(Reader& r, std::string_view bytes) {
-  // Printing never stops on a write error: the status is read and dropped.
-  [[maybe_unused]] const bool written = r.host.printer.Write(bytes);
+  // Printing never stops on a write error: the status is only noted (a write that a waiting Esc
+  // gave up is told apart after the last line by it).
+  if (!r.host.printer.Write(bytes)) r.state.ioStatus = kDeviceWriteFault;
 }
 
 void SendEmptyLines(Reader& r, int count) {
@@ -256,6 +259,7 @@ void PrintText(Reader& r) {
   ShowPrintingBanner(r);
 
   PrintRun run(r.host.printer, r.host.console.exitChain());
+  s.ioStatus = 0;
   SendPrinterCode(r, PageLengthCommand(s));
   s.pageNumber = 1;
   PrintPageHeader(r);
@@ -283,7 +287,15 @@ void PrintText(Reader& r) {
     PrintChar(r, kEnter);
     ++linesOnPage;
   }
+  // Esc that gave up a write of the last line ends the run there, as before any other line.
+  const bool failed = s.ioStatus != 0;
+  s.ioStatus = 0;
+  if (failed && EscPressed(r)) {
+    DrawBars(r);
+    return;
+  }
   SendEmptyLines(r, s.pageLength - kHeaderLines - linesOnPage);
+  s.ioStatus = 0;
   DrawBars(r);
 }
 

@@ -19,6 +19,7 @@ class DefaultPrinterChannel : public PrinterChannel {
   bool IsReady() override;
   bool Write(std::string_view bytes) override;
   void EndRun() override;
+  void WaitWith(OutputWait& wait) override;
 
   // The channel chosen by the last ready test (null before the first).
   PrinterChannel* chosen() const { return chosen_.get(); }
@@ -28,6 +29,7 @@ class DefaultPrinterChannel : public PrinterChannel {
 
   CupsLibrary& cups_;
   std::unique_ptr<PrinterChannel> chosen_;
+  OutputWait* wait_ = nullptr;
   bool inRun_ = false;
 };
 

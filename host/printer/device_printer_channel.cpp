@@ -9,6 +9,8 @@
 #include <cerrno>
 #include <utility>
 
+#include "host/write_without_blocking.h"
+
 #if __has_include(<linux/lp.h>)
 #include <linux/lp.h>
 #endif
@@ -101,7 +103,7 @@ bool DevicePrinterChannel::IsReady() {
 bool DevicePrinterChannel::Write(std::string_view bytes) {
   if (fd_ < 0) {
     if (openFailed_) return false;
-    int flags = O_WRONLY | O_APPEND | O_NOCTTY | O_CLOEXEC;
+    int flags = O_WRONLY | O_APPEND | O_NOCTTY | O_CLOEXEC | O_NONBLOCK;
     if (MayCreate()) flags |= O_CREAT;
     fd_ = open(path_.c_str(), flags, 0666);
     if (fd_ < 0) {
@@ -109,13 +111,7 @@ bool DevicePrinterChannel::Write(std::string_view bytes) {
       return false;
     }
   }
-  while (!bytes.empty()) {
-    const ssize_t n = write(fd_, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    bytes.remove_prefix(static_cast<size_t>(n));
-  }
-  return true;
+  return WriteWithoutBlocking(fd_, bytes, wait_);
 }
 
 void DevicePrinterChannel::EndRun() {

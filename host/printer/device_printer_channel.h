@@ -5,6 +5,7 @@
 
 #include <sys/types.h>
 
+#include "host/output_wait.h"
 #include "host/printer_channel.h"
 
 namespace reader {
@@ -13,7 +14,9 @@ namespace reader {
 // plain file to which every print run appends its bytes. Bytes are written as they come. The
 // path is opened by the first byte of a run and closed when the run ends, so a user who never
 // prints opens nothing; a file is created by the first byte printed, never by the ready test.
-// A missing name under /dev/ is a device that is not there: it is never created.
+// A missing name under /dev/ is a device that is not there: it is never created. Nothing waits
+// inside an open or a write: a pipe that nobody reads fails, a printer that takes no bytes is
+// waited on through the output wait given.
 class DevicePrinterChannel : public PrinterChannel {
  public:
   explicit DevicePrinterChannel(std::string path);
@@ -22,6 +25,7 @@ class DevicePrinterChannel : public PrinterChannel {
   bool IsReady() override;
   bool Write(std::string_view bytes) override;
   void EndRun() override;
+  void WaitWith(OutputWait& wait) override { wait_ = &wait; }
 
   const std::string& path() const { return path_; }
 
@@ -38,6 +42,7 @@ class DevicePrinterChannel : public PrinterChannel {
   bool MayCreate() const;
 
   std::string path_;
+  OutputWait* wait_ = nullptr;
   int fd_ = -1;
   bool openFailed_ = false;  // the open of this run failed; later writes of the run fail too
 };

@@ -21,6 +21,7 @@ class OwningCupsChannel : public PrinterChannel {
   bool IsReady() override { return channel_.IsReady(); }
   bool Write(std::string_view bytes) override { return channel_.Write(bytes); }
   void EndRun() override { channel_.EndRun(); }
+  void WaitWith(OutputWait& wait) override { channel_.WaitWith(wait); }
 
  private:
   CupsLibrary cups_;  // declared first: the channel uses it until its own end

@@ -33,6 +33,7 @@ class TerminalBackend : public ConsoleBackend {
   void Bell() override;
   void WriteStdout(std::string_view text) override;
   int PendingSignal() override { return signals_.pending(); }
+  OutputWaitEnd WaitForOutput(int fd, int timeoutMs) override;
 
   // Gives the terminal back; standard output written meanwhile follows.
   void GiveBack();

@@ -40,9 +40,10 @@ TerminalHost::TerminalHost(std::unique_ptr<PrinterChannel> printer)
       pc_(options_.depth == ColourDepth::kMonochrome ? Adapter::kMonochrome : Adapter::kVga,
           console_),
       printer_(printer ? std::move(printer) : std::make_unique<NullPrinterChannel>()),
-      files_(std::make_unique<LocalFileService>()),
+      files_(std::make_unique<LocalFileService>(std::filesystem::path{}, false, &console_)),
       host_{video_, console_, pc_, *printer_, *files_} {
   backend_.Attach(console_, pc_);
+  printer_->WaitWith(console_);
   pc_.printerReady = [this] { return printer_->IsReady(); };
 }
 

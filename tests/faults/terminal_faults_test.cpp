@@ -124,6 +124,21 @@ class ReaderPane {
   }
   void Signal(int signal) { ASSERT_EQ(::kill(Pid(), signal), 0); }
 
+  // From the reader screen: P, Epson, the whole volume, page length 66, then the answer to the
+  // pause question.
+  bool StartPrint(const std::string& pauseAnswer) {
+    Keys("p");
+    if (!WaitForText("<H>ewlett")) return false;
+    Keys("Enter");
+    if (!WaitForText("<W>hole")) return false;
+    Keys("w");
+    if (!WaitForText("Printing page length:")) return false;
+    Keys("Enter");
+    if (!WaitForText("Pause after each page")) return false;
+    Keys(pauseAnswer);
+    return true;
+  }
+
   // From the start (the contents menu) into a state.
   bool Enter(State state) {
     if (!WaitForText("CHAPTER 31")) return false;
@@ -138,16 +153,7 @@ class ReaderPane {
         Keys("i");
         return WaitForText("A novel, with a section per chapter.");
       case State::kPrintPause:
-        Keys("p");
-        if (!WaitForText("<H>ewlett")) return false;
-        Keys("Enter");
-        if (!WaitForText("<W>hole")) return false;
-        Keys("w");
-        if (!WaitForText("Printing page length:")) return false;
-        Keys("Enter");
-        if (!WaitForText("Pause after each page")) return false;
-        Keys("y");
-        return WaitForText("Continue with next page");
+        return StartPrint("y") && WaitForText("Continue with next page");
       case State::kFileName:
         Keys("t");
         if (!WaitForText("<W>hole")) return false;
@@ -448,6 +454,75 @@ TEST_P(ExportCut, LeavesNoHalfWrittenFile) {
   EXPECT_GT(erased, 0) << "no end came while the export was being written";
 }
 
+// --- a printer or file that stops taking bytes ---------------------------------------------------
+
+// The reader prints, or exports, to a pipe that this test holds open and never reads. Once the
+// pipe is full the write waits: Esc ends the run and the reader goes on, a signal or Ctrl-C
+// ends the program with the terminal given back.
+enum class StallEnd { kEsc, kSigterm, kCtrlC };
+
+class StalledOutput : public TerminalFaults,
+                      public ::testing::WithParamInterface<std::tuple<bool, StallEnd>> {};
+
+TEST_P(StalledOutput, KeysAndSignalsStayLive) {
+  const auto [printing, end] = GetParam();
+  ReaderPane r("mkfifo out.prn;");
+  const std::filesystem::path pipe = r.pane().dir() / "out.prn";
+  ASSERT_TRUE(r.WaitForText("CHAPTER 31"));
+  const int reader = ::open(pipe.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  if (printing) {
+    r.Keys("Enter");
+    ASSERT_TRUE(r.WaitForReaderScreen());
+    ASSERT_TRUE(r.StartPrint("n"));
+    ASSERT_TRUE(r.WaitForText("PRINTING (press Esc to cancel)"));
+  } else {
+    ASSERT_TRUE(r.Enter(State::kFileName));
+    r.Keys("out.prn Enter");
+    ASSERT_TRUE(r.WaitForText("File already exists"));
+    r.Keys("y");
+  }
+  // Full: the pipe holds what it can take (64 KiB, less what a last short write left free) and
+  // the reader waits.
+  constexpr int kFull = 65536 - 256;
+  int held = 0;
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while ((::ioctl(reader, FIONREAD, &held) != 0 || held < kFull) &&
+         std::chrono::steady_clock::now() < limit) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  ASSERT_GE(held, kFull) << "the pipe never filled";
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  switch (end) {
+    case StallEnd::kEsc:
+      r.Escape();
+      ASSERT_TRUE(r.WaitForReaderScreen());
+      r.Keys("q");
+      r.ExpectGivenBack(0, false);
+      break;
+    case StallEnd::kSigterm:
+      r.EndWith(Fault::kSigterm);
+      break;
+    case StallEnd::kCtrlC:
+      r.EndWith(Fault::kCtrlC);
+      break;
+  }
+  ::close(reader);
+  EXPECT_EQ(std::filesystem::status(pipe).type(), std::filesystem::file_type::fifo);
+}
+
+std::string StallName(const ::testing::TestParamInfo<std::tuple<bool, StallEnd>>& info) {
+  static const char* const kEnds[] = {"Esc", "Sigterm", "CtrlC"};
+  return std::string(std::get<0>(info.param) ? "Printing" : "SendingToFile") +
+         kEnds[static_cast<int>(std::get<1>(info.param))];
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, StalledOutput,
+                         ::testing::Combine(::testing::Bool(),
+                                            ::testing::Values(StallEnd::kEsc, StallEnd::kSigterm,
+                                                              StallEnd::kCtrlC)),
+                         StallName);
+
 // --- a file-size limit (ulimit -f) ---------------------------------------------------------------
 
 // The export fails with "File write error" and keeps what reached the file; printing to a file
@@ -461,15 +536,7 @@ TEST_F(TerminalFaults, FileSizeLimitFailsTheWritesInsteadOfEndingTheReader) {
   r.Escape();
   ASSERT_TRUE(r.WaitForReaderScreen());
   EXPECT_EQ(std::filesystem::file_size(r.pane().dir() / "cut.txt"), kLimitBlocks * 1024u);
-  r.Keys("p");
-  ASSERT_TRUE(r.WaitForText("<H>ewlett"));
-  r.Keys("Enter");
-  ASSERT_TRUE(r.WaitForText("<W>hole"));
-  r.Keys("w");
-  ASSERT_TRUE(r.WaitForText("Printing page length:"));
-  r.Keys("Enter");
-  ASSERT_TRUE(r.WaitForText("Pause after each page"));
-  r.Keys("n");
+  ASSERT_TRUE(r.StartPrint("n"));
   ASSERT_TRUE(r.WaitForReaderScreen());
   EXPECT_EQ(std::filesystem::file_size(r.pane().dir() / "out.prn"), kLimitBlocks * 1024u);
   r.Keys("q");

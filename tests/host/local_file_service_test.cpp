@@ -11,6 +11,8 @@
 #include <sstream>
 #include <string>
 
+#include "tests/support/stalled_pipe.h"
+
 namespace reader {
 namespace {
 
@@ -164,6 +166,40 @@ TEST_F(LocalFileServiceTest, CreateInMissingFolderFails) {
   EXPECT_FALSE(files.Create("no/such/folder.txt"));
   EXPECT_FALSE(files.IsOpen());
   EXPECT_FALSE(files.Write("x"));
+}
+
+// Gives a waiting write up after a number of waits, as Esc would; records what it waited on.
+class CountedWait : public OutputWait {
+ public:
+  explicit CountedWait(int waitsBeforeEsc) : left_(waitsBeforeEsc) {}
+  bool WaitForOutput(int fd, int /*pauseMs*/) override {
+    if (fd >= 0) waitedOn = fd;
+    ++waits;
+    return left_-- > 0;
+  }
+  int waits = 0;
+  int waitedOn = -1;
+
+ private:
+  int left_;
+};
+
+TEST_F(LocalFileServiceTest, AStalledPipeIsWaitedOnUntilTheWaitGivesUp) {
+  test::HangGuard guard;
+  test::StalledPipe pipe(dir / "pipe");
+  CountedWait wait(3);
+  LocalFileService files(dir, true, &wait);
+  ASSERT_TRUE(files.Exists("pipe"));
+  ASSERT_TRUE(files.Create("pipe"));
+  const std::string block(LocalFileService::kBufferSize, 'x');
+  bool failed = false;
+  for (int i = 0; i < 200 && !failed; ++i) failed = !files.Write(block);
+  EXPECT_TRUE(failed) << "the pipe took more than it holds";
+  EXPECT_EQ(wait.waits, 4);
+  EXPECT_GE(wait.waitedOn, 0);
+  EXPECT_EQ(pipe.Held(), size_t{test::StalledPipe::kCapacity});
+  files.Erase();
+  EXPECT_EQ(fs::status(dir / "pipe").type(), fs::file_type::fifo) << "a pipe is never erased";
 }
 
 TEST_F(LocalFileServiceTest, ExistsForEveryKindOfNameButAFolder) {

@@ -1,5 +1,6 @@
 // The printer channels that READER_PRINTER chooses: a device or file path, a CUPS destination
 // and the default printer.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -15,6 +16,7 @@
 #include "host/printer/default_printer_channel.h"
 #include "host/printer/device_printer_channel.h"
 #include "host/printer/make_printer_channel.h"
+#include "tests/support/stalled_pipe.h"
 
 namespace reader {
 namespace {
@@ -159,6 +161,47 @@ TEST(PrinterStatusKind, UsbPrintersAndParallelPortsAreToldApartByTheirDevice) {
   // A ready USB printer's status is no ready parallel port and the other way round.
   EXPECT_TRUE(DevicePrinterChannel::UsbPortStatusReady(0x18));
   EXPECT_FALSE(DevicePrinterChannel::StatusRegisterReady(0x18));
+}
+
+// Gives a waiting write up after a number of waits, as Esc would.
+class CountedWait : public OutputWait {
+ public:
+  explicit CountedWait(int waitsBeforeEsc) : left_(waitsBeforeEsc) {}
+  bool WaitForOutput(int /*fd*/, int /*pauseMs*/) override {
+    ++waits;
+    return left_-- > 0;
+  }
+  int waits = 0;
+
+ private:
+  int left_;
+};
+
+TEST_F(PrinterFolder, AStalledPipeIsWaitedOnAndAPipeWithoutReaderFailsAtOnce) {
+  test::HangGuard guard;
+  const fs::path pipe = folder_ / "printer";
+  {
+    const test::StalledPipe stalled(pipe);
+    DevicePrinterChannel channel(pipe.string());
+    CountedWait wait(2);
+    channel.WaitWith(wait);
+    ASSERT_TRUE(channel.IsReady());
+    const std::string line(200, 'x');
+    bool failed = false;
+    for (int i = 0; i < 2000 && !failed; ++i) failed = !channel.Write(line);
+    EXPECT_TRUE(failed);
+    EXPECT_EQ(wait.waits, 3);
+    EXPECT_GT(stalled.Held(), test::StalledPipe::kCapacity - line.size()) << "the pipe is full";
+    channel.EndRun();
+  }
+  // The reader that made the ready test pass has gone when the run opens the pipe.
+  DevicePrinterChannel channel(pipe.string());
+  const int oneShot = open(pipe.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(oneShot, 0);
+  EXPECT_TRUE(channel.IsReady());
+  close(oneShot);
+  EXPECT_FALSE(channel.Write("x"));
+  channel.EndRun();
 }
 
 TEST(MakePrinterChannel, ValueChoosesPathCupsOrDefault) {

@@ -15,6 +15,7 @@
 #include "output/send_to_file.h"
 #include "tests/output/output_fixture.h"
 #include "tests/support/keys.h"
+#include "tests/support/stalled_pipe.h"
 #include "tests/support/volume_builder.h"
 
 namespace reader::test {
@@ -339,6 +340,30 @@ TEST(SendToFile, EscOrAnEndWhileWritingThroughALinkErasesTheLinksFile) {
     EXPECT_FALSE(fs::exists(t.Scratch("target.txt"))) << int(key);
     EXPECT_TRUE(fs::is_symlink(t.Scratch("link.txt"))) << int(key);
   }
+}
+
+// A pipe whose reader never reads: the export waits with the keys live, Esc ends it as at a
+// line end and Ctrl-C ends the program.
+TEST(SendToFile, AStalledPipeIsWaitedOnWithTheKeysLive) {
+  HangGuard guard;
+  {
+    OutputReader t("@output file\n" + NumberedLines(3000));
+    StalledPipe pipe(t.Scratch("pipe"));
+    t.host.Type("TWpipe\rY");
+    t.host.Key(key::kEsc, 1000);
+    t.host.Extended(key::kDown);
+    ASSERT_TRUE(t.Run());
+    EXPECT_EQ(pipe.Held(), size_t{StalledPipe::kCapacity});
+    EXPECT_EQ(t.state().topLine, 2) << "the reader went on after Esc";
+    EXPECT_TRUE(t.BottomRow().starts_with(" L:")) << t.BottomRow();
+    EXPECT_EQ(fs::status(t.Scratch("pipe")).type(), fs::file_type::fifo);
+  }
+  OutputReader t("@output file\n" + NumberedLines(3000));
+  StalledPipe pipe(t.Scratch("pipe"));
+  t.host.Type("TWpipe\rY");
+  t.host.Key(3, 1000);
+  EXPECT_FALSE(t.Run());
+  EXPECT_EQ(t.exitCode, 255);
 }
 
 }  // namespace
