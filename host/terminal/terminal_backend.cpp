@@ -68,10 +68,10 @@ KeyEvent TerminalBackend::TakeKey() {
 }
 
 ConsoleBackend::OutputWaitEnd TerminalBackend::WaitForOutput(int fd, int timeoutMs) {
-  // The screen (the banner of the run) is shown while the write waits.
+  // The screen (the banner of the run) is shown while the write waits, again after a resize.
   Show(false);
   for (;;) {
-    if (signals_.pending() == 0) Pump(0);
+    if (signals_.pending() == 0 && Pump(0)) Show(false);
     if (signals_.pending() != 0) return OutputWaitEnd::kSignal;
     if (Deliverable()) return OutputWaitEnd::kKey;
     pollfd fds[3] = {
