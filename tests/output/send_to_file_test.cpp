@@ -287,10 +287,6 @@ TEST(SendToFile, AnExistingFileThatCannotBeReadGetsTheOverwriteQuestionToo) {
   for (const Case& c : {Case{"N", false}, Case{"Y", true}}) {
     OutputReader t("@output file\n" + NumberedLines(2));
     { std::ofstream(t.Scratch("old.txt")) << "previous"; }
-    std::string question;
-    t.host.OnKeyWait([&] {
-      if (question.empty()) question = t.BottomRow();
-    });
     t.host.Type(std::string("TWold.txt\r") + c.answer);
     {
       WriteOnlyFile unreadable(t.Scratch(""), t.Scratch("old.txt"));
