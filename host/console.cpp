@@ -205,6 +205,27 @@ std::optional<MouseEvent> Console::ReadKeyOrMouse(uint8_t& code) {
   return std::nullopt;
 }
 
+bool Console::WaitForOutput(int fd, int pauseMs) {
+  constexpr uint8_t kEsc = 27;
+  for (;;) {
+    CheckSignal();
+    if (peeked_) {
+      if (!peeked_->extended && peeked_->code == kEsc) return false;
+      peeked_.reset();
+    }
+    switch (backend_.WaitForOutput(fd, pauseMs)) {
+      case ConsoleBackend::OutputWaitEnd::kReady:
+      case ConsoleBackend::OutputWaitEnd::kTimeout:
+        return true;
+      case ConsoleBackend::OutputWaitEnd::kKey:
+        KeyPressed();  // takes the key, with the break check
+        break;
+      case ConsoleBackend::OutputWaitEnd::kSignal:
+        break;
+    }
+  }
+}
+
 void Console::WriteStdout(std::string_view text) {
   backend_.WriteStdout(text);
 }
