@@ -487,7 +487,9 @@ class StalledOutput : public TerminalFaults,
 
 TEST_P(StalledOutput, KeysAndSignalsStayLive) {
   const auto [printing, end] = GetParam();
-  ReaderPane r(Start{.prelude = "mkfifo out.prn;"});
+  Start start;
+  start.prelude = "mkfifo out.prn;";
+  ReaderPane r(start);
   const std::filesystem::path pipe = r.pane().dir() / "out.prn";
   ASSERT_TRUE(r.WaitForText("CHAPTER 31"));
   const int reader = ::open(pipe.c_str(), O_RDONLY | O_NONBLOCK);
@@ -550,7 +552,9 @@ INSTANTIATE_TEST_SUITE_P(Ends, StalledOutput,
 // goes on past the failed writes. The reader lives on in both.
 TEST_F(TerminalFaults, FileSizeLimitFailsTheWritesInsteadOfEndingTheReader) {
   constexpr int kLimitBlocks = 8;  // of 1024 bytes
-  ReaderPane r(Start{.prelude = "ulimit -f " + std::to_string(kLimitBlocks) + ";"});
+  Start start;
+  start.prelude = "ulimit -f " + std::to_string(kLimitBlocks) + ";";
+  ReaderPane r(start);
   ASSERT_TRUE(r.Enter(State::kFileName));
   r.Keys("cut.txt Enter");
   ASSERT_TRUE(r.WaitForText("File write error"));
