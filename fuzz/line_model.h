@@ -75,8 +75,10 @@ inline ModelRow ModelTextRow(std::string_view bytes, bool phraseCoded, int leftM
       col = std::max(col, end);
     } else if (phrase(b)) {
       const std::string_view text = kPhraseTable[b - kFirstPhraseCode].text();
-      if (col + static_cast<int>(text.size()) - 1 <= 80) {
-        for (char c : text) put(col++, static_cast<uint8_t>(c));
+      // Cut at column 80; a phrase cut there ends the row.
+      for (char c : text) {
+        if (col > 80) break;
+        put(col++, static_cast<uint8_t>(c));
       }
     } else if (b == 126) {
     } else if (col <= 80) {

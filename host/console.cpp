@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "host/key_codes.h"
 #include "host/program_end.h"
 
 namespace reader {
@@ -203,6 +204,26 @@ std::optional<MouseEvent> Console::ReadKeyOrMouse(uint8_t& code) {
   }
   code = key.code;
   return std::nullopt;
+}
+
+bool Console::WaitForOutput(int fd, int pauseMs) {
+  for (;;) {
+    CheckSignal();
+    if (peeked_) {
+      if (!peeked_->extended && peeked_->code == kEsc) return false;
+      peeked_.reset();
+    }
+    switch (backend_.WaitForOutput(fd, pauseMs)) {
+      case ConsoleBackend::OutputWaitEnd::kReady:
+      case ConsoleBackend::OutputWaitEnd::kTimeout:
+        return true;
+      case ConsoleBackend::OutputWaitEnd::kKey:
+        KeyPressed();  // takes the key, with the break check
+        break;
+      case ConsoleBackend::OutputWaitEnd::kSignal:
+        break;
+    }
+  }
 }
 
 void Console::WriteStdout(std::string_view text) {

@@ -6,6 +6,7 @@
 
 #include "host/console_backend.h"
 #include "host/exit_chain.h"
+#include "host/output_wait.h"
 #include "host/video_memory.h"
 
 namespace reader {
@@ -13,8 +14,9 @@ namespace reader {
 // The run time's console: text output at a cursor in consoleAttr inside a text window, line
 // insertion and deletion, clearing, a delay, the key test and key read with the 0-then-scan-code
 // convention, the break check and the exit chain. Host-independent: it works on the video memory
-// and asks a ConsoleBackend for keys, time and standard output.
-class Console {
+// and asks a ConsoleBackend for keys, time and standard output. It is also how file and device
+// writes wait: with the keyboard and the end signals live.
+class Console : public OutputWait {
  public:
   Console(VideoMemory& video, ConsoleBackend& backend, ExitChain& exitChain);
 
@@ -64,6 +66,10 @@ class Console {
   // ReadKey for a reader of the mouse too: the code as ReadKey gives it, or a mouse event (the
   // code is 0 then, with no scan code to follow).
   std::optional<MouseEvent> ReadKeyOrMouse(uint8_t& code);
+
+  // A write waits: a key other than Esc that comes meanwhile is dropped (the commands that write
+  // drop it too), Esc stays waiting and gives the write up.
+  bool WaitForOutput(int fd, int pauseMs) override;
 
   // Standard output and standard error before the screen exists.
   void WriteStdout(std::string_view text);

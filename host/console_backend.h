@@ -53,6 +53,12 @@ class ConsoleBackend {
   virtual void TrackMouse() {}
   // A signal from outside that ends the program, or 0. Checked wherever keys are read or tested.
   virtual int PendingSignal() { return 0; }
+
+  // What ended a wait for an output file or device.
+  enum class OutputWaitEnd { kReady, kKey, kSignal, kTimeout };
+  // Waits until fd (-1: none) may take bytes, a key is waiting, a signal is caught, or timeoutMs
+  // milliseconds pass (-1: no limit). An error on fd counts as ready: the write reports it.
+  virtual OutputWaitEnd WaitForOutput(int fd, int timeoutMs);
 };
 
 }  // namespace reader

@@ -10,9 +10,12 @@ namespace reader {
 class FileService {
  public:
   virtual ~FileService() = default;
-  // Opens name for reading and closes it again: true when that succeeded.
-  virtual bool CanOpenForReading(const std::string& name) = 0;
-  // Creates the file, or empties an existing one, and keeps it open for writing.
+  // True when something of that name exists (a link too, even one that leads nowhere), other
+  // than a folder. Whether it can be read does not matter.
+  virtual bool Exists(const std::string& name) = 0;
+  // Creates the file, or empties an existing one, and keeps it open for writing. Right after
+  // Exists for the same name, only the file found then is written: a name that has come to
+  // stand for another file (or for a file where there was none) cannot be created.
   virtual bool Create(const std::string& name) = 0;
   // Writes bytes to the open file; false on failure.
   virtual bool Write(std::string_view bytes) = 0;

@@ -5,11 +5,15 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <system_error>
+#include <utility>
+
+#include "host/write_without_blocking.h"
 
 namespace reader {
 
-LocalFileService::LocalFileService(std::filesystem::path base, bool confined)
-    : base_(std::move(base)), confined_(confined) {
+LocalFileService::LocalFileService(std::filesystem::path base, bool confined, OutputWait* wait)
+    : base_(std::move(base)), confined_(confined), wait_(wait) {
   buffer_.reserve(kBufferSize);
 }
 
@@ -29,32 +33,58 @@ std::filesystem::path LocalFileService::Resolve(const std::string& name) const {
   return base_.empty() ? given : base_ / given;
 }
 
-bool LocalFileService::CanOpenForReading(const std::string& name) {
+bool LocalFileService::Exists(const std::string& name) {
+  found_.reset();
   const auto path = Resolve(name);
   if (path.empty()) return false;
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return false;
-  // A folder opens for reading too, but it is no file that could be overwritten.
+  Found found{.path = path};
+  struct stat nameInfo {};
+  struct stat fileInfo {};
+  if (::lstat(path.c_str(), &nameInfo) == 0) {
+    found.exists = true;
+    found.link = S_ISLNK(nameInfo.st_mode);
+    found.target = ::stat(path.c_str(), &fileInfo) == 0;
+    // A folder is no file that could be overwritten.
+    if (found.target && S_ISDIR(fileInfo.st_mode)) return false;
+    found.device = fileInfo.st_dev;
+    found.inode = fileInfo.st_ino;
+  }
+  found_ = found;
+  return found.exists;
+}
+
+// Opens the file that is there, without waiting (a pipe that nobody reads fails). After Exists
+// it must be the very file found then, reached the same way (a link only where there was one).
+int LocalFileService::OpenExisting(const std::filesystem::path& path, const Found* found) const {
+  int flags = O_WRONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
+  if (found != nullptr) {
+    if (!found->exists || !found->target) return -1;
+    if (!found->link) flags |= O_NOFOLLOW;
+  }
+  const int fd = ::open(path.c_str(), flags);
+  if (fd < 0 || found == nullptr) return fd;
   struct stat st {};
-  const bool folder = ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode);
-  ::close(fd);
-  return !folder;
+  if (::fstat(fd, &st) != 0 || st.st_dev != found->device || st.st_ino != found->inode) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
 }
 
 bool LocalFileService::Create(const std::string& name) {
   if (IsOpen()) Close();
   const auto path = Resolve(name);
+  std::optional<Found> found = std::exchange(found_, std::nullopt);
+  if (found && found->path != path) found.reset();
   if (path.empty()) return false;
 
   // A new file is ours to erase. An existing one is emptied only when it is a regular file;
-  // a device or pipe the user named is written as it is and never removed. The open does not
-  // wait: a pipe that nobody reads cannot be created.
+  // a device or pipe the user named is written as it is and never removed.
   bool made = true;
-  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NONBLOCK, 0666);
   if (fd < 0 && errno == EEXIST) {
     made = false;
-    fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd >= 0) ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    fd = OpenExisting(path, found ? &*found : nullptr);
   }
   if (fd < 0) return false;
   struct stat st {};
@@ -67,9 +97,16 @@ bool LocalFileService::Create(const std::string& name) {
     ::close(fd);
     return false;
   }
+  // Through a link, the file to erase is the link's target.
+  erasePath_ = path;
+  struct stat nameInfo {};
+  if (!made && ::lstat(path.c_str(), &nameInfo) == 0 && S_ISLNK(nameInfo.st_mode)) {
+    std::error_code error;
+    erasePath_ = std::filesystem::canonical(path, error);
+    if (error) erasePath_.clear();
+  }
   fd_ = fd;
-  path_ = path;
-  erasable_ = regular;
+  erasable_ = regular && !erasePath_.empty();
   device_ = st.st_dev;
   inode_ = st.st_ino;
   buffer_.clear();
@@ -77,18 +114,9 @@ bool LocalFileService::Create(const std::string& name) {
 }
 
 bool LocalFileService::Flush() {
-  size_t done = 0;
-  while (done < buffer_.size()) {
-    const ssize_t n = ::write(fd_, buffer_.data() + done, buffer_.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      buffer_.clear();
-      return false;
-    }
-    done += static_cast<size_t>(n);
-  }
+  const bool written = WriteWithoutBlocking(fd_, buffer_, wait_);
   buffer_.clear();
-  return true;
+  return written;
 }
 
 bool LocalFileService::Write(std::string_view bytes) {
@@ -120,12 +148,12 @@ void LocalFileService::Erase() {
   }
   if (!erasable_) return;
   erasable_ = false;
-  // Only the very file that was created or emptied, and only while it is still a plain file
-  // under that name (not a link someone put there since).
+  // Only the very file that was created or emptied (through a link: the link's file), and only
+  // while it is still a plain file under that path (not a link someone put there since).
   struct stat st {};
-  if (::lstat(path_.c_str(), &st) != 0) return;
+  if (::lstat(erasePath_.c_str(), &st) != 0) return;
   if (!S_ISREG(st.st_mode) || st.st_dev != device_ || st.st_ino != inode_) return;
-  ::unlink(path_.c_str());
+  ::unlink(erasePath_.c_str());
 }
 
 }  // namespace reader

@@ -3,6 +3,8 @@
 #include <functional>
 #include <string_view>
 
+#include "host/output_wait.h"
+
 namespace reader {
 
 // Where printed bytes go: a device or file, a CUPS destination, or a recorder in tests.
@@ -22,6 +24,9 @@ class PrinterChannel {
   // Asked again and again while the channel waits on its printer: true ends the wait at once,
   // and the ready test or the hand-over fails. Must neither block nor throw.
   virtual void SetStopWaiting(std::function<bool()> stopWaiting) { (void)stopWaiting; }
+  // How a write that the printer does not take at once waits (a channel that never waits on a
+  // device ignores it).
+  virtual void WaitWith(OutputWait& /*wait*/) {}
 };
 
 }  // namespace reader

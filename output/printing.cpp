@@ -29,9 +29,12 @@ constexpr int kTopAndBottomLines = 12;  // the header and the page end
 constexpr size_t kPageLengthAnswerLength = 8;
 constexpr size_t kLongestLine = 255;
 
+constexpr int kDeviceWriteFault = 160;  // the run time's "device write fault"
+
 void SendBytes(Reader& r, std::string_view bytes) {
-  // Printing never stops on a write error: the status is read and dropped.
-  [[maybe_unused]] const bool written = r.host.printer.Write(bytes);
+  // Printing never stops on a write error: the status is only noted (a write that a waiting Esc
+  // gave up is told apart after the last line by it).
+  if (!r.host.printer.Write(bytes)) r.state.ioStatus = kDeviceWriteFault;
 }
 
 void SendEmptyLines(Reader& r, int count) {
@@ -79,21 +82,24 @@ bool ChoosePrinterKind(Reader& r) {
 // when either was left with Esc.
 bool ChooseRangeAndPageLength(Reader& r) {
   ReaderState& s = r.state;
+  // A rejected number is offered back as it was typed, not as what its low 16 bits read.
+  std::string offered = NumberToText(static_cast<uint16_t>(s.pageLength), 1);
   for (;;) {
     ChooseOutputRange(r);
     if (s.cancelKey == kEsc) return false;
-    const std::string answer =
-        AskText(r, "Printing page length: ", NumberToText(static_cast<uint16_t>(s.pageLength), 1));
+    const std::string answer = AskText(r, "Printing page length: ", offered);
     if (s.cancelKey == kEsc) return false;
-    const std::optional<int32_t> number =
-        TextToNumber(std::string_view(answer).substr(0, kPageLengthAnswerLength));
+    const std::string_view typed = std::string_view(answer).substr(0, kPageLengthAnswerLength);
+    const std::optional<int32_t> number = TextToNumber(typed);
     if (!number) {
       s.pageLength = kDefaultPageLength;
+      offered = NumberToText(static_cast<uint16_t>(s.pageLength), 1);
       continue;
     }
     // The low 16 bits, taken as signed.
     s.pageLength = static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint32_t>(*number)));
     if (s.pageLength >= kShortestPage && s.pageLength <= kLongestPage) return true;
+    offered = typed;
   }
 }
 
@@ -254,6 +260,7 @@ void PrintAndEndRun(Reader& r, bool& refused) {
   ShowPrintingBanner(r);
 
   PrintRun run(r.host.printer, r.host.console.exitChain(), refused);
+  s.ioStatus = 0;
   SendPrinterCode(r, PageLengthCommand(s));
   s.pageNumber = 1;
   PrintPageHeader(r);
@@ -281,7 +288,15 @@ void PrintAndEndRun(Reader& r, bool& refused) {
     PrintChar(r, kCarriageReturn);
     ++linesOnPage;
   }
+  // Esc that gave up a write of the last line ends the run there, as before any other line.
+  const bool failed = s.ioStatus != 0;
+  s.ioStatus = 0;
+  if (failed && r.input.EscCodeWaiting()) {
+    DrawBars(r);
+    return;
+  }
   SendEmptyLines(r, s.pageLength - kHeaderLines - linesOnPage);
+  s.ioStatus = 0;
   DrawBars(r);
 }
 

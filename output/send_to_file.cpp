@@ -124,7 +124,7 @@ void SendToFile(Reader& r) {
   }
 
   FileService& files = r.host.files;
-  if (files.CanOpenForReading(s.outputFileName) && !MayOverwrite(r)) return;
+  if (files.Exists(s.outputFileName) && !MayOverwrite(r)) return;
   if (!files.Create(s.outputFileName)) {
     ShowMessage(r, "Cannot create " + s.outputFileName);
     DrawBars(r);

@@ -1,5 +1,6 @@
 #include "host/headless/headless_host.h"
 
+#include <poll.h>
 #include <stdlib.h>
 
 #include <system_error>
@@ -9,6 +10,8 @@
 namespace reader {
 
 namespace {
+
+constexpr int kFilePollMs = 1;
 
 struct ScriptedKey {
   KeyEvent key;
@@ -50,6 +53,16 @@ class ScriptedBackend : public ConsoleBackend {
     const int sig = signal;
     signal = 0;
     return sig;
+  }
+  // Each wait is a keyboard test; the file itself is polled for a moment at most, so that a
+  // test's key hidden for some tests comes while a write waits.
+  OutputWaitEnd WaitForOutput(int fd, int timeoutMs) override {
+    if (signal != 0) return OutputWaitEnd::kSignal;
+    if (KeyWaiting()) return OutputWaitEnd::kKey;
+    if (timeoutMs > 0) elapsedMs += static_cast<uint64_t>(timeoutMs);
+    pollfd file{fd, POLLOUT, 0};
+    return poll(&file, fd >= 0 ? 1 : 0, fd >= 0 ? kFilePollMs : 0) == 0 ? OutputWaitEnd::kTimeout
+                                                                        : OutputWaitEnd::kReady;
   }
 
   std::deque<ScriptedKey> keys;
@@ -98,7 +111,7 @@ struct HeadlessHost::Impl {
         video(options.rows),
         console(video, backend, exitChain),
         pc(options.adapter, console),
-        files(scratch, true),
+        files(scratch, true, &console),
         host{video, console, pc, printer, files} {
     pc.printerReady = [this] { return printer.ready; };
   }

@@ -17,6 +17,12 @@ void DefaultPrinterChannel::Choose() {
   } else {
     chosen_ = std::make_unique<DevicePrinterChannel>("/dev/lp0");
   }
+  if (wait_ != nullptr) chosen_->WaitWith(*wait_);
+}
+
+void DefaultPrinterChannel::WaitWith(OutputWait& wait) {
+  wait_ = &wait;
+  if (chosen_) chosen_->WaitWith(wait);
 }
 
 bool DefaultPrinterChannel::IsReady() {

@@ -21,6 +21,7 @@ class DefaultPrinterChannel : public PrinterChannel {
   void EndRun() override;
   bool LastRunTaken() const override { return !chosen_ || chosen_->LastRunTaken(); }
   void SetStopWaiting(std::function<bool()> stopWaiting) override;
+  void WaitWith(OutputWait& wait) override;
 
   // The channel chosen by the last ready test (null before the first).
   PrinterChannel* chosen() const { return chosen_.get(); }
@@ -30,6 +31,7 @@ class DefaultPrinterChannel : public PrinterChannel {
 
   CupsLibrary& cups_;
   std::unique_ptr<PrinterChannel> chosen_;
+  OutputWait* wait_ = nullptr;
   bool inRun_ = false;
 };
 

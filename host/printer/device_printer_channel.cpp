@@ -3,10 +3,13 @@
 #include <fcntl.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <utility>
+
+#include "host/write_without_blocking.h"
 
 #if __has_include(<linux/lp.h>)
 #include <linux/lp.h>
@@ -16,11 +19,15 @@ namespace reader {
 
 namespace {
 
-// Status register bits of a parallel port (Linux <linux/lp.h> names).
+// Status register bits of a parallel port (Linux <linux/lp.h> names). A USB printer's port
+// status uses the same three low bits, without the busy bit.
 constexpr int kNotBusy = 0x80;
 constexpr int kPaperOut = 0x20;
 constexpr int kSelected = 0x10;
 constexpr int kNoError = 0x08;
+
+// The character-device major number of USB devices (the USB printer class driver's /dev/usb/lp*).
+constexpr unsigned kUsbMajor = 180;
 
 std::string FolderOf(const std::string& path) {
   const size_t slash = path.find_last_of('/');
@@ -57,6 +64,14 @@ bool DevicePrinterChannel::StatusRegisterReady(int status) {
          (kNotBusy | kSelected | kNoError);
 }
 
+bool DevicePrinterChannel::UsbPortStatusReady(int status) {
+  return (status & (kPaperOut | kSelected | kNoError)) == (kSelected | kNoError);
+}
+
+DevicePrinterChannel::StatusKind DevicePrinterChannel::StatusKindOf(dev_t device) {
+  return major(device) == kUsbMajor ? StatusKind::kUsbPrinter : StatusKind::kParallelPort;
+}
+
 bool DevicePrinterChannel::MayCreate() const {
   return path_.rfind("/dev/", 0) != 0;
 }
@@ -77,7 +92,10 @@ bool DevicePrinterChannel::IsReady() {
   if (fd < 0) return false;
   bool ready = true;
   int status = 0;
-  if (S_ISCHR(info.st_mode) && ReadPortStatus(fd, status)) ready = StatusRegisterReady(status);
+  if (S_ISCHR(info.st_mode) && ReadPortStatus(fd, status)) {
+    ready = StatusKindOf(info.st_rdev) == StatusKind::kUsbPrinter ? UsbPortStatusReady(status)
+                                                                  : StatusRegisterReady(status);
+  }
   close(fd);
   return ready;
 }
@@ -85,7 +103,7 @@ bool DevicePrinterChannel::IsReady() {
 bool DevicePrinterChannel::Write(std::string_view bytes) {
   if (fd_ < 0) {
     if (openFailed_) return false;
-    int flags = O_WRONLY | O_APPEND | O_NOCTTY | O_CLOEXEC;
+    int flags = O_WRONLY | O_APPEND | O_NOCTTY | O_CLOEXEC | O_NONBLOCK;
     if (MayCreate()) flags |= O_CREAT;
     fd_ = open(path_.c_str(), flags, 0666);
     if (fd_ < 0) {
@@ -93,13 +111,7 @@ bool DevicePrinterChannel::Write(std::string_view bytes) {
       return false;
     }
   }
-  while (!bytes.empty()) {
-    const ssize_t n = write(fd_, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    bytes.remove_prefix(static_cast<size_t>(n));
-  }
-  return true;
+  return WriteWithoutBlocking(fd_, bytes, wait_);
 }
 
 void DevicePrinterChannel::EndRun() {

@@ -25,6 +25,7 @@ class OwningCupsChannel : public PrinterChannel {
   void SetStopWaiting(std::function<bool()> stopWaiting) override {
     channel_.SetStopWaiting(std::move(stopWaiting));
   }
+  void WaitWith(OutputWait& wait) override { channel_.WaitWith(wait); }
 
  private:
   CupsLibrary cups_;  // declared first: the channel uses it until its own end

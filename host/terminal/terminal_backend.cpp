@@ -75,6 +75,23 @@ KeyEvent TerminalBackend::TakeKey() {
   }
 }
 
+ConsoleBackend::OutputWaitEnd TerminalBackend::WaitForOutput(int fd, int timeoutMs) {
+  // The screen (the banner of the run) is shown while the write waits, again after a resize.
+  Show(false);
+  for (;;) {
+    if (signals_.pending() == 0 && Pump(0)) Show(false);
+    if (signals_.pending() != 0) return OutputWaitEnd::kSignal;
+    if (Deliverable()) return OutputWaitEnd::kKey;
+    pollfd fds[3] = {
+        {signals_.wakeFd(), POLLIN, 0}, {screen_.inputFd(), POLLIN, 0}, {fd, POLLOUT, 0}};
+    const int ready = poll(fds, 3, timeoutMs);
+    if (ready == 0) return OutputWaitEnd::kTimeout;
+    if (ready < 0 && errno != EINTR) return OutputWaitEnd::kReady;  // the write tells what failed
+    if (ready > 0 && fds[2].revents != 0) return OutputWaitEnd::kReady;
+    // Input, a signal or an interruption: looked at again above.
+  }
+}
+
 void TerminalBackend::Sleep(int ms) {
   Show(false);
   WaitFor(ms, false);

@@ -38,6 +38,7 @@ class TerminalBackend : public ConsoleBackend {
   void WriteStderr(std::string_view text) override;
   void TrackMouse() override { mouse_.Want(screen_.active()); }
   int PendingSignal() override;
+  OutputWaitEnd WaitForOutput(int fd, int timeoutMs) override;
 
   // Gives the terminal back (handover: where the shell goes on); standard output and standard
   // error written meanwhile follow.

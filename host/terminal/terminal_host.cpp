@@ -41,9 +41,10 @@ TerminalHost::TerminalHost(std::unique_ptr<PrinterChannel> printer)
       pc_(options_.depth == ColourDepth::kMonochrome ? Adapter::kMonochrome : Adapter::kVga,
           console_),
       printer_(printer ? std::move(printer) : std::make_unique<NullPrinterChannel>()),
-      files_(std::make_unique<LocalFileService>()),
+      files_(std::make_unique<LocalFileService>(std::filesystem::path{}, false, &console_)),
       host_{video_, console_, pc_, *printer_, *files_} {
   backend_.Attach(console_, pc_);
+  printer_->WaitWith(console_);
   pc_.printerReady = [this] { return printer_->IsReady(); };
 }
 
@@ -58,8 +59,10 @@ void TerminalHost::GiveBackTerminal(TerminalScreen::Handover handover) {
 int RunOnTerminal(std::function<std::unique_ptr<PrinterChannel>()> makePrinter,
                   std::function<void(Host&)> program) {
   std::setlocale(LC_ALL, "");
-  // A printer device or pipe whose reader went away must fail the write, not end the program.
+  // A printer device or pipe whose reader went away, or a file that reached the size limit, must
+  // fail the write, not end the program.
   std::signal(SIGPIPE, SIG_IGN);
+  std::signal(SIGXFSZ, SIG_IGN);
   // A host that cannot be built (no file descriptor left for the signal pipe, say) has not
   // touched the terminal: the cause is all there is to report.
   std::optional<TerminalHost> made;

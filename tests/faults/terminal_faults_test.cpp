@@ -4,9 +4,11 @@
 // export. After each end the terminal must be in normal mode with the exit code the platform
 // gives: 128 + the signal for a signal, 255 for Ctrl-C, 0 for q.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/inotify.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -26,10 +28,12 @@ namespace {
 
 constexpr int kRows = 25;
 
-// How the reader is started in the pane: words before it (e.g. "setsid -w"), redirections
-// after it, an environment setting, and whether the shell ignores SIGHUP (then the reader is
-// started with it ignored, and the shell ends after the reader instead of waiting on).
+// How the reader is started in the pane: shell commands first (e.g. "ulimit -f 8;"), words
+// before it (e.g. "setsid -w"), redirections after it, an environment setting, and whether the
+// shell ignores SIGHUP (then the reader is started with it ignored, and the shell ends after the
+// reader instead of waiting on).
 struct Start {
+  std::string prelude;  // runs in the shell before the reader starts
   std::string before;
   std::string redirect;
   std::string environment;
@@ -41,8 +45,8 @@ struct Start {
 // exit code; a stopped reader is continued with fg once the file "resume" exists.
 std::string RunScript(const Start& start = {}) {
   const std::string script =
-      std::string(start.ignoreHangUp ? "trap '' HUP; " : "") +
-      "set -m; stty -a > before.txt; echo USER-SCREEN-MARKER; " + start.environment +
+      std::string(start.ignoreHangUp ? "trap '' HUP; " : "") + "set -m; " + start.prelude +
+      " stty -a > before.txt; echo USER-SCREEN-MARKER; " + start.environment +
       " READER_PRINTER=./out.prn sh -c 'echo $$ > reader.pid; exec " + start.before + " \"$0\" " +
       start.redirect + "' " + ShellQuote(READER_FAULTS_BINARY) +
       "; rc=$?; "
@@ -131,6 +135,21 @@ class ReaderPane {
   }
   void Signal(int signal) { ASSERT_EQ(::kill(Pid(), signal), 0); }
 
+  // From the reader screen: P, Epson, the whole volume, page length 66, then the answer to the
+  // pause question.
+  bool StartPrint(const std::string& pauseAnswer) {
+    Keys("p");
+    if (!WaitForText("<H>ewlett")) return false;
+    Keys("Enter");
+    if (!WaitForText("<W>hole")) return false;
+    Keys("w");
+    if (!WaitForText("Printing page length:")) return false;
+    Keys("Enter");
+    if (!WaitForText("Pause after each page")) return false;
+    Keys(pauseAnswer);
+    return true;
+  }
+
   // From the start (the contents menu) into a state.
   bool Enter(State state) {
     if (!WaitForText("CHAPTER 31")) return false;
@@ -145,16 +164,7 @@ class ReaderPane {
         Keys("i");
         return WaitForText("A novel, with a section per chapter.");
       case State::kPrintPause:
-        Keys("p");
-        if (!WaitForText("<H>ewlett")) return false;
-        Keys("Enter");
-        if (!WaitForText("<W>hole")) return false;
-        Keys("w");
-        if (!WaitForText("Printing page length:")) return false;
-        Keys("Enter");
-        if (!WaitForText("Pause after each page")) return false;
-        Keys("y");
-        return WaitForText("Continue with next page");
+        return StartPrint("y") && WaitForText("Continue with next page");
       case State::kFileName:
         Keys("t");
         if (!WaitForText("<W>hole")) return false;
@@ -463,6 +473,99 @@ TEST_P(ExportCut, LeavesNoHalfWrittenFile) {
   }
   std::cout << "exports ended half-way and erased: " << erased << " of 4\n";
   EXPECT_GT(erased, 0) << "no end came while the export was being written";
+}
+
+// --- a printer or file that stops taking bytes ---------------------------------------------------
+
+// The reader prints, or exports, to a pipe that this test holds open and never reads. Once the
+// pipe is full the write waits: Esc ends the run and the reader goes on, a signal or Ctrl-C
+// ends the program with the terminal given back.
+enum class StallEnd { kEsc, kSigterm, kCtrlC };
+
+class StalledOutput : public TerminalFaults,
+                      public ::testing::WithParamInterface<std::tuple<bool, StallEnd>> {};
+
+TEST_P(StalledOutput, KeysAndSignalsStayLive) {
+  const auto [printing, end] = GetParam();
+  Start start;
+  start.prelude = "mkfifo out.prn;";
+  ReaderPane r(start);
+  const std::filesystem::path pipe = r.pane().dir() / "out.prn";
+  ASSERT_TRUE(r.WaitForText("CHAPTER 31"));
+  const int reader = ::open(pipe.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  if (printing) {
+    r.Keys("Enter");
+    ASSERT_TRUE(r.WaitForReaderScreen());
+    ASSERT_TRUE(r.StartPrint("n"));
+    ASSERT_TRUE(r.WaitForText("PRINTING (press Esc to cancel)"));
+  } else {
+    ASSERT_TRUE(r.Enter(State::kFileName));
+    r.Keys("out.prn Enter");
+    ASSERT_TRUE(r.WaitForText("File already exists"));
+    r.Keys("y");
+  }
+  // Full: the pipe holds what it can take (64 KiB, less what a last short write left free) and
+  // the reader waits.
+  constexpr int kFull = 65536 - 256;
+  int held = 0;
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while ((::ioctl(reader, FIONREAD, &held) != 0 || held < kFull) &&
+         std::chrono::steady_clock::now() < limit) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  ASSERT_GE(held, kFull) << "the pipe never filled";
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  switch (end) {
+    case StallEnd::kEsc:
+      r.Escape();
+      ASSERT_TRUE(r.WaitForReaderScreen());
+      r.Keys("q");
+      r.ExpectGivenBack(0, false);
+      break;
+    case StallEnd::kSigterm:
+      r.EndWith(Fault::kSigterm);
+      break;
+    case StallEnd::kCtrlC:
+      r.EndWith(Fault::kCtrlC);
+      break;
+  }
+  ::close(reader);
+  EXPECT_EQ(std::filesystem::status(pipe).type(), std::filesystem::file_type::fifo);
+}
+
+std::string StallName(const ::testing::TestParamInfo<std::tuple<bool, StallEnd>>& info) {
+  static const char* const kEnds[] = {"Esc", "Sigterm", "CtrlC"};
+  return std::string(std::get<0>(info.param) ? "Printing" : "SendingToFile") +
+         kEnds[static_cast<int>(std::get<1>(info.param))];
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, StalledOutput,
+                         ::testing::Combine(::testing::Bool(),
+                                            ::testing::Values(StallEnd::kEsc, StallEnd::kSigterm,
+                                                              StallEnd::kCtrlC)),
+                         StallName);
+
+// --- a file-size limit (ulimit -f) ---------------------------------------------------------------
+
+// The export fails with "File write error" and keeps what reached the file; printing to a file
+// goes on past the failed writes. The reader lives on in both.
+TEST_F(TerminalFaults, FileSizeLimitFailsTheWritesInsteadOfEndingTheReader) {
+  constexpr int kLimitBlocks = 8;  // of 1024 bytes
+  Start start;
+  start.prelude = "ulimit -f " + std::to_string(kLimitBlocks) + ";";
+  ReaderPane r(start);
+  ASSERT_TRUE(r.Enter(State::kFileName));
+  r.Keys("cut.txt Enter");
+  ASSERT_TRUE(r.WaitForText("File write error"));
+  r.Escape();
+  ASSERT_TRUE(r.WaitForReaderScreen());
+  EXPECT_EQ(std::filesystem::file_size(r.pane().dir() / "cut.txt"), kLimitBlocks * 1024u);
+  ASSERT_TRUE(r.StartPrint("n"));
+  ASSERT_TRUE(r.WaitForReaderScreen());
+  EXPECT_EQ(std::filesystem::file_size(r.pane().dir() / "out.prn"), kLimitBlocks * 1024u);
+  r.Keys("q");
+  r.ExpectGivenBack(0, false);
 }
 
 std::string FaultName(const ::testing::TestParamInfo<Fault>& info) {

@@ -1,7 +1,9 @@
 // The printer channels that READER_PRINTER chooses: a device or file path, a CUPS destination
 // and the default printer.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -14,6 +16,7 @@
 #include "host/printer/default_printer_channel.h"
 #include "host/printer/device_printer_channel.h"
 #include "host/printer/make_printer_channel.h"
+#include "tests/support/stalled_pipe.h"
 
 namespace reader {
 namespace {
@@ -119,6 +122,86 @@ TEST(ParallelPortStatus, ReadyMeansNotBusySelectedPaperAndNoError) {
   for (const Case& c : cases) {
     EXPECT_EQ(DevicePrinterChannel::StatusRegisterReady(c.status), c.ready) << std::hex << c.status;
   }
+}
+
+TEST(UsbPrinterStatus, ReadyMeansSelectedPaperAndNoError) {
+  // The USB printer class's port status: bit 3 no error, bit 4 selected, bit 5 paper empty; no
+  // busy bit.
+  struct Case {
+    int status;
+    bool ready;
+  };
+  const Case cases[] = {
+      {0x18, true},  {0x1F, true}, {0xD8, true},  // the other bits are ignored
+      {0x10, false},                              // an error
+      {0x38, false},                              // paper empty
+      {0x08, false},                              // not selected
+      {0x00, false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(DevicePrinterChannel::UsbPortStatusReady(c.status), c.ready) << std::hex << c.status;
+  }
+}
+
+TEST(PrinterStatusKind, UsbPrintersAndParallelPortsAreToldApartByTheirDevice) {
+  using Kind = DevicePrinterChannel::StatusKind;
+  struct Case {
+    dev_t device;
+    Kind kind;
+  };
+  const Case cases[] = {
+      {makedev(180, 0), Kind::kUsbPrinter},   // /dev/usb/lp0
+      {makedev(180, 15), Kind::kUsbPrinter},  // /dev/usb/lp15
+      {makedev(6, 0), Kind::kParallelPort},   // /dev/lp0
+      {makedev(6, 2), Kind::kParallelPort},   // /dev/lp2
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(DevicePrinterChannel::StatusKindOf(c.device), c.kind) << major(c.device);
+  }
+  // A ready USB printer's status is no ready parallel port and the other way round.
+  EXPECT_TRUE(DevicePrinterChannel::UsbPortStatusReady(0x18));
+  EXPECT_FALSE(DevicePrinterChannel::StatusRegisterReady(0x18));
+}
+
+// Gives a waiting write up after a number of waits, as Esc would.
+class CountedWait : public OutputWait {
+ public:
+  explicit CountedWait(int waitsBeforeEsc) : left_(waitsBeforeEsc) {}
+  bool WaitForOutput(int /*fd*/, int /*pauseMs*/) override {
+    ++waits;
+    return left_-- > 0;
+  }
+  int waits = 0;
+
+ private:
+  int left_;
+};
+
+TEST_F(PrinterFolder, AStalledPipeIsWaitedOnAndAPipeWithoutReaderFailsAtOnce) {
+  test::HangGuard guard;
+  const fs::path pipe = folder_ / "printer";
+  {
+    const test::StalledPipe stalled(pipe);
+    DevicePrinterChannel channel(pipe.string());
+    CountedWait wait(2);
+    channel.WaitWith(wait);
+    ASSERT_TRUE(channel.IsReady());
+    const std::string line(200, 'x');
+    bool failed = false;
+    for (int i = 0; i < 2000 && !failed; ++i) failed = !channel.Write(line);
+    EXPECT_TRUE(failed);
+    EXPECT_EQ(wait.waits, 3);
+    EXPECT_GT(stalled.Held(), test::StalledPipe::kCapacity - line.size()) << "the pipe is full";
+    channel.EndRun();
+  }
+  // The reader that made the ready test pass has gone when the run opens the pipe.
+  DevicePrinterChannel channel(pipe.string());
+  const int oneShot = open(pipe.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(oneShot, 0);
+  EXPECT_TRUE(channel.IsReady());
+  close(oneShot);
+  EXPECT_FALSE(channel.Write("x"));
+  channel.EndRun();
 }
 
 TEST(MakePrinterChannel, ValueChoosesPathCupsOrDefault) {

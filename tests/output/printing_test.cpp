@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "host/printer/device_printer_channel.h"
 #include "output/printing.h"
 #include "tests/output/output_fixture.h"
 #include "tests/support/keys.h"
+#include "tests/support/stalled_pipe.h"
 #include "tests/support/volume_builder.h"
 
 namespace reader::test {
@@ -222,6 +225,52 @@ TEST_P(Printing, OtherKeysWhilePrintingAreDropped) {
   EXPECT_EQ(t.host.pendingKeys(), 0u);
 }
 
+// A printer pipe whose reader never reads: the run waits with the keys live. Esc ends it as
+// before a line and the reader goes on, Ctrl-C ends the program.
+TEST(PrintStalledPrinter, WaitsWithTheKeysLive) {
+  HangGuard guard;
+  const std::string longLine(250, 'x');
+  std::string longLines;
+  for (int i = 0; i < 16; ++i) longLines += longLine + "\n";
+  struct Case {
+    const char* label;
+    std::string lines;
+    uint8_t key;
+    int polls;  // keyboard tests before the key shows: each line and each wait tests it
+    bool goesOn;
+  };
+  const Case cases[] = {
+      {"Esc in the middle", NumberedLines(3000), key::kEsc, 1000, true},
+      {"Ctrl-C in the middle", NumberedLines(3000), 3, 1000, false},
+      // The pipe is full in the last of 16 long lines: Esc there sends no filling lines and is
+      // not left over for the reader screen (where it would ask to quit).
+      {"Esc in the last line", longLines, key::kEsc, 30, true},
+  };
+  for (const Case& c : cases) {
+    char pattern[] = "/tmp/reader-stalled-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    const std::filesystem::path folder = pattern;
+    StalledPipe pipe(folder / "printer");
+    DevicePrinterChannel printer((folder / "printer").string());
+    {
+      OutputReader t("@output print\n" + c.lines, PrinterKind::kRecorder, {.scratch = folder},
+                     {.printer = &printer});
+      printer.WaitWith(t.host.console());
+      t.host.Type("PEW\rN");
+      t.host.Key(c.key, c.polls);
+      EXPECT_EQ(t.Run(), c.goesOn) << c.label;
+      EXPECT_EQ(pipe.Held(), size_t{StalledPipe::kCapacity}) << c.label;
+      if (c.goesOn) {
+        EXPECT_TRUE(t.BottomRow().starts_with(" L:")) << c.label << ": " << t.BottomRow();
+        EXPECT_EQ(t.host.pendingKeys(), 0u) << c.label;
+      } else {
+        EXPECT_EQ(t.exitCode, 255) << c.label;
+      }
+    }
+    std::filesystem::remove_all(folder);
+  }
+}
+
 // The range question's answers as printing sees them.
 TEST(PrintRange, ScreenSectionAndEnter) {
   const std::string sections = "@output print\n@menu off\nBefore\n@section A\n" +
@@ -266,9 +315,14 @@ TEST(PrintPageLength, RejectedAnswersAskTheRangeAgainAndOfferTheNextDefault) {
     const char* offered;  // the default of the page-length prompt the next time
   };
   const Case cases[] = {
-      {"12\r", "12"},    {"200\r", "200"}, {"abc\r", "66"}, {"\b\b\r", "66"},  // an empty answer
-      {"66 \r", "66"},    // a trailing blank makes it no number
-      {"-5\r", "65531"},  // kept as a number, shown as an unsigned one
+      {"12\r", "12"},
+      {"200\r", "200"},
+      {"abc\r", "66"},
+      {"\b\b\r", "66"},  // an empty answer
+      {"66 \r", "66"},   // a trailing blank makes it no number
+      {"-5\r", "-5"},    // a number is offered back as typed
+      {"99999999\r", "99999999"},
+      {"$FFFF\r", "$FFFF"},
   };
   for (const Case& c : cases) {
     OutputReader t("@output print\n" + NumberedLines(3));

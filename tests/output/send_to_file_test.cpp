@@ -1,5 +1,6 @@
 // The send-to-file command: the file's bytes, the name, the overwrite question, write errors,
 // Esc while writing and an end of the program during an export.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -14,6 +15,7 @@
 #include "output/send_to_file.h"
 #include "tests/output/output_fixture.h"
 #include "tests/support/keys.h"
+#include "tests/support/stalled_pipe.h"
 #include "tests/support/volume_builder.h"
 
 namespace reader::test {
@@ -35,9 +37,7 @@ class WatchedFiles : public FileService {
   FileService* inner = nullptr;
   std::function<void()> beforeFirstWrite;
 
-  bool CanOpenForReading(const std::string& name) override {
-    return inner->CanOpenForReading(name);
-  }
+  bool Exists(const std::string& name) override { return inner->Exists(name); }
   bool Create(const std::string& name) override { return inner->Create(name); }
   bool Write(std::string_view bytes) override {
     if (beforeFirstWrite) std::exchange(beforeFirstWrite, nullptr)();
@@ -272,6 +272,113 @@ TEST(SendToFile, KeyOfferedOnlyWhenTheVolumeAllowsFiles) {
     ASSERT_TRUE(t.Run());
     EXPECT_EQ(fs::exists(t.Scratch("x.txt")), c.offered) << c.rights;
   }
+}
+
+// Runs the reader as a user who may write a file but not read it (root reads any file).
+class WriteOnlyFile {
+ public:
+  WriteOnlyFile(const fs::path& folder, const fs::path& file) {
+    fs::permissions(file, fs::perms::owner_write);
+    if (::geteuid() != 0) return;
+    fs::permissions(folder, fs::perms::all);
+    EXPECT_EQ(::chown(file.c_str(), kNobody, kNobody), 0);
+    EXPECT_EQ(::seteuid(kNobody), 0);
+    switched_ = true;
+  }
+  ~WriteOnlyFile() {
+    if (switched_) {
+      EXPECT_EQ(::seteuid(0), 0);
+    }
+  }
+  WriteOnlyFile(const WriteOnlyFile&) = delete;
+  WriteOnlyFile& operator=(const WriteOnlyFile&) = delete;
+
+ private:
+  static constexpr uid_t kNobody = 65534;
+  bool switched_ = false;
+};
+
+TEST(SendToFile, AnExistingFileThatCannotBeReadGetsTheOverwriteQuestionToo) {
+  struct Case {
+    const char* answer;
+    bool overwritten;
+  };
+  for (const Case& c : {Case{"N", false}, Case{"Y", true}}) {
+    OutputReader t("@output file\n" + NumberedLines(2));
+    { std::ofstream(t.Scratch("old.txt")) << "previous"; }
+    t.host.Type(std::string("TWold.txt\r") + c.answer);
+    {
+      WriteOnlyFile unreadable(t.Scratch(""), t.Scratch("old.txt"));
+      ASSERT_TRUE(t.Run());
+    }
+    fs::permissions(t.Scratch("old.txt"), fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(ReadFileBytes(t.Scratch("old.txt")),
+              c.overwritten ? kStart + NumberedOutput(1, 2) : "previous")
+        << c.answer;
+  }
+}
+
+// Between the overwrite question and the answer the name is made to lead elsewhere.
+TEST(SendToFile, ANameSwappedBeforeTheAnswerIsNotWritten) {
+  char pattern[] = "/tmp/reader-outside-XXXXXX";
+  ASSERT_NE(::mkdtemp(pattern), nullptr);
+  const fs::path outside = fs::path(pattern) / "victim.txt";
+  { std::ofstream(outside) << "not yours"; }
+  OutputReader t("@output file\n" + NumberedLines(2));
+  { std::ofstream(t.Scratch("asked.txt")) << "previous"; }
+  t.host.OnKeyWait([&] {
+    if (!t.BottomRow().starts_with(" File already exists") ||
+        fs::is_symlink(t.Scratch("asked.txt"))) {
+      return;
+    }
+    fs::remove(t.Scratch("asked.txt"));
+    fs::create_symlink(outside, t.Scratch("asked.txt"));
+  });
+  t.host.Type("TWasked.txt\rY");
+  ASSERT_TRUE(t.Run());
+  const std::string message = "  Cannot create asked.txt.  Press Esc.  ";
+  EXPECT_EQ(t.BottomRow().substr(0, message.size()), message);
+  EXPECT_EQ(ReadFileBytes(outside), "not yours");
+  fs::remove_all(pattern);
+}
+
+// Through a link to a file, Esc and an end of the program erase the file the export emptied;
+// the link stays.
+TEST(SendToFile, EscOrAnEndWhileWritingThroughALinkErasesTheLinksFile) {
+  for (const uint8_t key : {key::kEsc, uint8_t{3}}) {
+    OutputReader t("@output file\n" + NumberedLines(3000));
+    { std::ofstream(t.Scratch("target.txt")) << "previous"; }
+    fs::create_symlink("target.txt", t.Scratch("link.txt"));
+    t.host.Type("TWlink.txt\rY");
+    t.host.Key(key, 500);
+    EXPECT_EQ(t.Run(), key == key::kEsc);
+    EXPECT_FALSE(fs::exists(t.Scratch("target.txt"))) << int(key);
+    EXPECT_TRUE(fs::is_symlink(t.Scratch("link.txt"))) << int(key);
+  }
+}
+
+// A pipe whose reader never reads: the export waits with the keys live, Esc ends it as at a
+// line end and Ctrl-C ends the program.
+TEST(SendToFile, AStalledPipeIsWaitedOnWithTheKeysLive) {
+  HangGuard guard;
+  {
+    OutputReader t("@output file\n" + NumberedLines(3000));
+    StalledPipe pipe(t.Scratch("pipe"));
+    t.host.Type("TWpipe\rY");
+    t.host.Key(key::kEsc, 1000);
+    t.host.Extended(key::kDown);
+    ASSERT_TRUE(t.Run());
+    EXPECT_EQ(pipe.Held(), size_t{StalledPipe::kCapacity});
+    EXPECT_EQ(t.state().topLine, 2) << "the reader went on after Esc";
+    EXPECT_TRUE(t.BottomRow().starts_with(" L:")) << t.BottomRow();
+    EXPECT_EQ(fs::status(t.Scratch("pipe")).type(), fs::file_type::fifo);
+  }
+  OutputReader t("@output file\n" + NumberedLines(3000));
+  StalledPipe pipe(t.Scratch("pipe"));
+  t.host.Type("TWpipe\rY");
+  t.host.Key(3, 1000);
+  EXPECT_FALSE(t.Run());
+  EXPECT_EQ(t.exitCode, 255);
 }
 
 }  // namespace
