@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "host/cell_attribute.h"
+
 namespace reader {
 
 namespace {
@@ -117,7 +119,7 @@ bool ScreenLayer::IsColourAdapter() const {
 }
 
 uint8_t ScreenLayer::MakeAttr(int fore, int back) {
-  return static_cast<uint8_t>(((back << 4) | fore) & 0xFF);
+  return MakeCellAttr(fore, back);
 }
 
 void ScreenLayer::InitConsoleFlags() {

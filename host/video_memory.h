@@ -7,9 +7,9 @@
 namespace reader {
 
 // The text screen's video memory: 80 columns x rows cells, each a code page 437 character and a
-// PC attribute byte, in row-major order. Cell (col, row), both 1-based, is cell number
-// (row - 1) * 80 + (col - 1); a run of cells that passes column 80 goes on at column 1 of the
-// next row. Accesses beyond the last cell are dropped (writes) or read as a blank (reads).
+// PC attribute byte (host/cell_attribute.h), in row-major order. Cell (col, row), both 1-based, is
+// cell number (row - 1) * 80 + (col - 1); a run of cells that passes column 80 goes on at column 1
+// of the next row. Accesses beyond the last cell are dropped (writes) or read as a blank (reads).
 class VideoMemory {
  public:
   static constexpr int kColumns = 80;

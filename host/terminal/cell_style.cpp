@@ -1,5 +1,7 @@
 #include "host/terminal/cell_style.h"
 
+#include "host/cell_attribute.h"
+
 namespace reader {
 
 int AnsiColour(int pcColour) {
@@ -10,11 +12,11 @@ int AnsiColour(int pcColour) {
 }
 
 CellStyle StyleOf(uint8_t attr, ColourDepth depth, bool brightBackground) {
-  const int fg = attr & 0x0F;
-  const bool bit7 = (attr & 0x80) != 0;
+  const int fg = ForegroundOf(attr);
+  const bool bit7 = BlinkBitOf(attr);
   CellStyle style;
   if (depth == ColourDepth::kMonochrome) {
-    const int bg = (attr >> 4) & 7;
+    const int bg = BackgroundOf(attr);
     if ((fg & 7) == 0 && bg == 7) {
       style.reverse = true;
     } else if (fg == 0 && bg == 0) {
@@ -26,7 +28,7 @@ CellStyle StyleOf(uint8_t attr, ColourDepth depth, bool brightBackground) {
     style.blink = bit7 && !brightBackground;
     return style;
   }
-  int bg = (attr >> 4) & 7;
+  int bg = BackgroundOf(attr);
   if (bit7) {
     if (brightBackground) {
       bg |= 8;
