@@ -60,7 +60,7 @@ class Packer {
         options_(options),
         mapper_(options.strict, options.encoding == SourceEncoding::kCp437) {}
 
-  PackResult Run(std::string_view bytes);
+  PackResult Run(const SourceText& source);
 
  private:
   void Error(int line, const std::string& what) {
@@ -350,14 +350,18 @@ void Packer::CheckLimits(int sourceLines) {
   if (!sections_.empty() && sections_.back().firstLine == static_cast<int>(lines_.size()))
     Error(sections_.back().source, "@section has no text line after it");
   if (static_cast<int>(sections_.size()) > kMaxSections) {
+    result_.tooLarge = true;
     Error(sections_[kMaxSections].source, "more than 140 sections; a volume holds at most 140");
   } else if (menu_ && static_cast<int>(sections_.size()) > kMaxMenuEntries) {
+    result_.tooLarge = true;
     Error(sections_[kMaxMenuEntries].source,
           "more than 56 sections with the contents menu on; give @menu off for up to 140 "
           "sections");
   }
-  if (static_cast<int>(lines_.size()) > kMaxLines)
+  if (static_cast<int>(lines_.size()) > kMaxLines) {
+    result_.tooLarge = true;
     Error(lines_[kMaxLines].source, "more than 16800 lines; this line would be line 16801");
+  }
   for (const TextLine& line : lines_) {
     int length = static_cast<int>(line.bytes.size()) +
                  7 * static_cast<int>(std::count(line.bytes.begin(), line.bytes.end(), '\t'));
@@ -416,6 +420,7 @@ void Packer::BuildImage() {
     const std::string& s = stored[n];
     if (used + s.size() + 1 > kTextBlockSize) {
       if (static_cast<int>(blocks.size()) == kMaxBlocks) {
+        result_.tooLarge = true;
         Error(lines_[n].source,
               "the text needs more than 7 blocks of 64512 bytes: this line does not fit; "
               "shorten the manuscript or make it two volumes");
@@ -474,8 +479,7 @@ void Packer::WrapLines() {
   lines_ = std::move(wrapped);
 }
 
-PackResult Packer::Run(std::string_view bytes) {
-  SourceText source = DecodeSourceText(bytes, options_.encoding);
+PackResult Packer::Run(const SourceText& source) {
   for (const SourceLine& raw : source.lines) {
     SourceLine line{raw.number, Compose(raw.chars)};
     if (!line.chars.empty() && line.chars[0] == '@') {
@@ -517,7 +521,12 @@ PackResult Packer::Run(std::string_view bytes) {
 
 PackResult PackManuscript(std::string_view bytes, std::string_view fileName,
                           const PackOptions& options) {
-  return Packer(fileName, options).Run(bytes);
+  return Packer(fileName, options).Run(DecodeSourceText(bytes, options.encoding));
+}
+
+PackResult PackSourceText(const SourceText& source, std::string_view fileName,
+                          const PackOptions& options) {
+  return Packer(fileName, options).Run(source);
 }
 
 }  // namespace reader

@@ -54,10 +54,20 @@ struct PackResult {
   // The text lines of the volume before phrase coding: code page 437 bytes with markup codes,
   // tabs and hidden marks, as the reader decodes them.
   std::vector<std::string> lines;
+  // Some fault is the capacity of one volume (lines, sections, text blocks): the text would
+  // fit several volumes (reader-pack --series).
+  bool tooLarge = false;
   bool ok() const { return errors.empty(); }
 };
 
 PackResult PackManuscript(std::string_view bytes, std::string_view fileName,
+                          const PackOptions& options = {});
+
+struct SourceText;
+// Packs lines already decoded (packer/source_text.h); each keeps its number in the messages, so
+// a caller can pack a selection of a manuscript's lines. options.encoding only tells how the
+// characters were read.
+PackResult PackSourceText(const SourceText& source, std::string_view fileName,
                           const PackOptions& options = {});
 
 // The fewest-bytes phrase coding of one line of code page 437 bytes (no literal marker; the

@@ -9,6 +9,7 @@
 
 #include "packer/atomic_file.h"
 #include "packer/pack.h"
+#include "packer/series_command.h"
 
 #ifndef READER_VERSION
 #define READER_VERSION "0.0.0"
@@ -21,6 +22,8 @@ namespace {
 constexpr const char* kUsage =
     "usage: reader-pack [--strict] [--encoding NAME] MANUSCRIPT -o IMAGE\n"
     "       reader-pack [--strict] [--encoding NAME] --stats MANUSCRIPT\n"
+    "       reader-pack [options] [--stats] --series OUT-PREFIX MANUSCRIPT\n"
+    "       reader-pack [options] --stats --series MANUSCRIPT\n"
     "       reader-pack --help | --version\n";
 
 constexpr const char* kHelp =
@@ -29,6 +32,10 @@ constexpr const char* kHelp =
     "  -o IMAGE          write the image (header and text blocks) to IMAGE\n"
     "  --stats           check and pack without writing; print lines, sections, blocks,\n"
     "                    folded characters, hidden marks, text and packed bytes, ratio\n"
+    "  --series          pack a manuscript too long for one volume into the fewest volumes,\n"
+    "                    cut at section starts (else at empty lines), written all or none\n"
+    "                    as OUT-PREFIX-1.img, OUT-PREFIX-2.img, ...; with --stats the lines,\n"
+    "                    sections, blocks and ratio of each volume\n"
     "  --strict          fold and drop nothing: characters without a code page 437 form\n"
     "                    are errors\n"
     "  --encoding NAME   read the manuscript as utf-8 (default), cp1252, latin1 or cp437\n"
@@ -73,6 +80,8 @@ int RunPackCommand(const std::vector<std::string>& args, std::ostream& out, std:
   std::optional<std::string> manuscript;
   std::optional<std::string> image;
   bool stats = false;
+  bool series = false;
+  std::vector<std::string> operands;
   PackOptions options;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
@@ -86,6 +95,8 @@ int RunPackCommand(const std::vector<std::string>& args, std::ostream& out, std:
     }
     if (arg == "--stats") {
       stats = true;
+    } else if (arg == "--series") {
+      series = true;
     } else if (arg == "--strict") {
       options.strict = true;
     } else if (arg == "-o" || arg == "--encoding") {
@@ -106,12 +117,20 @@ int RunPackCommand(const std::vector<std::string>& args, std::ostream& out, std:
     } else if (arg.size() > 1 && arg[0] == '-') {
       return Usage(err, "unknown option " + arg);
     } else {
-      if (manuscript) return Usage(err, "only one manuscript can be packed at a time");
-      manuscript = arg;
+      operands.push_back(arg);
     }
   }
+  std::optional<std::string> seriesPrefix;
+  if (series && operands.size() == 2) seriesPrefix = operands[0];
+  if (series && image) return Usage(err, "--series names its images OUT-PREFIX-N.img; no -o");
+  if (series && !seriesPrefix && !stats && operands.size() == 1)
+    return Usage(err, "--series needs OUT-PREFIX before the manuscript (or --stats)");
+  if (operands.size() > (seriesPrefix ? 2u : 1u))
+    return Usage(err, "only one manuscript can be packed at a time");
+  if (!operands.empty()) manuscript = operands.back();
   if (!manuscript) return Usage(err, "no manuscript given");
-  if (!image && !stats) return Usage(err, "no image given (-o IMAGE) and no --stats");
+  if (!image && !stats && !seriesPrefix)
+    return Usage(err, "no image given (-o IMAGE) and no --stats");
 
   std::string bytes;
   std::string error;
@@ -119,6 +138,7 @@ int RunPackCommand(const std::vector<std::string>& args, std::ostream& out, std:
     err << *manuscript << ": cannot read the manuscript: " << error << "\n";
     return 1;
   }
+  if (series) return RunSeriesCommand(bytes, *manuscript, seriesPrefix, stats, options, out, err);
   PackResult result = PackManuscript(bytes, *manuscript, options);
   for (const std::string& line : result.errors) err << line << "\n";
   for (const std::string& line : result.warnings) err << line << "\n";

@@ -1,0 +1,364 @@
+#include "packer/series.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <optional>
+#include <unordered_set>
+#include <utility>
+
+#include "manuscript/cp437.h"
+#include "manuscript/manuscript_header.h"
+#include "packer/source_text.h"
+
+namespace reader {
+
+namespace {
+
+using namespace header_layout;
+
+enum class LineKind { kHeader, kSection, kText };
+
+// The directive name of a line ("@title"), or nothing for a text line.
+std::optional<std::u32string> DirectiveName(const std::u32string& chars) {
+  if (chars.empty() || chars[0] != '@' || (chars.size() >= 2 && chars[1] == '@'))
+    return std::nullopt;
+  size_t end = 1;
+  while (end < chars.size() && chars[end] != ' ' && chars[end] != '\t') ++end;
+  return chars.substr(0, end);
+}
+
+bool IsBlank(const std::u32string& chars) {
+  return std::all_of(chars.begin(), chars.end(), [](char32_t c) { return c == ' ' || c == '\t'; });
+}
+
+std::u32string Widen(std::string_view ascii) {
+  return std::u32string(ascii.begin(), ascii.end());
+}
+
+// Lines [begin, end) of the manuscript that may open a volume. A unit that starts in the middle
+// of a section names that section's @section line, which opens the volume again.
+struct Unit {
+  int begin;
+  int end;
+  int sectionLine = -1;
+  bool paragraph = false;  // already cut at empty lines
+  // As packed alone (the repeated @section included).
+  int lines = 0;
+  int sections = 0;
+  long packedBytes = 0;
+};
+
+struct Part {
+  size_t firstUnit;
+  size_t endUnit;
+};
+
+class SeriesPacker {
+ public:
+  SeriesPacker(const SourceText& source, std::string_view fileName, const PackOptions& options)
+      : source_(source), fileName_(fileName), options_(options) {
+    for (const SourceLine& line : source.lines) {
+      std::optional<std::u32string> name = DirectiveName(line.chars);
+      kinds_.push_back(!name                  ? LineKind::kText
+                       : *name == U"@section" ? LineKind::kSection
+                                              : LineKind::kHeader);
+    }
+  }
+
+  SeriesResult Run(long folded);
+
+ private:
+  void Error(int line, const std::string& what) {
+    result_.errors.push_back(fileName_ + ":" + std::to_string(line) + ": " + what);
+  }
+  void AddErrors(const std::vector<std::string>& errors) {
+    for (const std::string& error : errors)
+      if (seenErrors_.insert(error).second) result_.errors.push_back(error);
+  }
+  int Number(int index) const { return source_.lines[static_cast<size_t>(index)].number; }
+  bool HasText(int begin, int end) const;
+  std::vector<Unit> SectionUnits() const;
+  std::vector<Unit> ParagraphUnits(const Unit& unit) const;
+  PackResult Pack(size_t firstUnit, size_t endUnit, const std::vector<SourceLine>& header) const;
+  void MeasureUnits();
+  bool Fits(size_t firstUnit, size_t endUnit);
+  size_t LongestPartFrom(size_t firstUnit);
+  std::vector<SourceLine> HeaderOfPart(int part, int count) const;
+  void TooLargeAlone(const Unit& unit);
+
+  const SourceText& source_;
+  std::string fileName_;
+  PackOptions options_;
+  std::vector<LineKind> kinds_;
+  std::vector<SourceLine> header_;  // the header directives as the manuscript gives them
+  std::vector<Unit> units_;
+  std::string title_;  // code page 437, as one volume of the manuscript carries it
+  int infoLines_ = 0;
+  int sectionLimit_ = kMaxMenuEntries;
+  SeriesResult result_;
+  std::unordered_set<std::string> seenErrors_;
+};
+
+bool SeriesPacker::HasText(int begin, int end) const {
+  for (int i = begin; i < end; ++i)
+    if (kinds_[static_cast<size_t>(i)] == LineKind::kText) return true;
+  return false;
+}
+
+// One unit per section, the lines before the first section one more (when they hold text).
+std::vector<Unit> SeriesPacker::SectionUnits() const {
+  const int count = static_cast<int>(source_.lines.size());
+  std::vector<Unit> units;
+  int begin = 0;
+  for (int i = 0; i < count; ++i) {
+    if (kinds_[static_cast<size_t>(i)] != LineKind::kSection || !HasText(begin, i)) continue;
+    units.push_back({begin, i});
+    begin = i;
+  }
+  units.push_back({begin, count});
+  return units;
+}
+
+// The unit cut before every text line that follows an empty line.
+std::vector<Unit> SeriesPacker::ParagraphUnits(const Unit& unit) const {
+  const int sectionLine =
+      kinds_[static_cast<size_t>(unit.begin)] == LineKind::kSection ? unit.begin : unit.sectionLine;
+  std::vector<Unit> units;
+  int begin = unit.begin;
+  bool afterEmpty = false;
+  for (int i = unit.begin; i < unit.end; ++i) {
+    if (kinds_[static_cast<size_t>(i)] != LineKind::kText) continue;
+    const bool blank = IsBlank(source_.lines[static_cast<size_t>(i)].chars);
+    if (!blank && afterEmpty) {
+      units.push_back({begin, i, units.empty() ? unit.sectionLine : sectionLine, true});
+      begin = i;
+    }
+    afterEmpty = blank;
+  }
+  units.push_back({begin, unit.end, units.empty() ? unit.sectionLine : sectionLine, true});
+  return units;
+}
+
+PackResult SeriesPacker::Pack(size_t firstUnit, size_t endUnit,
+                              const std::vector<SourceLine>& header) const {
+  SourceText part;
+  part.lines = header;
+  if (int line = units_[firstUnit].sectionLine; line >= 0)
+    part.lines.push_back(source_.lines[static_cast<size_t>(line)]);
+  for (size_t u = firstUnit; u < endUnit; ++u)
+    for (int i = units_[u].begin; i < units_[u].end; ++i)
+      if (kinds_[static_cast<size_t>(i)] != LineKind::kHeader)
+        part.lines.push_back(source_.lines[static_cast<size_t>(i)]);
+  return PackSourceText(part, fileName_, options_);
+}
+
+void SeriesPacker::TooLargeAlone(const Unit& unit) {
+  const int first = Number(unit.begin);
+  const int last = Number(unit.end - 1);
+  std::string where;
+  if (unit.sectionLine >= 0 || kinds_[static_cast<size_t>(unit.begin)] == LineKind::kSection)
+    where = " (in the section at line " +
+            std::to_string(Number(unit.sectionLine >= 0 ? unit.sectionLine : unit.begin)) + ")";
+  Error(first, "the paragraph of lines " + std::to_string(first) + " to " + std::to_string(last) +
+                   where +
+                   " does not fit one volume on its own; an empty line in it lets the series "
+                   "cut it there");
+}
+
+// Packs every unit alone: that finds every fault of the manuscript other than its length, gives
+// the figures that bound a volume's units, and cuts a section too large for one volume into its
+// paragraphs.
+void SeriesPacker::MeasureUnits() {
+  std::vector<Unit> pending = SectionUnits();
+  std::reverse(pending.begin(), pending.end());
+  bool firstMeasured = true;
+  while (!pending.empty()) {
+    Unit unit = pending.back();
+    pending.pop_back();
+    units_.push_back(unit);
+    PackResult packed = Pack(units_.size() - 1, units_.size(), header_);
+    if (!packed.ok()) {
+      units_.pop_back();
+      if (!packed.tooLarge) {
+        AddErrors(packed.errors);
+      } else if (!unit.paragraph) {
+        std::vector<Unit> paragraphs = ParagraphUnits(unit);
+        pending.insert(pending.end(), paragraphs.rbegin(), paragraphs.rend());
+      } else {
+        AddErrors(packed.errors);
+        TooLargeAlone(unit);
+      }
+      continue;
+    }
+    Unit& measured = units_.back();
+    measured.lines = packed.stats.lines;
+    measured.sections = packed.stats.sections;
+    measured.packedBytes = packed.stats.packedBytes;
+    if (firstMeasured) {
+      firstMeasured = false;
+      const ManuscriptHeader header(packed.image.data());
+      title_ = header.shortTitle();
+      infoLines_ = header.infoLineCount();
+    }
+    // A volume with the contents menu off names no entries but still has sections.
+    if (packed.stats.sections > 0 && ManuscriptHeader(packed.image.data()).menuEntryCount() == 0)
+      sectionLimit_ = kMaxSections;
+  }
+}
+
+bool SeriesPacker::Fits(size_t firstUnit, size_t endUnit) {
+  PackResult packed = Pack(firstUnit, endUnit, header_);
+  if (!packed.ok() && !packed.tooLarge) AddErrors(packed.errors);
+  return packed.ok();
+}
+
+// The end of the longest run of units from firstUnit that one volume holds. The units' figures
+// added up bound it from above (a volume also loses the ends of its blocks); packing finds it.
+size_t SeriesPacker::LongestPartFrom(size_t firstUnit) {
+  const long capacity = static_cast<long>(kMaxBlocks) * static_cast<long>(kTextBlockSize);
+  int lines = units_[firstUnit].lines;
+  int sections = units_[firstUnit].sections;
+  long bytes = units_[firstUnit].packedBytes;
+  size_t end = firstUnit + 1;
+  for (; end < units_.size(); ++end) {
+    const Unit& next = units_[end];
+    lines += next.lines;
+    sections += next.sections - (next.sectionLine >= 0 ? 1 : 0);
+    bytes += next.packedBytes;
+    if (lines > kMaxLines || sections > sectionLimit_ || bytes > capacity) break;
+  }
+  if (end == firstUnit + 1 || Fits(firstUnit, end)) return end;
+  // firstUnit + 1 fits (measured alone), `end` does not: step back in growing strides, then
+  // halve the gap.
+  size_t fits = firstUnit + 1;
+  size_t fails = end;
+  for (size_t stride = 1; fails - fits > 1;) {
+    const size_t probe = fails - std::min(stride, fails - fits - 1);
+    if (Fits(firstUnit, probe)) {
+      fits = probe;
+      break;
+    }
+    fails = probe;
+    stride *= 2;
+  }
+  while (fails - fits > 1) {
+    const size_t probe = fits + (fails - fits) / 2;
+    (Fits(firstUnit, probe) ? fits : fails) = probe;
+  }
+  return fits;
+}
+
+std::vector<SourceLine> SeriesPacker::HeaderOfPart(int part, int count) const {
+  std::u32string title = U"@title ";
+  for (char c : SeriesTitle(title_, part, count)) title += Cp437ToUnicode(static_cast<uint8_t>(c));
+  std::vector<SourceLine> header;
+  bool titled = false;
+  int lastInfo = 1;
+  for (const SourceLine& line : header_) {
+    const std::u32string name = *DirectiveName(line.chars);
+    if (name == U"@title" && !titled) {
+      header.push_back({line.number, title});
+      titled = true;
+      continue;
+    }
+    if (name == U"@info") lastInfo = line.number;
+    header.push_back(line);
+  }
+  if (!titled) header.insert(header.begin(), SourceLine{1, title});
+  if (infoLines_ < kMaxInfoLines)
+    header.push_back(
+        {lastInfo, Widen("@info Part " + std::to_string(part) + " of " + std::to_string(count))});
+  return header;
+}
+
+SeriesResult SeriesPacker::Run(long folded) {
+  for (size_t i = 0; i < source_.lines.size(); ++i)
+    if (kinds_[i] == LineKind::kHeader) header_.push_back(source_.lines[i]);
+  MeasureUnits();
+  if (!result_.ok()) return std::move(result_);
+
+  std::vector<Part> parts;
+  for (size_t first = 0; first < units_.size();) {
+    const size_t end = LongestPartFrom(first);
+    if (!result_.ok()) return std::move(result_);
+    parts.push_back({first, end});
+    first = end;
+  }
+
+  const int count = static_cast<int>(parts.size());
+  std::unordered_set<std::string> seenWarnings;
+  for (int k = 0; k < count; ++k) {
+    const Part& part = parts[static_cast<size_t>(k)];
+    PackResult packed = Pack(part.firstUnit, part.endUnit, HeaderOfPart(k + 1, count));
+    if (!packed.ok()) {
+      AddErrors(packed.errors);
+      continue;
+    }
+    for (const std::string& warning : packed.warnings)
+      if (seenWarnings.insert(warning).second) result_.warnings.push_back(warning);
+    SeriesVolume volume;
+    volume.image = std::move(packed.image);
+    volume.stats = packed.stats;
+    volume.firstSourceLine = k == 0 ? 1 : Number(units_[part.firstUnit].begin);
+    volume.lastSourceLine = k + 1 == count ? static_cast<int>(source_.lines.size())
+                                           : Number(units_[part.endUnit].begin) - 1;
+    result_.volumes.push_back(std::move(volume));
+  }
+  if (!result_.ok()) {
+    result_.volumes.clear();
+    return std::move(result_);
+  }
+  if (folded > 0)
+    result_.notes.push_back(fileName_ + ": folded " + std::to_string(folded) +
+                            " character(s) to plain forms");
+  return std::move(result_);
+}
+
+}  // namespace
+
+std::string SeriesTitle(std::string_view title, int part, int count) {
+  const std::string number = std::to_string(part) + "/" + std::to_string(count);
+  const size_t room = static_cast<size_t>(kShortTitleCapacity) - number.size() - 1;
+  std::string cut(title.substr(0, std::min(title.size(), room)));
+  while (!cut.empty() && cut.back() == ' ') cut.pop_back();
+  return cut.empty() ? number : cut + " " + number;
+}
+
+SeriesResult PackSeries(std::string_view bytes, std::string_view fileName,
+                        const PackOptions& options) {
+  const SourceText source = DecodeSourceText(bytes, options.encoding);
+  PackResult whole = PackSourceText(source, fileName, options);
+  if (whole.ok() || !whole.tooLarge) {
+    SeriesResult result;
+    result.errors = std::move(whole.errors);
+    result.warnings = std::move(whole.warnings);
+    result.notes = std::move(whole.notes);
+    if (result.ok()) {
+      SeriesVolume volume;
+      volume.image = std::move(whole.image);
+      volume.stats = whole.stats;
+      volume.firstSourceLine = 1;
+      volume.lastSourceLine = static_cast<int>(source.lines.size());
+      result.volumes.push_back(std::move(volume));
+    }
+    return result;
+  }
+  return SeriesPacker(source, fileName, options).Run(whole.stats.folded);
+}
+
+std::string FormatSeriesStats(const SeriesResult& series) {
+  std::string out = "volumes: " + std::to_string(series.volumes.size()) + "\n";
+  for (size_t k = 0; k < series.volumes.size(); ++k) {
+    const SeriesVolume& volume = series.volumes[k];
+    char ratio[32];
+    std::snprintf(ratio, sizeof ratio, "%.3f", volume.stats.ratio());
+    out += "volume " + std::to_string(k + 1) + ": manuscript lines " +
+           std::to_string(volume.firstSourceLine) + " to " + std::to_string(volume.lastSourceLine) +
+           ", lines " + std::to_string(volume.stats.lines) + ", sections " +
+           std::to_string(volume.stats.sections) + ", blocks " +
+           std::to_string(volume.stats.blocks) + ", ratio " + ratio + "\n";
+  }
+  return out;
+}
+
+}  // namespace reader
