@@ -142,6 +142,9 @@ int RunPackCommand(const std::vector<std::string>& args, std::ostream& out, std:
   PackResult result = PackManuscript(bytes, *manuscript, options);
   for (const std::string& line : result.errors) err << line << "\n";
   for (const std::string& line : result.warnings) err << line << "\n";
+  if (result.tooLarge)
+    err << *manuscript << ": reader-pack --series OUT-PREFIX " << *manuscript
+        << " packs it into a series of volumes\n";
   if (!result.ok()) return 1;
   for (const std::string& line : result.notes) err << line << "\n";
   if (image && !WriteFileAtomically(*image, result.image, error)) {

@@ -70,6 +70,9 @@ Novels CorpusNovels(bool sections) {
   return novels;
 }
 
+// 18000 lines in paragraphs of ten: two volumes.
+const std::string kParagraphs = Repeat(Repeat("A line of a paragraph.\n", 9) + "\n", 1800);
+
 struct Decoded {
   std::vector<std::string> lines;    // with markup codes
   std::vector<std::string> entries;  // contents-menu entries
@@ -185,8 +188,7 @@ TEST(Series, AManuscriptThatFitsGivesTheOneVolumeOfThePacker) {
 }
 
 TEST(Series, TenInfoLinesLeaveNoRoomForThePartLine) {
-  const std::string paragraphs = Repeat("A paragraph.\n\n", 9000);  // 18000 lines: two volumes
-  const SeriesResult series = PackSeries(Repeat("@info Info.\n", 10) + paragraphs, "i.txt");
+  const SeriesResult series = PackSeries(Repeat("@info Info.\n", 10) + kParagraphs, "i.txt");
   ASSERT_TRUE(series.ok()) << series.errors.front();
   ASSERT_EQ(series.volumes.size(), 2u);
   for (const SeriesVolume& part : series.volumes) {
@@ -217,8 +219,6 @@ TEST_P(SeriesFaults, AreReportedOnceWithTheirLineAndNoVolumeIsMade) {
             1)
       << all;
 }
-
-const std::string kParagraphs = Repeat("A paragraph.\n\n", 9000);
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, SeriesFaults,
@@ -282,6 +282,28 @@ TEST(SeriesCommand, WritesEveryVolumeOrNone) {
     const std::string bytes = TempFolder::Read(prefix + "-" + std::to_string(k) + ".img");
     const std::vector<uint8_t> image(bytes.begin(), bytes.end());
     EXPECT_EQ(Volume(image).header.shortTitle(), "book " + std::to_string(k) + "/2");
+  }
+}
+
+TEST(SeriesCommand, OnlyAManuscriptTooLongForOneVolumeIsPointedToTheSeries) {
+  TempFolder folder;
+  const struct {
+    std::string manuscript;
+    bool pointed;
+  } cases[] = {
+      {kParagraphs, true},
+      {Repeat("@section S\nx\n", 57), true},
+      {"@scheme 99\n" + kParagraphs, true},
+      {"@scheme 99\nx\n", false},
+  };
+  for (const auto& c : cases) {
+    const std::string manuscript = folder.Write("book.txt", c.manuscript);
+    const testing::CommandRun run = RunPack({manuscript, "-o", folder.File("book.img")});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.err.find("reader-pack --series OUT-PREFIX " + manuscript +
+                           " packs it into a series of volumes") != std::string::npos,
+              c.pointed)
+        << run.err;
   }
 }
 
