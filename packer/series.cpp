@@ -6,7 +6,6 @@
 #include <unordered_set>
 #include <utility>
 
-#include "manuscript/cp437.h"
 #include "manuscript/manuscript_header.h"
 #include "packer/source_text.h"
 
@@ -31,10 +30,6 @@ bool IsBlank(const std::u32string& chars) {
   return std::all_of(chars.begin(), chars.end(), [](char32_t c) { return c == ' ' || c == '\t'; });
 }
 
-std::u32string Widen(std::string_view ascii) {
-  return std::u32string(ascii.begin(), ascii.end());
-}
-
 // Lines [begin, end) of the manuscript that may open a volume. A unit that starts in the middle
 // of a section names that section's @section line, which opens the volume again.
 struct Unit {
@@ -51,6 +46,7 @@ struct Unit {
 struct Part {
   size_t firstUnit;
   size_t endUnit;
+  PackResult packed;
 };
 
 class SeriesPacker {
@@ -81,9 +77,9 @@ class SeriesPacker {
   std::vector<Unit> ParagraphUnits(const Unit& unit) const;
   PackResult Pack(size_t firstUnit, size_t endUnit, const std::vector<SourceLine>& header) const;
   void MeasureUnits();
-  bool Fits(size_t firstUnit, size_t endUnit);
-  size_t LongestPartFrom(size_t firstUnit);
-  std::vector<SourceLine> HeaderOfPart(int part, int count) const;
+  bool Fits(size_t firstUnit, size_t endUnit, std::optional<PackResult>& fitting);
+  size_t LongestPartFrom(size_t firstUnit, std::optional<PackResult>& fitting);
+  void MarkPart(std::vector<uint8_t>& image, int part, int count) const;
   void TooLargeAlone(const Unit& unit);
 
   const SourceText& source_;
@@ -93,7 +89,6 @@ class SeriesPacker {
   std::vector<SourceLine> header_;  // the header directives as the manuscript gives them
   std::vector<Unit> units_;
   std::string title_;  // code page 437, as one volume of the manuscript carries it
-  int infoLines_ = 0;
   int sectionLimit_ = kMaxMenuEntries;
   SeriesResult result_;
   std::unordered_set<std::string> seenErrors_;
@@ -196,9 +191,7 @@ void SeriesPacker::MeasureUnits() {
     measured.packedBytes = packed.stats.packedBytes;
     if (firstMeasured) {
       firstMeasured = false;
-      const ManuscriptHeader header(packed.image.data());
-      title_ = header.shortTitle();
-      infoLines_ = header.infoLineCount();
+      title_ = ManuscriptHeader(packed.image.data()).shortTitle();
     }
     // A volume with the contents menu off names no entries but still has sections.
     if (packed.stats.sections > 0 && ManuscriptHeader(packed.image.data()).menuEntryCount() == 0)
@@ -206,15 +199,21 @@ void SeriesPacker::MeasureUnits() {
   }
 }
 
-bool SeriesPacker::Fits(size_t firstUnit, size_t endUnit) {
+// Packs the units [firstUnit, endUnit) as one volume; `fitting` takes the volume when it fits.
+bool SeriesPacker::Fits(size_t firstUnit, size_t endUnit, std::optional<PackResult>& fitting) {
   PackResult packed = Pack(firstUnit, endUnit, header_);
-  if (!packed.ok() && !packed.tooLarge) AddErrors(packed.errors);
-  return packed.ok();
+  if (!packed.ok()) {
+    if (!packed.tooLarge) AddErrors(packed.errors);
+    return false;
+  }
+  fitting = std::move(packed);
+  return true;
 }
 
 // The end of the longest run of units from firstUnit that one volume holds. The units' figures
 // added up bound it from above (a volume also loses the ends of its blocks); packing finds it.
-size_t SeriesPacker::LongestPartFrom(size_t firstUnit) {
+// `fitting` takes the volume of those units.
+size_t SeriesPacker::LongestPartFrom(size_t firstUnit, std::optional<PackResult>& fitting) {
   const long capacity = static_cast<long>(kMaxBlocks) * static_cast<long>(kTextBlockSize);
   int lines = units_[firstUnit].lines;
   int sections = units_[firstUnit].sections;
@@ -227,14 +226,14 @@ size_t SeriesPacker::LongestPartFrom(size_t firstUnit) {
     bytes += next.packedBytes;
     if (lines > kMaxLines || sections > sectionLimit_ || bytes > capacity) break;
   }
-  if (end == firstUnit + 1 || Fits(firstUnit, end)) return end;
+  if (Fits(firstUnit, end, fitting) || end == firstUnit + 1) return end;
   // firstUnit + 1 fits (measured alone), `end` does not: step back in growing strides, then
   // halve the gap.
   size_t fits = firstUnit + 1;
   size_t fails = end;
   for (size_t stride = 1; fails - fits > 1;) {
     const size_t probe = fails - std::min(stride, fails - fits - 1);
-    if (Fits(firstUnit, probe)) {
+    if (Fits(firstUnit, probe, fitting)) {
       fits = probe;
       break;
     }
@@ -243,32 +242,22 @@ size_t SeriesPacker::LongestPartFrom(size_t firstUnit) {
   }
   while (fails - fits > 1) {
     const size_t probe = fits + (fails - fits) / 2;
-    (Fits(firstUnit, probe) ? fits : fails) = probe;
+    (Fits(firstUnit, probe, fitting) ? fits : fails) = probe;
   }
+  if (!fitting) Fits(firstUnit, fits, fitting);
   return fits;
 }
 
-std::vector<SourceLine> SeriesPacker::HeaderOfPart(int part, int count) const {
-  std::u32string title = U"@title ";
-  for (char c : SeriesTitle(title_, part, count)) title += Cp437ToUnicode(static_cast<uint8_t>(c));
-  std::vector<SourceLine> header;
-  bool titled = false;
-  int lastInfo = 1;
-  for (const SourceLine& line : header_) {
-    const std::u32string name = *DirectiveName(line.chars);
-    if (name == U"@title" && !titled) {
-      header.push_back({line.number, title});
-      titled = true;
-      continue;
-    }
-    if (name == U"@info") lastInfo = line.number;
-    header.push_back(line);
+// The volume's title gets its part number, and its information box the line "Part 2 of 3"
+// while there is room for it.
+void SeriesPacker::MarkPart(std::vector<uint8_t>& image, int part, int count) const {
+  ManuscriptHeader header(image.data());
+  header.setShortTitle(SeriesTitle(title_, part, count));
+  if (const int info = header.infoLineCount() + 1; info <= kMaxInfoLines) {
+    header.setInfoLineCount(static_cast<uint8_t>(info));
+    header.setInfoLine(info, "Part " + std::to_string(part) + " of " + std::to_string(count));
   }
-  if (!titled) header.insert(header.begin(), SourceLine{1, title});
-  if (infoLines_ < kMaxInfoLines)
-    header.push_back(
-        {lastInfo, Widen("@info Part " + std::to_string(part) + " of " + std::to_string(count))});
-  return header;
+  std::copy(header.bytes().begin(), header.bytes().end(), image.begin());
 }
 
 SeriesResult SeriesPacker::Run(long folded) {
@@ -279,34 +268,31 @@ SeriesResult SeriesPacker::Run(long folded) {
 
   std::vector<Part> parts;
   for (size_t first = 0; first < units_.size();) {
-    const size_t end = LongestPartFrom(first);
+    std::optional<PackResult> fitting;
+    const size_t end = LongestPartFrom(first, fitting);
     if (!result_.ok()) return std::move(result_);
-    parts.push_back({first, end});
+    if (!fitting) {  // cannot be: every unit fits alone
+      Error(Number(units_[first].begin), "this part of the series does not pack");
+      return std::move(result_);
+    }
+    parts.push_back({first, end, std::move(*fitting)});
     first = end;
   }
 
   const int count = static_cast<int>(parts.size());
   std::unordered_set<std::string> seenWarnings;
   for (int k = 0; k < count; ++k) {
-    const Part& part = parts[static_cast<size_t>(k)];
-    PackResult packed = Pack(part.firstUnit, part.endUnit, HeaderOfPart(k + 1, count));
-    if (!packed.ok()) {
-      AddErrors(packed.errors);
-      continue;
-    }
-    for (const std::string& warning : packed.warnings)
+    Part& part = parts[static_cast<size_t>(k)];
+    for (const std::string& warning : part.packed.warnings)
       if (seenWarnings.insert(warning).second) result_.warnings.push_back(warning);
     SeriesVolume volume;
-    volume.image = std::move(packed.image);
-    volume.stats = packed.stats;
+    volume.image = std::move(part.packed.image);
+    MarkPart(volume.image, k + 1, count);
+    volume.stats = part.packed.stats;
     volume.firstSourceLine = k == 0 ? 1 : Number(units_[part.firstUnit].begin);
     volume.lastSourceLine = k + 1 == count ? static_cast<int>(source_.lines.size())
                                            : Number(units_[part.endUnit].begin) - 1;
     result_.volumes.push_back(std::move(volume));
-  }
-  if (!result_.ok()) {
-    result_.volumes.clear();
-    return std::move(result_);
   }
   if (folded > 0)
     result_.notes.push_back(fileName_ + ": folded " + std::to_string(folded) +
