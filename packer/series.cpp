@@ -75,7 +75,7 @@ class SeriesPacker {
   bool HasText(int begin, int end) const;
   std::vector<Unit> SectionUnits() const;
   std::vector<Unit> ParagraphUnits(const Unit& unit) const;
-  PackResult Pack(size_t firstUnit, size_t endUnit, const std::vector<SourceLine>& header) const;
+  PackResult Pack(size_t firstUnit, size_t endUnit) const;
   void MeasureUnits();
   bool Fits(size_t firstUnit, size_t endUnit, std::optional<PackResult>& fitting);
   size_t LongestPartFrom(size_t firstUnit, std::optional<PackResult>& fitting);
@@ -134,10 +134,10 @@ std::vector<Unit> SeriesPacker::ParagraphUnits(const Unit& unit) const {
   return units;
 }
 
-PackResult SeriesPacker::Pack(size_t firstUnit, size_t endUnit,
-                              const std::vector<SourceLine>& header) const {
+// The units [firstUnit, endUnit) packed as one volume, behind every header directive.
+PackResult SeriesPacker::Pack(size_t firstUnit, size_t endUnit) const {
   SourceText part;
-  part.lines = header;
+  part.lines = header_;
   if (int line = units_[firstUnit].sectionLine; line >= 0)
     part.lines.push_back(source_.lines[static_cast<size_t>(line)]);
   for (size_t u = firstUnit; u < endUnit; ++u)
@@ -171,7 +171,7 @@ void SeriesPacker::MeasureUnits() {
     Unit unit = pending.back();
     pending.pop_back();
     units_.push_back(unit);
-    PackResult packed = Pack(units_.size() - 1, units_.size(), header_);
+    PackResult packed = Pack(units_.size() - 1, units_.size());
     if (!packed.ok()) {
       units_.pop_back();
       if (!packed.tooLarge) {
@@ -201,7 +201,7 @@ void SeriesPacker::MeasureUnits() {
 
 // Packs the units [firstUnit, endUnit) as one volume; `fitting` takes the volume when it fits.
 bool SeriesPacker::Fits(size_t firstUnit, size_t endUnit, std::optional<PackResult>& fitting) {
-  PackResult packed = Pack(firstUnit, endUnit, header_);
+  PackResult packed = Pack(firstUnit, endUnit);
   if (!packed.ok()) {
     if (!packed.tooLarge) AddErrors(packed.errors);
     return false;

@@ -203,6 +203,7 @@ struct FaultCase {
   const char* name;
   std::string manuscript;
   std::string error;  // the one message the series must give, exactly once
+  friend void PrintTo(const FaultCase& fault, std::ostream* out) { *out << fault.name; }
 };
 
 class SeriesFaults : public ::testing::TestWithParam<FaultCase> {};
