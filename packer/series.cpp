@@ -15,6 +15,9 @@ namespace {
 
 using namespace header_layout;
 
+// As for one volume: the first 100 errors are shown.
+constexpr size_t kMaxErrors = 100;
+
 enum class LineKind { kHeader, kSection, kText };
 
 // The directive name of a line ("@title"), or nothing for a text line.
@@ -65,12 +68,19 @@ class SeriesPacker {
 
  private:
   void Error(int line, const std::string& what) {
-    result_.errors.push_back(fileName_ + ":" + std::to_string(line) + ": " + what);
+    AddErrors({fileName_ + ":" + std::to_string(line) + ": " + what});
   }
+  // Adds the errors not yet given (the header's faults come with every part), the first
+  // kMaxErrors of them.
   void AddErrors(const std::vector<std::string>& errors) {
-    for (const std::string& error : errors)
-      if (seenErrors_.insert(error).second) result_.errors.push_back(error);
+    const std::string tooMany = fileName_ + ": too many errors; the rest are not shown";
+    for (const std::string& error : errors) {
+      if (TooManyErrors()) return;
+      if (error == tooMany || !seenErrors_.insert(error).second) continue;
+      result_.errors.push_back(result_.errors.size() == kMaxErrors ? tooMany : error);
+    }
   }
+  bool TooManyErrors() const { return result_.errors.size() > kMaxErrors; }
   int Number(int index) const { return source_.lines[static_cast<size_t>(index)].number; }
   bool HasText(int begin, int end) const;
   std::vector<Unit> SectionUnits() const;
@@ -167,7 +177,7 @@ void SeriesPacker::MeasureUnits() {
   std::vector<Unit> pending = SectionUnits();
   std::reverse(pending.begin(), pending.end());
   bool firstMeasured = true;
-  while (!pending.empty()) {
+  while (!pending.empty() && !TooManyErrors()) {
     Unit unit = pending.back();
     pending.pop_back();
     units_.push_back(unit);

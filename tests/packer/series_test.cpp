@@ -236,6 +236,14 @@ INSTANTIATE_TEST_SUITE_P(
                   "f.txt:18001: @section has no text line before the next"}),
     [](const auto& param) { return std::string(param.param.name); });
 
+TEST(Series, ShowsTheFirst100ErrorsAsOneVolumeDoes) {
+  const SeriesResult series = PackSeries(Repeat("a \xE2\x99\xA5 heart\n\n", 9000), "f.txt");
+  ASSERT_EQ(series.errors.size(), 101u);
+  EXPECT_EQ(series.errors[0].rfind("f.txt:1: U+2665", 0), 0u) << series.errors[0];
+  EXPECT_EQ(series.errors[99].rfind("f.txt:199: U+2665", 0), 0u) << series.errors[99];
+  EXPECT_EQ(series.errors[100], "f.txt: too many errors; the rest are not shown");
+}
+
 TEST(SeriesTitle, ThePartNumberStandsBehindTheTitleWithin30Characters) {
   const struct {
     const char* title;
