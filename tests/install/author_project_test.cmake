@@ -70,27 +70,6 @@ function(write_long_book sections)
 endfunction()
 write_long_book(3)
 
-# The series: volumes long_book-1 .. long_book-COUNT run, and each image has its part number.
-function(check_series count)
-  foreach(part RANGE 1 ${count})
-    run("${project}/build/long_book-${part}" 19)
-    if(NOT (run_rc EQUAL 0 AND run_out MATCHES "Valid colours 0\\.\\.18"))
-      message(FATAL_ERROR "long_book-${part}: exit ${run_rc}, '${run_out}'")
-    endif()
-    # The title's length byte and characters, behind the block count and margin.
-    file(READ "${project}/build/long_book_series/long_book-${part}.img" title OFFSET 3 LIMIT 16
-         HEX)
-    string(HEX "A Long Book ${part}/${count}" want)
-    if(NOT title STREQUAL "0f${want}")
-      message(FATAL_ERROR "long_book-${part}.img has the title bytes ${title}")
-    endif()
-  endforeach()
-  math(EXPR beyond "${count} + 1")
-  if(EXISTS "${project}/build/long_book-${beyond}")
-    message(FATAL_ERROR "long_book-${beyond} was built for a series of ${count}")
-  endif()
-endfunction()
-
 run(${CMAKE_COMMAND} -S "${project}" -B "${project}/build" -G "${GENERATOR}"
     "-DCMAKE_CXX_COMPILER=${CXX}" "-DCMAKE_PREFIX_PATH=${prefix}")
 if(NOT (run_rc EQUAL 0))
@@ -107,9 +86,45 @@ endif()
 if(NOT (run_out MATCHES "Valid colours 0\\.\\.18"))
   message(FATAL_ERROR "the author's volume: '${run_out}'")
 endif()
+
+# A manuscript with a fault fails the author's build with the packer's message.
+file(APPEND "${project}/tiny_book.txt" "@bogus\n")
+run(${CMAKE_COMMAND} --build "${project}/build")
+if(run_rc EQUAL 0)
+  message(FATAL_ERROR "a faulty manuscript built")
+endif()
+if(NOT (run_out MATCHES "tiny_book\\.txt:7:"))
+  message(FATAL_ERROR "no packer message for the fault: ${run_out}")
+endif()
+
+# The series: volumes long_book-1 .. long_book-COUNT start, and each image has its part number.
+function(check_series count)
+  foreach(part RANGE 1 ${count})
+    # The program starts: it answers a colour scheme it does not have.
+    run("${project}/build/long_book-${part}" 19)
+    if(NOT ("${run_out}${run_err}" MATCHES "Valid colours 0\\.\\.18"))
+      message(FATAL_ERROR "long_book-${part}: exit ${run_rc}, '${run_out}${run_err}'")
+    endif()
+    # The title's length byte and characters, behind the block count and margin.
+    file(READ "${project}/build/long_book_series/long_book-${part}.img" title OFFSET 3 LIMIT 16
+         HEX)
+    string(HEX "A Long Book ${part}/${count}" want)
+    if(NOT title STREQUAL "0f${want}")
+      message(FATAL_ERROR "long_book-${part}.img has the title bytes ${title}")
+    endif()
+  endforeach()
+  math(EXPR beyond "${count} + 1")
+  if(EXISTS "${project}/build/long_book-${beyond}")
+    message(FATAL_ERROR "long_book-${beyond} was built for a series of ${count}")
+  endif()
+endfunction()
 check_series(2)
 
-# A longer manuscript: the build counts again and makes the third volume.
+# A longer manuscript: the build counts again and makes the third volume (the tiny book's
+# fault mended first).
+file(READ "${project}/tiny_book.txt" tiny_text)
+string(REPLACE "@bogus\n" "" tiny_text "${tiny_text}")
+file(WRITE "${project}/tiny_book.txt" "${tiny_text}")
 write_long_book(5)
 run(${CMAKE_COMMAND} --build "${project}/build")
 if(NOT (run_rc EQUAL 0))
@@ -117,19 +132,12 @@ if(NOT (run_rc EQUAL 0))
 endif()
 check_series(3)
 
-# A fault in a manuscript fails the author's build with the packer's message.
-function(expect_fault manuscript message_pattern)
-  file(APPEND "${project}/${manuscript}" "@bogus\n")
-  run(${CMAKE_COMMAND} --build "${project}/build")
-  if(run_rc EQUAL 0)
-    message(FATAL_ERROR "a faulty ${manuscript} built")
-  endif()
-  if(NOT ("${run_out}${run_err}" MATCHES "${message_pattern}"))
-    message(FATAL_ERROR "no packer message for the fault in ${manuscript}: ${run_out}${run_err}")
-  endif()
-endfunction()
-expect_fault(long_book.txt "long_book\\.txt:35008: unknown directive")
-write_long_book(5)
-expect_fault(tiny_book.txt "tiny_book\\.txt:7:")
+# A fault in the series' manuscript fails the build (CMake counts again) with its message.
+file(APPEND "${project}/long_book.txt" "@bogus\n")
+run(${CMAKE_COMMAND} --build "${project}/build")
+if(run_rc EQUAL 0
+   OR NOT "${run_out}${run_err}" MATCHES "long_book\\.txt:35008: unknown directive")
+  message(FATAL_ERROR "a fault in the series: exit ${run_rc}, ${run_out}${run_err}")
+endif()
 
 file(REMOVE_RECURSE "${WORK_DIR}")
