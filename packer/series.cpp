@@ -33,13 +33,17 @@ bool IsBlank(const std::u32string& chars) {
   return std::all_of(chars.begin(), chars.end(), [](char32_t c) { return c == ' ' || c == '\t'; });
 }
 
+// Where a unit's cut falls: at a section start, at an empty line, or (with @wrap, where a
+// manuscript line is a paragraph) at any line.
+enum class Cut { kSection, kEmptyLine, kLine };
+
 // Lines [begin, end) of the manuscript that may open a volume. A unit that starts in the middle
 // of a section names that section's @section line, which opens the volume again.
 struct Unit {
   int begin;
   int end;
   int sectionLine = -1;
-  bool paragraph = false;  // already cut at empty lines
+  Cut cut = Cut::kSection;
   // As packed alone (the repeated @section included).
   int lines = 0;
   int sections = 0;
@@ -84,7 +88,7 @@ class SeriesPacker {
   int Number(int index) const { return source_.lines[static_cast<size_t>(index)].number; }
   bool HasText(int begin, int end) const;
   std::vector<Unit> SectionUnits() const;
-  std::vector<Unit> ParagraphUnits(const Unit& unit) const;
+  std::vector<Unit> CutUnit(const Unit& unit, Cut cut) const;
   PackResult Pack(size_t firstUnit, size_t endUnit) const;
   void MeasureUnits();
   bool Fits(size_t firstUnit, size_t endUnit, std::optional<PackResult>& fitting);
@@ -100,6 +104,7 @@ class SeriesPacker {
   std::vector<Unit> units_;
   std::string title_;  // code page 437, as one volume of the manuscript carries it
   int sectionLimit_ = kMaxMenuEntries;
+  bool wrapped_ = false;  // @wrap is on: every manuscript line is a paragraph
   SeriesResult result_;
   std::unordered_set<std::string> seenErrors_;
 };
@@ -124,8 +129,9 @@ std::vector<Unit> SeriesPacker::SectionUnits() const {
   return units;
 }
 
-// The unit cut before every text line that follows an empty line.
-std::vector<Unit> SeriesPacker::ParagraphUnits(const Unit& unit) const {
+// The unit cut before every text line that follows an empty line (kEmptyLine) or before every
+// text line that is not empty (kLine).
+std::vector<Unit> SeriesPacker::CutUnit(const Unit& unit, Cut cut) const {
   const int sectionLine =
       kinds_[static_cast<size_t>(unit.begin)] == LineKind::kSection ? unit.begin : unit.sectionLine;
   std::vector<Unit> units;
@@ -134,13 +140,13 @@ std::vector<Unit> SeriesPacker::ParagraphUnits(const Unit& unit) const {
   for (int i = unit.begin; i < unit.end; ++i) {
     if (kinds_[static_cast<size_t>(i)] != LineKind::kText) continue;
     const bool blank = IsBlank(source_.lines[static_cast<size_t>(i)].chars);
-    if (!blank && afterEmpty) {
-      units.push_back({begin, i, units.empty() ? unit.sectionLine : sectionLine, true});
+    if (!blank && (afterEmpty || cut == Cut::kLine) && HasText(begin, i)) {
+      units.push_back({begin, i, units.empty() ? unit.sectionLine : sectionLine, cut});
       begin = i;
     }
     afterEmpty = blank;
   }
-  units.push_back({begin, unit.end, units.empty() ? unit.sectionLine : sectionLine, true});
+  units.push_back({begin, unit.end, units.empty() ? unit.sectionLine : sectionLine, cut});
   return units;
 }
 
@@ -158,16 +164,24 @@ PackResult SeriesPacker::Pack(size_t firstUnit, size_t endUnit) const {
 }
 
 void SeriesPacker::TooLargeAlone(const Unit& unit) {
-  const int first = Number(unit.begin);
-  const int last = Number(unit.end - 1);
+  int first = unit.begin, last = unit.end - 1;
+  while (kinds_[static_cast<size_t>(first)] != LineKind::kText) ++first;
+  while (kinds_[static_cast<size_t>(last)] != LineKind::kText) --last;
+  first = Number(first);
+  last = Number(last);
   std::string where;
   if (unit.sectionLine >= 0 || kinds_[static_cast<size_t>(unit.begin)] == LineKind::kSection)
     where = " (in the section at line " +
             std::to_string(Number(unit.sectionLine >= 0 ? unit.sectionLine : unit.begin)) + ")";
-  Error(first, "the paragraph of lines " + std::to_string(first) + " to " + std::to_string(last) +
-                   where +
-                   " does not fit one volume on its own; an empty line in it lets the series "
-                   "cut it there");
+  if (unit.cut == Cut::kLine)
+    Error(first, "the line" + where +
+                     " does not fit one volume on its own when it is wrapped; break it into "
+                     "shorter lines");
+  else
+    Error(first, "the paragraph of lines " + std::to_string(first) + " to " + std::to_string(last) +
+                     where +
+                     " does not fit one volume on its own; an empty line in it lets the series "
+                     "cut it there");
 }
 
 // Packs every unit alone: that finds every fault of the manuscript other than its length, gives
@@ -186,9 +200,10 @@ void SeriesPacker::MeasureUnits() {
       units_.pop_back();
       if (!packed.tooLarge) {
         AddErrors(packed.errors);
-      } else if (!unit.paragraph) {
-        std::vector<Unit> paragraphs = ParagraphUnits(unit);
-        pending.insert(pending.end(), paragraphs.rbegin(), paragraphs.rend());
+      } else if (unit.cut != Cut::kLine && (unit.cut == Cut::kSection || wrapped_)) {
+        std::vector<Unit> pieces =
+            CutUnit(unit, unit.cut == Cut::kSection ? Cut::kEmptyLine : Cut::kLine);
+        pending.insert(pending.end(), pieces.rbegin(), pieces.rend());
       } else {
         AddErrors(packed.errors);
         TooLargeAlone(unit);
@@ -271,8 +286,16 @@ void SeriesPacker::MarkPart(std::vector<uint8_t>& image, int part, int count) co
 }
 
 SeriesResult SeriesPacker::Run(long folded) {
-  for (size_t i = 0; i < source_.lines.size(); ++i)
-    if (kinds_[i] == LineKind::kHeader) header_.push_back(source_.lines[i]);
+  for (size_t i = 0; i < source_.lines.size(); ++i) {
+    if (kinds_[i] != LineKind::kHeader) continue;
+    const SourceLine& line = source_.lines[i];
+    header_.push_back(line);
+    if (*DirectiveName(line.chars) == U"@wrap") {
+      std::u32string value = line.chars.substr(5);
+      std::erase_if(value, [](char32_t c) { return c == ' ' || c == '\t'; });
+      wrapped_ = value != U"off";
+    }
+  }
   MeasureUnits();
   if (!result_.ok()) return std::move(result_);
 

@@ -178,6 +178,17 @@ TEST(Series, ASectionTooLongForAVolumeIsCutAtAnEmptyLineAndReopensInTheNext) {
   EXPECT_TRUE(decoded.lines.back().empty());
 }
 
+TEST(Series, WithWrapAParagraphWithoutEmptyLinesIsCutBetweenItsLines) {
+  // One paragraph per line, each wrapped to four lines: 20000 lines.
+  const std::string text = "@wrap 20\n" + Repeat(Repeat("abcd ", 16) + "\n", 5000);
+  const SeriesResult series = PackSeries(text, "wrapped.txt");
+  ASSERT_TRUE(series.ok()) << series.errors.front();
+  ASSERT_EQ(series.volumes.size(), 2u);
+  EXPECT_EQ(series.volumes[0].stats.lines, 16800);
+  EXPECT_EQ(series.volumes[1].stats.lines, 3200);
+  EXPECT_EQ(series.volumes[1].firstSourceLine, 4202);
+}
+
 TEST(Series, AManuscriptThatFitsGivesTheOneVolumeOfThePacker) {
   const std::string text = "@title Short\n@section One\nSome text.\n";
   const SeriesResult series = PackSeries(text, "short.txt");
@@ -226,6 +237,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         FaultCase{"ParagraphTooLong", Repeat("line\n", 17000),
                   "f.txt:1: the paragraph of lines 1 to 17000 does not fit one volume on its own"},
+        FaultCase{"WrappedLineTooLong", "@wrap 20\n" + Repeat("abcdefghi ", 40000) + "\n",
+                  "f.txt:2: the line does not fit one volume on its own when it is wrapped"},
         FaultCase{"ParagraphInASection", "@section S\nA\n\n" + Repeat("line\n", 17000),
                   "f.txt:4: the paragraph of lines 4 to 17003 (in the section at line 1) does "
                   "not fit"},
