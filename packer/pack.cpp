@@ -60,7 +60,7 @@ class Packer {
         options_(options),
         mapper_(options.strict, options.encoding == SourceEncoding::kCp437) {}
 
-  PackResult Run(const SourceText& source);
+  PackResult Run(std::string_view bytes);
 
  private:
   void Error(int line, const std::string& what) {
@@ -479,9 +479,13 @@ void Packer::WrapLines() {
   lines_ = std::move(wrapped);
 }
 
-PackResult Packer::Run(const SourceText& source) {
+PackResult Packer::Run(std::string_view bytes) {
+  SourceText source = DecodeSourceText(bytes, options_.encoding);
   for (const SourceLine& raw : source.lines) {
-    SourceLine line{raw.number, Compose(raw.chars)};
+    const std::span<const int> numbers = options_.lineNumbers;
+    SourceLine line{
+        raw.number <= static_cast<int>(numbers.size()) ? numbers[raw.number - 1] : raw.number,
+        Compose(raw.chars)};
     if (!line.chars.empty() && line.chars[0] == '@') {
       if (line.chars.size() >= 2 && line.chars[1] == '@')
         TextLineFrom(line, line.chars.substr(1), 2);
@@ -521,12 +525,7 @@ PackResult Packer::Run(const SourceText& source) {
 
 PackResult PackManuscript(std::string_view bytes, std::string_view fileName,
                           const PackOptions& options) {
-  return Packer(fileName, options).Run(DecodeSourceText(bytes, options.encoding));
-}
-
-PackResult PackSourceText(const SourceText& source, std::string_view fileName,
-                          const PackOptions& options) {
-  return Packer(fileName, options).Run(source);
+  return Packer(fileName, options).Run(bytes);
 }
 
 }  // namespace reader

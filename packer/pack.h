@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,6 +28,9 @@ std::optional<SourceEncoding> ParseEncodingName(std::string_view name);
 struct PackOptions {
   bool strict = false;  // fold and drop nothing
   SourceEncoding encoding = SourceEncoding::kUtf8;
+  // Where the bytes are a selection of a manuscript's lines (reader-pack --series): the
+  // manuscript line that each of their lines is, for the messages. Empty: numbered from 1.
+  std::span<const int> lineNumbers;
 };
 
 struct PackStats {
@@ -61,13 +65,6 @@ struct PackResult {
 };
 
 PackResult PackManuscript(std::string_view bytes, std::string_view fileName,
-                          const PackOptions& options = {});
-
-struct SourceText;
-// Packs lines already decoded (packer/source_text.h); each keeps its number in the messages, so
-// a caller can pack a selection of a manuscript's lines. options.encoding only tells how the
-// characters were read.
-PackResult PackSourceText(const SourceText& source, std::string_view fileName,
                           const PackOptions& options = {});
 
 // The fewest-bytes phrase coding of one line of code page 437 bytes (no literal marker; the

@@ -7,7 +7,6 @@
 #include <utility>
 
 #include "manuscript/manuscript_header.h"
-#include "packer/source_text.h"
 
 namespace reader {
 
@@ -20,17 +19,30 @@ constexpr size_t kMaxErrors = 100;
 
 enum class LineKind { kHeader, kSection, kText };
 
-// The directive name of a line ("@title"), or nothing for a text line.
-std::optional<std::u32string> DirectiveName(const std::u32string& chars) {
-  if (chars.empty() || chars[0] != '@' || (chars.size() >= 2 && chars[1] == '@'))
-    return std::nullopt;
-  size_t end = 1;
-  while (end < chars.size() && chars[end] != ' ' && chars[end] != '\t') ++end;
-  return chars.substr(0, end);
+// The manuscript's lines as they are in the file, without their line ends (LF, CR LF or a lone
+// CR), so that a part of them is packed from the manuscript's own bytes in its own encoding.
+std::vector<std::string_view> SplitLines(std::string_view bytes) {
+  std::vector<std::string_view> lines;
+  size_t start = 0;
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    if (bytes[i] != '\n' && bytes[i] != '\r') continue;
+    lines.push_back(bytes.substr(start, i - start));
+    if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') ++i;
+    start = i + 1;
+  }
+  if (start < bytes.size()) lines.push_back(bytes.substr(start));
+  return lines;
 }
 
-bool IsBlank(const std::u32string& chars) {
-  return std::all_of(chars.begin(), chars.end(), [](char32_t c) { return c == ' ' || c == '\t'; });
+// The directive name of a line ("@title"), or nothing for a text line. The characters that
+// matter here are ASCII in every encoding the packer reads.
+std::optional<std::string_view> DirectiveName(std::string_view line) {
+  if (line.empty() || line[0] != '@' || line.substr(0, 2) == "@@") return std::nullopt;
+  return line.substr(0, std::min(line.find_first_of(" \t"), line.size()));
+}
+
+bool IsBlank(std::string_view line) {
+  return line.find_first_not_of(" \t") == std::string_view::npos;
 }
 
 // Where a unit's cut falls: at a section start, at an empty line, or (with @wrap, where a
@@ -58,13 +70,22 @@ struct Part {
 
 class SeriesPacker {
  public:
-  SeriesPacker(const SourceText& source, std::string_view fileName, const PackOptions& options)
-      : source_(source), fileName_(fileName), options_(options) {
-    for (const SourceLine& line : source.lines) {
-      std::optional<std::u32string> name = DirectiveName(line.chars);
-      kinds_.push_back(!name                  ? LineKind::kText
-                       : *name == U"@section" ? LineKind::kSection
-                                              : LineKind::kHeader);
+  SeriesPacker(std::string_view bytes, std::string_view fileName, const PackOptions& options)
+      : lines_(SplitLines(bytes)), fileName_(fileName), options_(options) {
+    for (size_t i = 0; i < lines_.size(); ++i) {
+      std::string_view line = lines_[i];
+      if (i == 0 && options.encoding == SourceEncoding::kUtf8 && line.starts_with("\xEF\xBB\xBF"))
+        line.remove_prefix(3);  // the byte-order mark
+      std::optional<std::string_view> name = DirectiveName(line);
+      kinds_.push_back(!name                 ? LineKind::kText
+                       : *name == "@section" ? LineKind::kSection
+                                             : LineKind::kHeader);
+      if (name == "@wrap") {
+        std::string value(line.substr(name->size()));
+        std::erase_if(value, [](char c) { return c == ' ' || c == '\t'; });
+        wrapped_ = value != "off";
+      }
+      if (kinds_.back() == LineKind::kHeader) header_.push_back(static_cast<int>(i));
     }
   }
 
@@ -85,7 +106,7 @@ class SeriesPacker {
     }
   }
   bool TooManyErrors() const { return result_.errors.size() > kMaxErrors; }
-  int Number(int index) const { return source_.lines[static_cast<size_t>(index)].number; }
+  static int Number(int index) { return index + 1; }
   bool HasText(int begin, int end) const;
   std::vector<Unit> SectionUnits() const;
   std::vector<Unit> CutUnit(const Unit& unit, Cut cut) const;
@@ -96,11 +117,11 @@ class SeriesPacker {
   void MarkPart(std::vector<uint8_t>& image, int part, int count) const;
   void TooLargeAlone(const Unit& unit);
 
-  const SourceText& source_;
+  std::vector<std::string_view> lines_;
   std::string fileName_;
   PackOptions options_;
   std::vector<LineKind> kinds_;
-  std::vector<SourceLine> header_;  // the header directives as the manuscript gives them
+  std::vector<int> header_;  // the lines of the header directives
   std::vector<Unit> units_;
   std::string title_;  // code page 437, as one volume of the manuscript carries it
   int sectionLimit_ = kMaxMenuEntries;
@@ -117,7 +138,7 @@ bool SeriesPacker::HasText(int begin, int end) const {
 
 // One unit per section, the lines before the first section one more (when they hold text).
 std::vector<Unit> SeriesPacker::SectionUnits() const {
-  const int count = static_cast<int>(source_.lines.size());
+  const int count = static_cast<int>(lines_.size());
   std::vector<Unit> units;
   int begin = 0;
   for (int i = 0; i < count; ++i) {
@@ -139,7 +160,7 @@ std::vector<Unit> SeriesPacker::CutUnit(const Unit& unit, Cut cut) const {
   bool afterEmpty = false;
   for (int i = unit.begin; i < unit.end; ++i) {
     if (kinds_[static_cast<size_t>(i)] != LineKind::kText) continue;
-    const bool blank = IsBlank(source_.lines[static_cast<size_t>(i)].chars);
+    const bool blank = IsBlank(lines_[static_cast<size_t>(i)]);
     if (!blank && (afterEmpty || cut == Cut::kLine) && HasText(begin, i)) {
       units.push_back({begin, i, units.empty() ? unit.sectionLine : sectionLine, cut});
       begin = i;
@@ -150,17 +171,24 @@ std::vector<Unit> SeriesPacker::CutUnit(const Unit& unit, Cut cut) const {
   return units;
 }
 
-// The units [firstUnit, endUnit) packed as one volume, behind every header directive.
+// The units [firstUnit, endUnit) packed as one volume with every header directive, the lines
+// in the manuscript's order (a directive may stand anywhere) and numbered as there.
 PackResult SeriesPacker::Pack(size_t firstUnit, size_t endUnit) const {
-  SourceText part;
-  part.lines = header_;
-  if (int line = units_[firstUnit].sectionLine; line >= 0)
-    part.lines.push_back(source_.lines[static_cast<size_t>(line)]);
-  for (size_t u = firstUnit; u < endUnit; ++u)
-    for (int i = units_[u].begin; i < units_[u].end; ++i)
-      if (kinds_[static_cast<size_t>(i)] != LineKind::kHeader)
-        part.lines.push_back(source_.lines[static_cast<size_t>(i)]);
-  return PackSourceText(part, fileName_, options_);
+  std::vector<int> chosen = header_;
+  if (int line = units_[firstUnit].sectionLine; line >= 0) chosen.push_back(line);
+  for (int i = units_[firstUnit].begin; i < units_[endUnit - 1].end; ++i)
+    if (kinds_[static_cast<size_t>(i)] != LineKind::kHeader) chosen.push_back(i);
+  std::sort(chosen.begin(), chosen.end());
+  std::string bytes;
+  std::vector<int> numbers;
+  for (int i : chosen) {
+    bytes += lines_[static_cast<size_t>(i)];
+    bytes += '\n';
+    numbers.push_back(Number(i));
+  }
+  PackOptions options = options_;
+  options.lineNumbers = numbers;
+  return PackManuscript(bytes, fileName_, options);
 }
 
 void SeriesPacker::TooLargeAlone(const Unit& unit) {
@@ -286,16 +314,6 @@ void SeriesPacker::MarkPart(std::vector<uint8_t>& image, int part, int count) co
 }
 
 SeriesResult SeriesPacker::Run(long folded) {
-  for (size_t i = 0; i < source_.lines.size(); ++i) {
-    if (kinds_[i] != LineKind::kHeader) continue;
-    const SourceLine& line = source_.lines[i];
-    header_.push_back(line);
-    if (*DirectiveName(line.chars) == U"@wrap") {
-      std::u32string value = line.chars.substr(5);
-      std::erase_if(value, [](char32_t c) { return c == ' ' || c == '\t'; });
-      wrapped_ = value != U"off";
-    }
-  }
   MeasureUnits();
   if (!result_.ok()) return std::move(result_);
 
@@ -323,8 +341,8 @@ SeriesResult SeriesPacker::Run(long folded) {
     MarkPart(volume.image, k + 1, count);
     volume.stats = part.packed.stats;
     volume.firstSourceLine = k == 0 ? 1 : Number(units_[part.firstUnit].begin);
-    volume.lastSourceLine = k + 1 == count ? static_cast<int>(source_.lines.size())
-                                           : Number(units_[part.endUnit].begin) - 1;
+    volume.lastSourceLine =
+        k + 1 == count ? static_cast<int>(lines_.size()) : Number(units_[part.endUnit].begin) - 1;
     result_.volumes.push_back(std::move(volume));
   }
   if (folded > 0)
@@ -345,8 +363,7 @@ std::string SeriesTitle(std::string_view title, int part, int count) {
 
 SeriesResult PackSeries(std::string_view bytes, std::string_view fileName,
                         const PackOptions& options) {
-  const SourceText source = DecodeSourceText(bytes, options.encoding);
-  PackResult whole = PackSourceText(source, fileName, options);
+  PackResult whole = PackManuscript(bytes, fileName, options);
   if (whole.ok() || !whole.tooLarge) {
     SeriesResult result;
     result.errors = std::move(whole.errors);
@@ -357,12 +374,12 @@ SeriesResult PackSeries(std::string_view bytes, std::string_view fileName,
       volume.image = std::move(whole.image);
       volume.stats = whole.stats;
       volume.firstSourceLine = 1;
-      volume.lastSourceLine = static_cast<int>(source.lines.size());
+      volume.lastSourceLine = static_cast<int>(SplitLines(bytes).size());
       result.volumes.push_back(std::move(volume));
     }
     return result;
   }
-  return SeriesPacker(source, fileName, options).Run(whole.stats.folded);
+  return SeriesPacker(bytes, fileName, options).Run(whole.stats.folded);
 }
 
 std::string FormatSeriesStats(const SeriesResult& series) {
