@@ -5,7 +5,8 @@
 #   reader_add_volume(book book.txt)
 #
 # The package holds the reader's code as static libraries (reader_core, reader_terminal and
-# reader_main, the program entry), the packer and the embedding tool, and reader_add_volume.
+# reader_main, the program entry), the packer and the embedding tool, reader_add_volume and
+# reader_add_volume_series.
 
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
