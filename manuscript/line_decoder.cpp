@@ -21,6 +21,15 @@ namespace {
 #else
 #define READER_DECODE_INLINE inline
 #endif
+// The four loads and four stores of a half word are unrolled at every optimisation level (GCC
+// leaves them as loops at -O2, through arrays on the stack).
+#if defined(__clang__)
+#define READER_UNROLL _Pragma("clang loop unroll(full)")
+#elif defined(__GNUC__)
+#define READER_UNROLL _Pragma("GCC unroll 4")
+#else
+#define READER_UNROLL
+#endif
 
 constexpr uint64_t kOnes = 0x0101010101010101ULL;
 constexpr uint64_t kHighs = 0x8080808080808080ULL;
@@ -107,10 +116,12 @@ constexpr size_t kBufferSize = kMaxLineText + 8 * sizeof(uint64_t);
 inline char* ExpandHalf(char* out, const TextTable& table, const uint8_t* bytes) {
   uint64_t text[4];
   size_t length[4];
+  READER_UNROLL
   for (int i = 0; i < 4; ++i) {
     text[i] = table.text[bytes[i]];
     length[i] = table.length[bytes[i]];
   }
+  READER_UNROLL
   for (int i = 0; i < 4; ++i) {
     std::memcpy(out, &text[i], sizeof text[i]);
     out += length[i];
