@@ -74,6 +74,17 @@ if(NOT (run_out MATCHES "Valid colours 0\\.\\.18"))
   message(FATAL_ERROR "the author's volume: '${run_out}'")
 endif()
 
+# Neither the installed reader nor the author's executable carries debug information.
+find_program(READELF readelf)
+if(READELF)
+  foreach(program "${prefix}/bin/reader" "${project}/build/tiny_book")
+    run(${READELF} --section-headers "${program}")
+    if(run_out MATCHES "\\.debug_")
+      message(FATAL_ERROR "debug information in ${program}")
+    endif()
+  endforeach()
+endif()
+
 # A manuscript with a fault fails the author's build with the packer's message.
 file(APPEND "${project}/tiny_book.txt" "@bogus\n")
 run(${CMAKE_COMMAND} --build "${project}/build")
