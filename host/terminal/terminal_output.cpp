@@ -99,6 +99,11 @@ void TerminalOutput::Start(int screenRows, int screenColumns) {
   s_.bce = tigetflag(const_cast<char*>("bce")) > 0;
   s_.lastColumnWraps =
       tigetflag(const_cast<char*>("am")) > 0 && tigetflag(const_cast<char*>("xenl")) <= 0;
+  // The usual forms, formatted here: tparm for each move costs more than the rest of a frame.
+  ansiAddress_ = s_.cup == "\x1b[%i%p1%d;%p2%dH" && s_.hpa == "\x1b[%i%p1%dG";
+  for (auto& kind : colours_) {
+    for (std::string& colour : kind) colour.clear();
+  }
   rows_ = screenRows;
   columns_ = screenColumns;
   cursorShown_ = -1;
@@ -147,28 +152,46 @@ void TerminalOutput::SetPen(const Pen& pen) {
   if (pen.reverse && !pen_.reverse) AppendSgr(s_.rev);
   if (pen.blink && !pen_.blink) AppendSgr(s_.blink);
   if (pen.foreground >= 0 && pen.foreground != pen_.foreground) {
-    AppendSgr(!s_.setaf.empty() ? Parameterised(s_.setaf, pen.foreground)
-                                : Parameterised(s_.setf, OldColourNumber(pen.foreground)));
+    AppendSgr(Colour(false, pen.foreground));
   }
   if (pen.background >= 0 && pen.background != pen_.background) {
-    AppendSgr(!s_.setab.empty() ? Parameterised(s_.setab, pen.background)
-                                : Parameterised(s_.setb, OldColourNumber(pen.background)));
+    AppendSgr(Colour(true, pen.background));
   }
   if (pen.altCharset && (turnsOff || !acsOn)) Append(s_.smacs);
   pen_ = pen;
   penKnown_ = true;
 }
 
+const std::string& TerminalOutput::Colour(bool background, int colour) {
+  std::string& known = colours_[background][colour & 15];
+  if (known.empty()) {
+    const std::string& ansi = background ? s_.setab : s_.setaf;
+    known = !ansi.empty() ? Parameterised(ansi, colour)
+                          : Parameterised(background ? s_.setb : s_.setf, OldColourNumber(colour));
+  }
+  return known;
+}
+
+std::string TerminalOutput::Address(int row, int column) const {
+  if (!ansiAddress_) return Parameterised(s_.cup, row, column);
+  return "\x1b[" + std::to_string(row + 1) + ';' + std::to_string(column + 1) + 'H';
+}
+
+std::string TerminalOutput::Column(int column) const {
+  if (!ansiAddress_) return Parameterised(s_.hpa, column);
+  return "\x1b[" + std::to_string(column + 1) + 'G';
+}
+
 void TerminalOutput::MoveTo(int row, int column) {
   if (row == row_ && column == column_) return;
-  std::string best = Parameterised(s_.cup, row, column);
+  std::string best = Address(row, column);
   const auto consider = [&best](std::string candidate) {
     if (!candidate.empty() && candidate.size() < best.size()) best = std::move(candidate);
   };
   const auto across = [&](int fromColumn) -> std::string {
     if (column == fromColumn) return "";
     if (column == 0 && s_.cr == "\r") return "\r";
-    return Parameterised(s_.hpa, column);
+    return Column(column);
   };
   if (row == row_ && column_ >= 0) consider(across(column_));
   // Line feeds down, when none of them can scroll: none starts on the scroll region's bottom.
@@ -204,8 +227,8 @@ void TerminalOutput::Put(const DrawnCell& cell, int row, int column) {
   const size_t at = static_cast<size_t>(row) * columns_ + column;
   if (s_.lastColumnWraps && row == rows_ - 1 && column == columns_ - 1) return;
   MoveTo(row, column);
-  SetPen(*cell.pen);
-  Append(cell.text);
+  SetPen(pens_[cell.pen]);
+  Append(cell.Text());
   shown_[at] = cell.key;
   if (++column_ >= columns_)
     row_ = column_ = -1;  // at the margin: where it is depends on the terminal
@@ -240,7 +263,7 @@ void TerminalOutput::DrawRow(const std::vector<DrawnCell>& cells, int row) {
   }
   if (tail < columns_) {
     MoveTo(row, tail);
-    SetPen(*end.pen);
+    SetPen(pens_[end.pen]);
     if (ErasedKey() == end.key) {
       Append(s_.el);
       std::fill(shown_.begin() + static_cast<ptrdiff_t>(first + tail),
@@ -263,7 +286,7 @@ void TerminalOutput::ScrollRegion(int top, int bottom, int by,
   // The rows that come in are erased in the pen of their last cell when that is a blank.
   const int firstNew = by > 0 ? bottom - count + 1 : top;
   const DrawnCell& sample = cells[static_cast<size_t>(firstNew) * columns_ + columns_ - 1];
-  if (Erasable(sample)) SetPen(*sample.pen);
+  if (Erasable(sample)) SetPen(pens_[sample.pen]);
   if (by > 0) {
     MoveTo(bottom, 0);
     const std::string many = count > 1 ? Parameterised(s_.indn, count) : std::string();
@@ -348,8 +371,9 @@ void TerminalOutput::Scroll(const std::vector<DrawnCell>& cells) {
   }
 }
 
-void TerminalOutput::Draw(const std::vector<DrawnCell>& cells, int cursorRow, int cursorColumn,
-                          bool visible) {
+void TerminalOutput::Draw(const std::vector<DrawnCell>& cells, const Pen* pens, int cursorRow,
+                          int cursorColumn, bool visible) {
+  pens_ = pens;
   if (cells.size() != shown_.size()) {
     rows_ = static_cast<int>(cells.size()) / columns_;
     clear_ = true;
@@ -359,7 +383,7 @@ void TerminalOutput::Draw(const std::vector<DrawnCell>& cells, int cursorRow, in
     SetPen(Pen{});
     // The screen is cleared in the pen of the blanks at the right of its middle row.
     const DrawnCell& sample = cells[static_cast<size_t>(rows_ / 2) * columns_ + columns_ - 1];
-    if (Erasable(sample)) SetPen(*sample.pen);
+    if (Erasable(sample)) SetPen(pens_[sample.pen]);
     if (!s_.csr.empty()) Append(Parameterised(s_.csr, 0, LINES - 1));
     regionTop_ = 0;
     regionBottom_ = LINES - 1;
@@ -380,7 +404,7 @@ void TerminalOutput::DrawNotice(int row, int column, std::string_view text) {
   SetPen(Pen{});
   if (!s_.csr.empty()) Append(Parameterised(s_.csr, 0, LINES - 1));
   Append(s_.clear);
-  Append(Parameterised(s_.cup, row, column));
+  Append(Address(row, column));
   Append(text);
   ShowCursor(false);
   Reset();
@@ -397,7 +421,7 @@ void TerminalOutput::Finish() {
     Append(Parameterised(s_.csr, 0, LINES - 1));
   }
   ShowCursor(true);
-  Append(Parameterised(s_.cup, LINES - 1, 0));
+  Append(Address(LINES - 1, 0));
   Reset();
   clear_ = true;
   cursorShown_ = -1;

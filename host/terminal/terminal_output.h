@@ -20,12 +20,14 @@ struct Pen {
   friend bool operator==(const Pen&, const Pen&) = default;
 };
 
-// One cell as the output draws it: its text (one column) and pen. Cells that look alike compare
-// equal by `key`.
+// One cell as the output draws it: its text (one column, up to 3 bytes of UTF-8) and its pen,
+// an index into the pens given with the frame. Cells that look alike compare equal by `key`.
 struct DrawnCell {
   uint32_t key = 0;
-  std::string_view text;
-  const Pen* pen = nullptr;
+  uint16_t pen = 0;
+  uint8_t length = 1;
+  char text[3] = {' ', 0, 0};
+  std::string_view Text() const { return {text, length}; }
 };
 
 // The drawing on a terminal through its terminfo strings: keeps a grid of what the terminal
@@ -41,9 +43,10 @@ class TerminalOutput {
   // The terminal's contents are unknown (after a resize or a suspend): the next frame clears it.
   void Forget() { clear_ = true; }
 
-  // Makes the terminal show `cells` (rows x columns, row by row) with the cursor at row, column
-  // (0-based) when visible.
-  void Draw(const std::vector<DrawnCell>& cells, int cursorRow, int cursorColumn, bool visible);
+  // Makes the terminal show `cells` (rows x columns, row by row) drawn with `pens`, with the
+  // cursor at row, column (0-based) when visible.
+  void Draw(const std::vector<DrawnCell>& cells, const Pen* pens, int cursorRow, int cursorColumn,
+            bool visible);
   // Clears the terminal and writes `text` at row, column.
   void DrawNotice(int row, int column, std::string_view text);
   // Leaves the terminal as a program would find it: normal attributes, the whole screen as the
@@ -78,8 +81,15 @@ class TerminalOutput {
   bool Erasable(const DrawnCell& cell) const;
   void Flush();
 
+  std::string Address(int row, int column) const;
+  std::string Column(int column) const;
+  const std::string& Colour(bool background, int colour);
+
   int fd_;
   Strings s_;
+  bool ansiAddress_ = false;    // cup and hpa are the ANSI forms, written without tparm
+  std::string colours_[2][16];  // setaf and setab strings as first needed
+  const Pen* pens_ = nullptr;   // of the frame being drawn
   int rows_ = 0, columns_ = 0;
   std::vector<uint32_t> shown_;  // the keys of the cells on the terminal, or kUnknown
   bool clear_ = true;

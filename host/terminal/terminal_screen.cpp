@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <stdexcept>
 
 #include "host/terminal/crash_guard.h"
@@ -239,10 +240,12 @@ const TerminalScreen::Look& TerminalScreen::LookOf(uint8_t attr, bool brightBack
   Look& look = looks_[attr];
   if (lookKnown_[attr]) return look;
   const CellStyle style = StyleOf(attr, options_.depth, brightBackground);
-  look.pen = Pen{style.foreground, style.background, style.bold, style.underline,
-                 style.reverse,    style.blink,      false};
-  look.lineDrawingPen = look.pen;
-  look.lineDrawingPen.altCharset = true;
+  look.pen = static_cast<uint16_t>(2 * attr);
+  Pen& pen = pens_[look.pen];
+  pen = Pen{style.foreground, style.background, style.bold, style.underline,
+            style.reverse,    style.blink,      false};
+  pens_[look.pen + 1] = pen;
+  pens_[look.pen + 1].altCharset = true;
   look.blank = style.blank;
   lookKnown_[attr] = true;
   return look;
@@ -282,19 +285,21 @@ void TerminalScreen::Present(const Frame& frame) {
       const Look& look = LookOf(attr, frame.brightBackground);
       const Glyph& glyph = look.blank ? glyphs_[0] : glyphs_[ch];
       DrawnCell& cell = cells_[i];
-      cell.text = std::string_view(glyph.text, glyph.length);
-      cell.pen = glyph.lineDrawing ? &look.lineDrawingPen : &look.pen;
+      std::memcpy(cell.text, glyph.text, sizeof cell.text);
+      cell.length = glyph.length;
+      cell.pen = static_cast<uint16_t>(look.pen + (glyph.lineDrawing ? 1 : 0));
       // A blank reads as its background alone (an erase draws it) unless it is underlined or
       // reversed; other cells by their character and attribute.
-      cell.key = glyph.space && !look.pen.underline && !look.pen.reverse
-                     ? TerminalOutput::BlankKey(look.pen.background)
+      const Pen& pen = pens_[look.pen];
+      cell.key = glyph.space && !pen.underline && !pen.reverse
+                     ? TerminalOutput::BlankKey(pen.background)
                      : (static_cast<uint32_t>(frame.brightBackground) << 16 |
                         static_cast<uint32_t>(attr) << 8 | ch);
     }
     shownGeneration_ = frame.video.generation();
   }
   repaint_ = false;
-  output_.Draw(cells_, std::clamp(frame.cursorRow - 1, 0, rows - 1),
+  output_.Draw(cells_, pens_, std::clamp(frame.cursorRow - 1, 0, rows - 1),
                std::clamp(frame.cursorColumn - 1, 0, VideoMemory::kColumns - 1),
                frame.cursorVisible);
 }

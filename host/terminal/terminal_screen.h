@@ -89,8 +89,7 @@ class TerminalScreen {
     bool space = true;
   };
   struct Look {
-    Pen pen;
-    Pen lineDrawingPen;
+    uint16_t pen = 0;  // in pens_; the pen of line-drawing characters follows it
     bool blank = false;
   };
 
@@ -110,6 +109,7 @@ class TerminalScreen {
   Look looks_[256];
   bool lookKnown_[256] = {};
   bool looksBright_ = false;
+  Pen pens_[512];  // two for each attribute: text, line drawing
   TerminalOutput output_;
   std::vector<DrawnCell> cells_;  // the frame as last built from the video memory
   uint64_t shownGeneration_ = ~0ull;
