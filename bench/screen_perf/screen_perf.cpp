@@ -37,8 +37,8 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int kRows = 25;
 constexpr int kLinePresses = 300;
-constexpr int kCpuStarts = 21;
-constexpr int kMemoryStarts = 3;
+constexpr int kCpuStarts = 101;
+constexpr int kMemoryStarts = 7;
 
 struct Child {
   pid_t pid = -1;
