@@ -373,6 +373,7 @@ void TerminalOutput::Scroll(const std::vector<DrawnCell>& cells) {
 
 void TerminalOutput::Draw(const std::vector<DrawnCell>& cells, const Pen* pens, int cursorRow,
                           int cursorColumn, bool visible) {
+  if (cells.empty() || columns_ == 0) return;
   pens_ = pens;
   if (cells.size() != shown_.size()) {
     rows_ = static_cast<int>(cells.size()) / columns_;
