@@ -124,6 +124,10 @@ if(EXISTS "${READER_SOURCE_DIR}/app/main.cpp" OR READER_INSTALLED_PACKAGE)
     if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang" AND NOT READER_SANITIZE AND NOT READER_FUZZ)
       target_link_options(${TARGET} PRIVATE -static-libstdc++ -static-libgcc
                           LINKER:--gc-sections LINKER:--as-needed)
+      # The executable that is shipped and installed carries no debug information (the
+      # libraries' objects are built with it in the default build): the linker leaves it out in
+      # every build but Debug. The symbol table stays, for profiles and backtraces.
+      target_link_options(${TARGET} PRIVATE $<$<NOT:$<CONFIG:Debug>>:LINKER:--strip-debug>)
     endif()
   endfunction()
 endif()

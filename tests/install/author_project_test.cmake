@@ -89,6 +89,17 @@ if(NOT (run_out MATCHES "Volume: A Tiny Book, 2 lines"))
   message(FATAL_ERROR "the author's volume: '${run_out}'")
 endif()
 
+# Neither the installed reader nor the author's executable carries debug information.
+find_program(READELF readelf)
+if(READELF)
+  foreach(program "${prefix}/bin/reader" "${project}/build/tiny_book")
+    run(${READELF} --section-headers "${program}")
+    if(run_out MATCHES "\\.debug_")
+      message(FATAL_ERROR "debug information in ${program}")
+    endif()
+  endforeach()
+endif()
+
 # A manuscript with a fault fails the author's build with the packer's message.
 file(APPEND "${project}/tiny_book.txt" "@bogus\n")
 run(${CMAKE_COMMAND} --build "${project}/build")
