@@ -6,7 +6,7 @@
 #
 # The package holds the reader's code as static libraries (one per layer, reader_core for all of
 # them, reader_terminal and reader_main, the program entry), the packer and the embedding tool,
-# and reader_add_volume.
+# reader_add_volume and reader_add_volume_series.
 
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)

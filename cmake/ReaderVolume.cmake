@@ -7,12 +7,19 @@
 # reader::EmbeddedVolumeImage(), and adds the executable TARGET from app/main.cpp and that
 # source. reader_volume_source(VAR NAME MANUSCRIPT) gives only the generated source, for
 # targets of their own (tests, for example).
+#
+#   reader_add_volume_series(NAME MANUSCRIPT)
+#
+# (installed package only) packs a manuscript too long for one volume into a series with
+# reader-pack --series and adds one executable per volume, NAME-1, NAME-2, ... The packer
+# counts the volumes when CMake configures, and CMake configures again when the manuscript
+# changes.
 
 get_filename_component(READER_SOURCE_DIR "${CMAKE_CURRENT_LIST_DIR}/.." ABSOLUTE)
 
-function(reader_volume_source VAR NAME MANUSCRIPT)
-  get_filename_component(manuscript "${MANUSCRIPT}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_SOURCE_DIR}")
-  # In an installed package (find_package(reader)) the tools are imported targets.
+# The packer and the embedding tool: in an installed package (find_package(reader)) they are
+# imported targets.
+macro(reader_volume_tools)
   if(TARGET reader::reader-pack)
     set(pack reader::reader-pack)
     set(embed reader::reader-embed)
@@ -24,9 +31,25 @@ function(reader_volume_source VAR NAME MANUSCRIPT)
     set(pack_depends reader-pack)
     set(embed_depends reader-embed)
   endif()
+endmacro()
+
+# Generates the source SOURCE that carries IMAGE, for the executable NAME.
+function(reader_embedded_image_source SOURCE NAME IMAGE)
+  reader_volume_tools()
+  set(source "${SOURCE}")
+  add_custom_command(
+    OUTPUT "${source}"
+    COMMAND $<TARGET_FILE:${embed}> "${IMAGE}" "${source}"
+    DEPENDS ${embed_depends} "${IMAGE}"
+    COMMENT "Embedding the volume of ${NAME}"
+    VERBATIM)
+endfunction()
+
+function(reader_volume_source VAR NAME MANUSCRIPT)
+  get_filename_component(manuscript "${MANUSCRIPT}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_SOURCE_DIR}")
+  reader_volume_tools()
   set(dir "${CMAKE_CURRENT_BINARY_DIR}/${NAME}_volume")
   set(image "${dir}/${NAME}.img")
-  set(source "${dir}/${NAME}_volume.cpp")
   add_custom_command(
     OUTPUT "${image}"
     COMMAND ${CMAKE_COMMAND} -E make_directory "${dir}"
@@ -34,12 +57,8 @@ function(reader_volume_source VAR NAME MANUSCRIPT)
     DEPENDS ${pack_depends} "${manuscript}"
     COMMENT "Packing the volume ${MANUSCRIPT}"
     VERBATIM)
-  add_custom_command(
-    OUTPUT "${source}"
-    COMMAND $<TARGET_FILE:${embed}> "${image}" "${source}"
-    DEPENDS ${embed_depends} "${image}"
-    COMMENT "Embedding the volume of ${NAME}"
-    VERBATIM)
+  set(source "${dir}/${NAME}_volume.cpp")
+  reader_embedded_image_source("${source}" ${NAME} "${image}")
   set(${VAR} "${source}" PARENT_SCOPE)
 endfunction()
 
@@ -49,6 +68,50 @@ endfunction()
 if(EXISTS "${READER_SOURCE_DIR}/app/main.cpp" OR READER_INSTALLED_PACKAGE)
   function(reader_add_volume TARGET MANUSCRIPT)
     reader_volume_source(source ${TARGET} "${MANUSCRIPT}")
+    reader_volume_executable(${TARGET} "${source}")
+  endfunction()
+
+  function(reader_add_volume_series NAME MANUSCRIPT)
+    get_filename_component(manuscript "${MANUSCRIPT}" ABSOLUTE BASE_DIR
+                           "${CMAKE_CURRENT_SOURCE_DIR}")
+    if(NOT TARGET reader::reader-pack)
+      message(FATAL_ERROR "reader_add_volume_series(${NAME}): the packer counts the volumes when "
+                          "CMake configures, so this needs the installed package "
+                          "(find_package(reader))")
+    endif()
+    get_target_property(pack_program reader::reader-pack LOCATION)
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${manuscript}"
+                                                                   "${pack_program}")
+    execute_process(COMMAND "${pack_program}" --stats --series "${manuscript}"
+                    RESULT_VARIABLE pack_result OUTPUT_VARIABLE pack_out ERROR_VARIABLE pack_err)
+    if(NOT pack_result EQUAL 0 OR NOT pack_out MATCHES "^volumes: ([0-9]+)")
+      # The packer's messages as they are (a FATAL_ERROR text would be wrapped).
+      message(NOTICE "${pack_err}")
+      message(FATAL_ERROR "reader_add_volume_series(${NAME}): the manuscript does not pack")
+    endif()
+    set(count ${CMAKE_MATCH_1})
+    reader_volume_tools()
+    set(dir "${CMAKE_CURRENT_BINARY_DIR}/${NAME}_series")
+    set(images)
+    foreach(part RANGE 1 ${count})
+      list(APPEND images "${dir}/${NAME}-${part}.img")
+    endforeach()
+    add_custom_command(
+      OUTPUT ${images}
+      COMMAND ${CMAKE_COMMAND} -E make_directory "${dir}"
+      COMMAND $<TARGET_FILE:${pack}> --series "${dir}/${NAME}" "${manuscript}"
+      DEPENDS ${pack_depends} "${manuscript}"
+      COMMENT "Packing the ${count} volumes of ${MANUSCRIPT}"
+      VERBATIM)
+    foreach(part RANGE 1 ${count})
+      set(source "${dir}/${NAME}-${part}_volume.cpp")
+      reader_embedded_image_source("${source}" ${NAME}-${part} "${dir}/${NAME}-${part}.img")
+      reader_volume_executable(${NAME}-${part} "${source}")
+    endforeach()
+  endfunction()
+
+  # The executable TARGET: the program's entry and the generated source of its volume.
+  function(reader_volume_executable TARGET source)
     if(TARGET reader::reader_main)
       add_executable(${TARGET} "${source}")
       target_link_libraries(${TARGET} PRIVATE reader::reader_main)
@@ -61,6 +124,10 @@ if(EXISTS "${READER_SOURCE_DIR}/app/main.cpp" OR READER_INSTALLED_PACKAGE)
     if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang" AND NOT READER_SANITIZE AND NOT READER_FUZZ)
       target_link_options(${TARGET} PRIVATE -static-libstdc++ -static-libgcc
                           LINKER:--gc-sections LINKER:--as-needed)
+      # The executable that is shipped and installed carries no debug information (the
+      # libraries' objects are built with it in the default build): the linker leaves it out in
+      # every build but Debug. The symbol table stays, for profiles and backtraces.
+      target_link_options(${TARGET} PRIVATE $<$<NOT:$<CONFIG:Debug>>:LINKER:--strip-debug>)
     endif()
   endfunction()
 endif()

@@ -30,8 +30,7 @@ inline uint64_t Load(const unsigned char* p) {
 PatternMatcher::PatternMatcher(std::string_view pattern) : pattern_(pattern) {}
 
 uint8_t PatternMatcher::Find(std::string_view text) const {
-  // FindPattern's position is 8 bits wide: a first occurrence from position 256 on is cut the
-  // same way.
+  // The position is 8 bits wide: a first occurrence from position 256 on is cut to 8 bits.
   const size_t offset = Offset(text);
   return offset == npos ? 0 : static_cast<uint8_t>(offset + 1);
 }

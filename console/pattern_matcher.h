@@ -6,8 +6,10 @@
 
 namespace reader {
 
-// FindPattern for one pattern over many texts: the pattern is examined once, and Find(text)
-// gives exactly FindPattern(pattern, text), the 1-based position of the first occurrence or 0.
+// The search for one pattern over many texts: the pattern is examined once, and Find(text) gives
+// the 1-based position of the pattern's first occurrence in text (bytes compared exactly), cut to
+// 8 bits, or 0 when there is none or either is empty; exactly what a plain Boyer-Moore-Horspool
+// search gives (the tests' FindPattern).
 // The pattern's bytes must stay alive and unchanged while the matcher is used.
 class PatternMatcher {
  public:

@@ -85,14 +85,19 @@ mode_t NewFileMode() {
 
 }  // namespace
 
-bool WriteFileAtomically(const std::string& givenPath, std::span<const uint8_t> bytes,
-                         std::string& error) {
+bool StageFile(const std::string& givenPath, std::span<const uint8_t> bytes, StagedFile& staged,
+               std::string& error) {
   std::string path;
   if (!FollowLinks(givenPath, path, error)) return false;
+  staged = StagedFile{path, std::string()};
   struct stat existing {};
   const bool exists = stat(path.c_str(), &existing) == 0;
+  if (exists && S_ISDIR(existing.st_mode)) {
+    error = std::strerror(EISDIR);
+    return false;
+  }
   // A device or pipe is written as it is: renaming a file over it would replace it.
-  if (exists && !S_ISREG(existing.st_mode) && !S_ISDIR(existing.st_mode)) {
+  if (exists && !S_ISREG(existing.st_mode)) {
     const int fd = open(path.c_str(), O_WRONLY | O_CLOEXEC);
     if (fd < 0 || !WriteAll(fd, bytes)) {
       error = std::strerror(errno);
@@ -131,10 +136,46 @@ bool WriteFileAtomically(const std::string& givenPath, std::span<const uint8_t> 
     unlink(name.data());
     return false;
   }
-  if (std::rename(name.data(), path.c_str()) != 0) {
+  staged.temporary = name.data();
+  return true;
+}
+
+bool CommitStagedFile(const StagedFile& staged, std::string& error) {
+  if (staged.temporary.empty()) return true;
+  if (std::rename(staged.temporary.c_str(), staged.path.c_str()) != 0) {
     error = std::strerror(errno);
-    unlink(name.data());
+    unlink(staged.temporary.c_str());
     return false;
+  }
+  return true;
+}
+
+void DiscardStagedFile(const StagedFile& staged) {
+  if (!staged.temporary.empty()) unlink(staged.temporary.c_str());
+}
+
+bool WriteFileAtomically(const std::string& path, std::span<const uint8_t> bytes,
+                         std::string& error) {
+  StagedFile staged;
+  return StageFile(path, bytes, staged, error) && CommitStagedFile(staged, error);
+}
+
+bool WriteFilesAtomically(const std::vector<FileToWrite>& files, std::string& failedPath,
+                          std::string& error) {
+  std::vector<StagedFile> staged(files.size());
+  for (size_t k = 0; k < files.size(); ++k) {
+    if (!StageFile(files[k].path, files[k].bytes, staged[k], error)) {
+      failedPath = files[k].path;
+      for (size_t j = 0; j < k; ++j) DiscardStagedFile(staged[j]);
+      return false;
+    }
+  }
+  for (size_t k = 0; k < files.size(); ++k) {
+    if (!CommitStagedFile(staged[k], error)) {
+      failedPath = files[k].path;
+      for (size_t j = k + 1; j < files.size(); ++j) DiscardStagedFile(staged[j]);
+      return false;
+    }
   }
   return true;
 }

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <vector>
 
 namespace reader {
 
@@ -14,5 +15,25 @@ namespace reader {
 // protected_symlinks rule). On failure returns false with what went wrong in `error`.
 bool WriteFileAtomically(const std::string& path, std::span<const uint8_t> bytes,
                          std::string& error);
+
+// The two halves of WriteFileAtomically: StageFile writes the temporary file (or the device),
+// CommitStagedFile renames it into place, DiscardStagedFile removes it.
+struct StagedFile {
+  std::string path;       // the file to replace, links followed
+  std::string temporary;  // empty when there is nothing to rename (a device, a pipe)
+};
+bool StageFile(const std::string& path, std::span<const uint8_t> bytes, StagedFile& staged,
+               std::string& error);
+bool CommitStagedFile(const StagedFile& staged, std::string& error);
+void DiscardStagedFile(const StagedFile& staged);
+
+struct FileToWrite {
+  std::string path;
+  std::span<const uint8_t> bytes;
+};
+// Writes several files all or none: every file is staged first, and only when all are written
+// are they renamed into place. On failure `failedPath` names the file that could not be written.
+bool WriteFilesAtomically(const std::vector<FileToWrite>& files, std::string& failedPath,
+                          std::string& error);
 
 }  // namespace reader

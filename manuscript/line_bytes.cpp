@@ -53,13 +53,19 @@ ByteTable BuildTable(bool phraseMode, bool keepMarkup, bool upperCase) {
   return table;
 }
 
+template <bool kPhraseMode, bool kKeepMarkup, bool kUpperCase>
+const ByteTable& TableOf() {
+  static const ByteTable table = BuildTable(kPhraseMode, kKeepMarkup, kUpperCase);
+  return table;
+}
+
 }  // namespace
 
-ByteTables::ByteTables() {
-  for (int phrase = 0; phrase < 2; ++phrase)
-    for (int keep = 0; keep < 2; ++keep)
-      for (int upper = 0; upper < 2; ++upper)
-        tables[phrase][keep][upper] = BuildTable(phrase, keep, upper);
+const ByteTable& ByteTableFor(bool phraseMode, bool keepMarkup, bool upperCase) {
+  return ForTableFlags(phraseMode, keepMarkup, upperCase,
+                       []<bool kPhrase, bool kKeep, bool kUpper>() -> const ByteTable& {
+                         return TableOf<kPhrase, kKeep, kUpper>();
+                       });
 }
 
 }  // namespace reader

@@ -34,14 +34,23 @@ using ByteTable = std::array<ByteEntry, 256>;
 
 // The table for a line that is phrase-coded (a phrase-coded volume, not a literal line) or not,
 // with the highlight codes kept in the text or dropped, and the text upper-cased (a to z only)
-// or not. Built once from kPhraseTable.
-struct ByteTables {
-  ByteTables();  // builds every table from kPhraseTable
-  ByteTable tables[2][2][2];
-};
-inline const ByteTable& ByteTableFor(bool phraseMode, bool keepMarkup, bool upperCase = false) {
-  static const ByteTables all;
-  return all.tables[phraseMode][keepMarkup][upperCase];
+// or not. Each is built from kPhraseTable when it is first asked for.
+const ByteTable& ByteTableFor(bool phraseMode, bool keepMarkup, bool upperCase = false);
+
+// make.template operator()<phraseMode, keepMarkup, upperCase>() with the three flags as
+// constants: for tables made one per combination, each when it is first asked for.
+template <typename Make>
+decltype(auto) ForTableFlags(bool phraseMode, bool keepMarkup, bool upperCase, Make make) {
+  const auto withPhrase = [&]<bool kPhrase>() -> decltype(auto) {
+    if (keepMarkup) {
+      return upperCase ? make.template operator()<kPhrase, true, true>()
+                       : make.template operator()<kPhrase, true, false>();
+    }
+    return upperCase ? make.template operator()<kPhrase, false, true>()
+                     : make.template operator()<kPhrase, false, false>();
+  };
+  return phraseMode ? withPhrase.template operator()<true>()
+                    : withPhrase.template operator()<false>();
 }
 
 inline constexpr uint8_t kLiteralMarker = 1;

@@ -22,6 +22,15 @@ namespace {
 #else
 #define READER_DECODE_INLINE inline
 #endif
+// The four loads and four stores of a half word are unrolled at every optimisation level (GCC
+// leaves them as loops at -O2, through arrays on the stack).
+#if defined(__clang__)
+#define READER_UNROLL _Pragma("clang loop unroll(full)")
+#elif defined(__GNUC__)
+#define READER_UNROLL _Pragma("GCC unroll 4")
+#else
+#define READER_UNROLL
+#endif
 
 constexpr uint64_t kOnes = 0x0101010101010101ULL;
 constexpr uint64_t kHighs = 0x8080808080808080ULL;
@@ -54,29 +63,27 @@ struct TextTable {
   uint8_t length[256];
 };
 
-struct TextTables {
-  TextTables() {
-    for (int phrase = 0; phrase < 2; ++phrase)
-      for (int keep = 0; keep < 2; ++keep)
-        for (int upper = 0; upper < 2; ++upper) {
-          const ByteTable& from = ByteTableFor(phrase, keep, upper);
-          TextTable& to = tables[phrase][keep][upper];
-          for (int b = 0; b < 256; ++b) {
-            std::memcpy(&to.text[b], from[b].text, sizeof to.text[b]);
-            to.length[b] = from[b].textLength;
-          }
-        }
+TextTable TextTableOf(const ByteTable& from) {
+  TextTable to;
+  for (int b = 0; b < 256; ++b) {
+    std::memcpy(&to.text[b], from[b].text, sizeof to.text[b]);
+    to.length[b] = from[b].textLength;
   }
-  TextTable tables[2][2][2];
-};
+  return to;
+}
 
-const TextTables& AllTextTables() {
-  static const TextTables all;
-  return all;
+// Each table is made when it is first asked for: the first screen needs none of them.
+template <bool kPhraseMode, bool kKeepMarkup, bool kUpperCase>
+const TextTable& TextTableOf() {
+  static const TextTable table = TextTableOf(ByteTableFor(kPhraseMode, kKeepMarkup, kUpperCase));
+  return table;
 }
 
 const TextTable& TextTableFor(bool phraseMode, bool keepMarkup, bool upperCase) {
-  return AllTextTables().tables[phraseMode][keepMarkup][upperCase];
+  return ForTableFlags(phraseMode, keepMarkup, upperCase,
+                       []<bool kPhrase, bool kKeep, bool kUpper>() -> const TextTable& {
+                         return TextTableOf<kPhrase, kKeep, kUpper>();
+                       });
 }
 
 // The upper-case tables without markup in which a CR stays a CR: for decoding a run of lines
@@ -108,10 +115,12 @@ constexpr size_t kBufferSize = kMaxLineText + 8 * sizeof(uint64_t);
 inline char* ExpandHalf(char* out, const TextTable& table, const uint8_t* bytes) {
   uint64_t text[4];
   size_t length[4];
+  READER_UNROLL
   for (int i = 0; i < 4; ++i) {
     text[i] = table.text[bytes[i]];
     length[i] = table.length[bytes[i]];
   }
+  READER_UNROLL
   for (int i = 0; i < 4; ++i) {
     std::memcpy(out, &text[i], sizeof text[i]);
     out += length[i];

@@ -382,14 +382,18 @@ void Packer::CheckLimits(int sourceLines) {
   if (!sections_.empty() && sections_.back().firstLine == textLineCount_)
     Error(sections_.back().source, "@section has no text line after it");
   if (static_cast<int>(sections_.size()) > kMaxSections) {
+    result_.tooLarge = true;
     Error(sections_[kMaxSections].source, "more than 140 sections; a volume holds at most 140");
   } else if (menu_ && static_cast<int>(sections_.size()) > kMaxMenuEntries) {
+    result_.tooLarge = true;
     Error(sections_[kMaxMenuEntries].source,
           "more than 56 sections with the contents menu on; give @menu off for up to 140 "
           "sections");
   }
-  if (static_cast<int>(lines_.size()) > kMaxLines)
+  if (static_cast<int>(lines_.size()) > kMaxLines) {
+    result_.tooLarge = true;
     Error(lines_[kMaxLines].source, "more than 16800 lines; this line would be line 16801");
+  }
   for (const TextLine& line : lines_) {
     int length = static_cast<int>(line.bytes.size()) +
                  7 * static_cast<int>(std::count(line.bytes.begin(), line.bytes.end(), '\t'));
@@ -454,6 +458,7 @@ void Packer::BuildImage() {
     const std::string& s = stored[n];
     if (used + s.size() + 1 > kTextBlockSize) {
       if (static_cast<int>(blocks.size()) == kMaxBlocks) {
+        result_.tooLarge = true;
         Error(lines_[n].source,
               "the text needs more than 7 blocks of 64512 bytes: this line does not fit; "
               "shorten the manuscript or make it two volumes");
@@ -521,6 +526,8 @@ void Packer::WrapLines() {
 void Packer::Pack(std::string_view bytes) {
   SourceLines source(bytes, options_.encoding);
   for (SourceLine line; source.Next(line);) {
+    if (line.number <= static_cast<int>(options_.lineNumbers.size()))
+      line.number = options_.lineNumbers[line.number - 1];
     if (!line.chars.empty() && line.chars[0] == '@') {
       if (line.chars.size() >= 2 && line.chars[1] == '@')
         TextLineFrom(line, line.chars.substr(1), 2);

@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,6 +28,9 @@ std::optional<SourceEncoding> ParseEncodingName(std::string_view name);
 struct PackOptions {
   bool strict = false;  // fold and drop nothing
   SourceEncoding encoding = SourceEncoding::kUtf8;
+  // Where the bytes are a selection of a manuscript's lines (reader-pack --series): the
+  // manuscript line that each of their lines is, for the messages. Empty: numbered from 1.
+  std::span<const int> lineNumbers;
 };
 
 struct PackStats {
@@ -54,6 +58,9 @@ struct PackResult {
   // The text lines of the volume before phrase coding: code page 437 bytes with markup codes,
   // tabs and hidden marks, as the reader decodes them.
   std::vector<std::string> lines;
+  // Some fault is the capacity of one volume (lines, sections, text blocks): the text would
+  // fit several volumes (reader-pack --series).
+  bool tooLarge = false;
   bool ok() const { return errors.empty(); }
 };
 

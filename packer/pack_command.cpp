@@ -7,6 +7,7 @@
 #include "host/atomic_file.h"
 #include "packer/manuscript_file.h"
 #include "packer/pack.h"
+#include "packer/series_command.h"
 
 #ifndef READER_VERSION
 #define READER_VERSION "0.0.0"
@@ -19,6 +20,8 @@ namespace {
 constexpr const char* kUsage =
     "usage: reader-pack [--strict] [--encoding NAME] MANUSCRIPT -o IMAGE\n"
     "       reader-pack [--strict] [--encoding NAME] --stats MANUSCRIPT\n"
+    "       reader-pack [options] [--stats] --series OUT-PREFIX MANUSCRIPT\n"
+    "       reader-pack [options] --stats --series MANUSCRIPT\n"
     "       reader-pack --help | --version\n";
 
 constexpr const char* kHelp =
@@ -27,6 +30,10 @@ constexpr const char* kHelp =
     "  -o IMAGE          write the image (header and text blocks) to IMAGE\n"
     "  --stats           check and pack without writing; print lines, sections, blocks,\n"
     "                    folded characters, hidden marks, text and packed bytes, ratio\n"
+    "  --series          pack a manuscript too long for one volume into the fewest volumes,\n"
+    "                    cut at section starts (else at empty lines), written all or none\n"
+    "                    as OUT-PREFIX-1.img, OUT-PREFIX-2.img, ...; with --stats the lines,\n"
+    "                    sections, blocks and ratio of each volume\n"
     "  --strict          fold and drop nothing: characters without a code page 437 form\n"
     "                    are errors\n"
     "  --encoding NAME   read the manuscript as utf-8 (default), cp1252, latin1 or cp437\n"
@@ -42,6 +49,7 @@ int Usage(std::ostream& err, const std::string& what) {
 
 // Reads, packs and writes one manuscript.
 int PackFile(const std::string& manuscript, const std::optional<std::string>& image, bool stats,
+             bool series, const std::optional<std::string>& seriesPrefix,
              const PackOptions& options, std::ostream& out, std::ostream& err) {
   ManuscriptFile file;
   std::string error;
@@ -53,9 +61,14 @@ int PackFile(const std::string& manuscript, const std::optional<std::string>& im
     err << *image << ": the output is the manuscript itself\n";
     return 1;
   }
+  if (series)
+    return RunSeriesCommand(file.bytes, manuscript, seriesPrefix, stats, options, out, err);
   PackResult result = PackManuscript(file.bytes, manuscript, options);
   for (const std::string& line : result.errors) err << line << "\n";
   for (const std::string& line : result.warnings) err << line << "\n";
+  if (result.tooLarge)
+    err << manuscript << ": reader-pack --series OUT-PREFIX " << manuscript
+        << " packs it into a series of volumes\n";
   if (!result.ok()) return 1;
   for (const std::string& line : result.notes) err << line << "\n";
   if (image && !WriteFileAtomically(*image, result.image, error)) {
@@ -72,6 +85,8 @@ int RunPackCommand(const std::vector<std::string>& args, std::ostream& out, std:
   std::optional<std::string> manuscript;
   std::optional<std::string> image;
   bool stats = false;
+  bool series = false;
+  std::vector<std::string> operands;
   PackOptions options;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
@@ -85,6 +100,8 @@ int RunPackCommand(const std::vector<std::string>& args, std::ostream& out, std:
     }
     if (arg == "--stats") {
       stats = true;
+    } else if (arg == "--series") {
+      series = true;
     } else if (arg == "--strict") {
       options.strict = true;
     } else if (arg == "-o" || arg == "--encoding") {
@@ -105,17 +122,25 @@ int RunPackCommand(const std::vector<std::string>& args, std::ostream& out, std:
     } else if (arg.size() > 1 && arg[0] == '-') {
       return Usage(err, "unknown option " + arg);
     } else {
-      if (manuscript) return Usage(err, "only one manuscript can be packed at a time");
-      manuscript = arg;
+      operands.push_back(arg);
     }
   }
+  std::optional<std::string> seriesPrefix;
+  if (series && operands.size() == 2) seriesPrefix = operands[0];
+  if (series && image) return Usage(err, "--series names its images OUT-PREFIX-N.img; no -o");
+  if (series && !seriesPrefix && !stats && operands.size() == 1)
+    return Usage(err, "--series needs OUT-PREFIX before the manuscript (or --stats)");
+  if (operands.size() > (seriesPrefix ? 2u : 1u))
+    return Usage(err, "only one manuscript can be packed at a time");
+  if (!operands.empty()) manuscript = operands.back();
   if (!manuscript) return Usage(err, "no manuscript given");
-  if (!image && !stats) return Usage(err, "no image given (-o IMAGE) and no --stats");
+  if (!image && !stats && !seriesPrefix)
+    return Usage(err, "no image given (-o IMAGE) and no --stats");
 
   // Memory runs out only on a manuscript far beyond any volume, or under a tight limit: that is
   // a message like any other failure, never an abort.
   try {
-    return PackFile(*manuscript, image, stats, options, out, err);
+    return PackFile(*manuscript, image, stats, series, seriesPrefix, options, out, err);
   } catch (const std::bad_alloc&) {
     err << *manuscript << ": not enough memory to pack the manuscript\n";
     return 1;

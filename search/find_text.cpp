@@ -85,7 +85,7 @@ void MarkHit(Reader& r, uint16_t line, int hitRow, size_t position, size_t lengt
 
 // The lines from one progress point to the next, decoded and upper-cased into one buffer, each
 // text followed by a CR. No decoded text holds a CR, so one pass of the matcher over the buffer
-// finds the first line that holds the pattern, at the position FindPattern gives in that line,
+// finds the first line that holds the pattern, at the position the matcher gives in that line,
 // and a pattern with a CR is in no line. Lines stored one after another are decoded as runs in
 // one pass (UpperCaseLineReader::DecodeRun), which are split into lines only where a hit is.
 class LineBatch {
@@ -232,7 +232,7 @@ void RunSearch(Reader& r) {
 
   const uint32_t start = s.repeatSearch ? s.resumeLine : s.globalSearch ? 1u : s.searchFirst;
   const uint32_t last = s.searchLast;
-  // FindPattern of the search pattern on each line, with the pattern examined once; the lines
+  // The search pattern looked for on each line, with the pattern examined once; the lines
   // between two progress points are searched together.
   const PatternMatcher matcher(s.searchPattern);
   UpperCaseLineReader lines(r.volume, s);

@@ -1,14 +1,18 @@
 // Throughput of PackManuscript on Pride and Prejudice (bytes of manuscript per second). The
 // plain run (@phrases off) is the baseline: the same reading, mapping and block filling
 // without the phrase coding. Unpacked, the whole novel needs more than 7 blocks, so the
-// baseline and its phrase-coded pair run on the first 8000 lines.
+// baseline and its phrase-coded pair run on the first 8000 lines. PackSeries runs on the novel
+// three times over (some 2.4 MB, three volumes), cut at its chapters and, without them, at empty
+// lines; the whole novel packed once is its baseline.
 #include <benchmark/benchmark.h>
 
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <string>
 
 #include "packer/pack.h"
+#include "packer/series.h"
 
 namespace {
 
@@ -61,10 +65,38 @@ void BM_PhraseCodeLines(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * bytes);
 }
 
+// The novel three times, with "@section" before each chapter heading when `sections`.
+std::string ThreeTimes(bool sections) {
+  std::string out;
+  for (int copy = 0; copy < 3; ++copy) {
+    std::istringstream in(Novel().substr(copy == 0 ? 0 : 3));  // one byte-order mark only
+    for (std::string line; std::getline(in, line);) {
+      if (sections && line.rfind("      Chapter ", 0) == 0) out += "@section" + line + "\n";
+      out += line + "\n";
+    }
+  }
+  return out;
+}
+
+void BM_PackSeries(benchmark::State& state) {
+  if (Novel().empty()) return state.SkipWithError("corpus not found");
+  // Three times 61 chapters: too many sections for one volume with the contents menu on.
+  const std::string manuscript =
+      state.range(0) != 0 ? "@menu off\n" + ThreeTimes(true) : ThreeTimes(false);
+  for (auto _ : state) {
+    reader::SeriesResult result = reader::PackSeries(manuscript, "novel.txt");
+    if (result.volumes.size() != 3) return state.SkipWithError("not three volumes");
+    benchmark::DoNotOptimize(result.volumes.back().image.data());
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                          static_cast<int64_t>(manuscript.size()));
+}
+
 BENCHMARK(BM_PackPartPlain)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PackPart)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PackWholeNovel)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PhraseCodeLines)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PackSeries)->ArgName("sections")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -1,17 +1,23 @@
-// Measures the reader against `less` on a pseudo-terminal, in one run, on the same novel:
-// the time from start to the first full screen, the bytes written to the terminal per new line
-// of text on PgDn and on Down, and the peak resident memory (VmHWM) of each program.
+// Measures the reader against `less` on an 80 x 25 pseudo-terminal (TERM xterm-256color), in one
+// run, on the same novels, the two programs in turns:
 //
-//   reader_screen_perf READER NOVEL [ROWS] [PRESSES]
+//   - bytes written per new line of text, PgDn from the first page through the whole book;
+//   - bytes per line, Down 300 times from the top and Up 300 times from the end;
+//   - write() calls per PgDn;
+//   - peak resident memory (VmHWM) once the first screen is there, for each volume given;
+//   - CPU time (user + system) of a start with "q" already typed: start-up and quit.
 //
-// READER is a reader built with the novel's volume (reader_add_volume); NOVEL is the same
-// manuscript, which `less` shows. Start times are medians over starts of the two programs in
-// turns.
+//   reader_screen_perf LABEL READER NOVEL [LABEL READER NOVEL]...
+//
+// READER is a reader built with the volume of the manuscript NOVEL (reader_add_volume), which
+// `less` shows. The paging figures use the first volume, the memory figure every volume. Each
+// key is sent once the program has drawn the answer to the one before and waits for input again.
 
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -21,6 +27,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -28,96 +35,115 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// PgDn as an xterm sends it. One line forward: Down as an xterm in application cursor mode
-// sends it for the reader; `less` did not take that sequence from a bare pseudo-terminal here,
-// so it gets its own one-line key "j" (what is measured is its output per new line).
-constexpr char kPgDn[] = "\x1b[6~";
-constexpr char kReaderDown[] = "\x1bOB";
-constexpr char kLessDown[] = "j";
+constexpr int kRows = 25;
+constexpr int kLinePresses = 300;
+constexpr int kCpuStarts = 101;
+constexpr int kMemoryStarts = 7;
 
 struct Child {
   pid_t pid = -1;
   int master = -1;
 };
 
-Child Start(const std::vector<std::string>& argv, int rows) {
+Child Start(const std::vector<std::string>& argv, const char* typedAhead = nullptr) {
   winsize size{};
-  size.ws_row = static_cast<unsigned short>(rows);
+  size.ws_row = kRows;
   size.ws_col = 80;
   Child child;
   child.pid = forkpty(&child.master, nullptr, nullptr, &size);
   if (child.pid == 0) {
     setenv("TERM", "xterm-256color", 1);
-    setenv("LESS", "", 1);
     setenv("LANG", "C.UTF-8", 1);
+    setenv("LESS", "", 1);
+    setenv("LESSHISTFILE", "-", 1);  // no history file read or written
+    unsetenv("NO_COLOR");
     std::vector<char*> args;
     for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
     execvp(args[0], args.data());
     _exit(127);
   }
+  if (typedAhead != nullptr && write(child.master, typedAhead, std::strlen(typedAhead)) < 0) {
+    std::perror("write");
+  }
   return child;
 }
 
-// Reads what the child writes until `marker` has arrived (when given) and then nothing more came
-// for `quiet`; returns the bytes read.
-std::string ReadUntil(const Child& c, const std::string& marker, std::chrono::milliseconds quiet,
-                      Clock::time_point* markerTime = nullptr) {
+// Whether the program waits for input: blocked in one of the calls that wait for a file.
+bool WaitsForInput(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/syscall");
+  std::string first;
+  in >> first;
+  if (first.empty() || first == "running") return false;
+  const long call = std::strtol(first.c_str(), nullptr, 10);
+  // read, poll, select, pselect6, ppoll on x86-64.
+  return call == 0 || call == 7 || call == 23 || call == 270 || call == 271;
+}
+
+// Reads what the child writes until `marker` has arrived (when given; else at least one byte)
+// and the child waits for input with nothing more to read.
+std::string ReadFrame(const Child& c, const std::string& marker = {}) {
   std::string out;
-  bool seen = marker.empty();
-  const auto deadline = Clock::now() + std::chrono::seconds(20);
+  const auto deadline = Clock::now() + std::chrono::seconds(10);
   for (;;) {
     pollfd p{c.master, POLLIN, 0};
-    const int ready = poll(&p, 1, static_cast<int>(quiet.count()));
-    if (ready <= 0) {
-      if (seen || Clock::now() > deadline) return out;
+    const int ready = poll(&p, 1, 2);
+    if (ready > 0) {
+      char buffer[65536];
+      const ssize_t n = read(c.master, buffer, sizeof buffer);
+      if (n <= 0) return out;
+      out.append(buffer, static_cast<size_t>(n));
       continue;
     }
-    char buffer[65536];
-    const ssize_t n = read(c.master, buffer, sizeof buffer);
-    if (n <= 0) return out;
-    out.append(buffer, static_cast<size_t>(n));
-    if (!seen && out.find(marker) != std::string::npos) {
-      seen = true;
-      if (markerTime) *markerTime = Clock::now();
-    }
+    const bool arrived = marker.empty() ? !out.empty() : out.find(marker) != std::string::npos;
+    if ((arrived && WaitsForInput(c.pid)) || Clock::now() > deadline) return out;
   }
 }
 
-long PeakResidentKb(pid_t pid) {
-  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+long StatusField(pid_t pid, const char* file, const std::string& key) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/" + file);
   std::string line;
-  while (std::getline(status, line)) {
-    if (line.rfind("VmHWM:", 0) == 0) return std::strtol(line.c_str() + 6, nullptr, 10);
+  while (std::getline(in, line)) {
+    if (line.rfind(key, 0) == 0) return std::strtol(line.c_str() + key.size(), nullptr, 10);
   }
   return -1;
 }
 
-void Send(const Child& c, const char* keys) {
-  if (write(c.master, keys, std::strlen(keys)) < 0) std::perror("write");
+long PeakResidentKb(pid_t pid) {
+  return StatusField(pid, "status", "VmHWM:");
+}
+long WriteCalls(pid_t pid) {
+  return StatusField(pid, "io", "syscw:");
 }
 
-void Stop(Child& c) {
-  Send(c, "q");
-  for (int i = 0; i < 100; ++i) {
-    int status;
-    if (waitpid(c.pid, &status, WNOHANG) == c.pid) {
-      close(c.master);
-      return;
+void Send(const Child& c, const std::string& keys) {
+  if (write(c.master, keys.data(), keys.size()) < 0) std::perror("write");
+}
+
+// Ends the child and returns its CPU time in milliseconds.
+double Stop(Child& c, bool sendQuit = true) {
+  if (sendQuit) Send(c, "q");
+  rusage usage{};
+  int status = 0;
+  const auto deadline = Clock::now() + std::chrono::seconds(5);
+  while (wait4(c.pid, &status, WNOHANG, &usage) != c.pid) {
+    if (Clock::now() > deadline) {
+      kill(c.pid, SIGKILL);
+      wait4(c.pid, &status, 0, &usage);
+      break;
     }
-    ReadUntil(c, "", std::chrono::milliseconds(20));
+    pollfd p{c.master, POLLIN, 0};
+    if (poll(&p, 1, 5) > 0) {
+      char buffer[65536];
+      if (read(c.master, buffer, sizeof buffer) < 0) poll(nullptr, 0, 5);
+    }
   }
-  kill(c.pid, SIGKILL);
-  waitpid(c.pid, nullptr, 0);
   close(c.master);
+  const auto ms = [](const timeval& t) {
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_usec) / 1e3;
+  };
+  return ms(usage.ru_utime) + ms(usage.ru_stime);
 }
-
-struct Figures {
-  double startMs = 0;
-  double bytesPerPgDnLine = 0;
-  double bytesPerDownLine = 0;
-  long peakKb = 0;
-};
 
 double Median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
@@ -126,83 +152,143 @@ double Median(std::vector<double> v) {
 
 struct Program {
   std::vector<std::string> argv;
-  std::string marker;  // text of the first full screen that arrives last
-  const char* down;
-  int linesPerPage;
+  std::string marker;  // text of the first screen that is drawn last
+  int linesShown;      // text lines on a screen
+  int pageStep;        // lines PgDn moves
+  std::string toTop, toEnd;
 };
 
-// Milliseconds from the start of the program to the arrival of its first full screen.
-double StartTime(const Program& p, int rows) {
-  const auto t0 = Clock::now();
-  Child c = Start(p.argv, rows);
-  Clock::time_point shown = t0;
-  ReadUntil(c, p.marker, std::chrono::milliseconds(200), &shown);
-  Stop(c);
-  return std::chrono::duration<double, std::milli>(shown - t0).count();
+struct Paging {
+  double pgDnBytesPerLine = 0;
+  double downBytesPerLine = 0;
+  double upBytesPerLine = 0;
+  double writesPerPgDn = 0;
+};
+
+// The arrow keys as an xterm sends them in the cursor mode the program asked for.
+std::string Arrow(const std::string& firstScreen, char letter) {
+  const bool application = firstScreen.find("\x1b[?1h") != std::string::npos;
+  return std::string(application ? "\x1bO" : "\x1b[") + letter;
 }
 
-// One start, then PgDn and Down presses; the peak memory at the end.
-Figures Paging(const Program& p, int rows, int presses) {
-  Figures f;
-  Child c = Start(p.argv, rows);
-  ReadUntil(c, p.marker, std::chrono::milliseconds(200));
-  size_t pgDnBytes = 0;
+Paging MeasurePaging(const Program& p, int novelLines) {
+  Paging f;
+  Child c = Start(p.argv);
+  const std::string first = ReadFrame(c, p.marker);
+  // PgDn until the book's last line has been shown.
+  const int newLines = novelLines - p.linesShown;
+  const int presses = (newLines + p.pageStep - 1) / p.pageStep;
+  size_t bytes = 0;
+  const long writesBefore = WriteCalls(c.pid);
   for (int k = 0; k < presses; ++k) {
-    Send(c, kPgDn);
-    pgDnBytes += ReadUntil(c, "", std::chrono::milliseconds(100)).size();
+    Send(c, "\x1b[6~");
+    bytes += ReadFrame(c).size();
   }
-  size_t downBytes = 0;
-  for (int k = 0; k < presses; ++k) {
-    Send(c, p.down);
-    downBytes += ReadUntil(c, "", std::chrono::milliseconds(100)).size();
-  }
-  f.bytesPerPgDnLine = static_cast<double>(pgDnBytes) / (presses * p.linesPerPage);
-  f.bytesPerDownLine = static_cast<double>(downBytes) / presses;
-  f.peakKb = PeakResidentKb(c.pid);
+  f.writesPerPgDn = static_cast<double>(WriteCalls(c.pid) - writesBefore) / presses;
+  f.pgDnBytesPerLine = static_cast<double>(bytes) / newLines;
+
+  const auto lines = [&](const std::string& jump, const std::string& key) {
+    Send(c, jump);
+    ReadFrame(c);
+    size_t total = 0;
+    for (int k = 0; k < kLinePresses; ++k) {
+      Send(c, key);
+      total += ReadFrame(c).size();
+    }
+    return static_cast<double>(total) / kLinePresses;
+  };
+  f.downBytesPerLine = lines(p.toTop, Arrow(first, 'B'));
+  f.upBytesPerLine = lines(p.toEnd, Arrow(first, 'A'));
   Stop(c);
   return f;
+}
+
+double PeakAtFirstScreen(const Program& p) {
+  Child c = Start(p.argv);
+  ReadFrame(c, p.marker);
+  const long kb = PeakResidentKb(c.pid);
+  Stop(c);
+  return static_cast<double>(kb);
+}
+
+double StartCpu(const Program& p) {
+  Child c = Start(p.argv, "q");
+  return Stop(c, false);
+}
+
+int LineCount(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  const std::string s = text.str();
+  return static_cast<int>(std::count(s.begin(), s.end(), '\n'));
+}
+
+struct Volume {
+  std::string label;
+  Program reader;
+  Program less;
+};
+
+void Row(const char* name, double reader, double less, const char* format = "%12.2f") {
+  std::printf("%-40s ", name);
+  std::printf(format, reader);
+  std::printf(format, less);
+  std::printf(" %8.2f\n", reader / less);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 3) {
-    std::fprintf(stderr, "usage: %s READER NOVEL [ROWS] [PRESSES]\n", argv[0]);
+  if (argc < 4 || (argc - 1) % 3 != 0) {
+    std::fprintf(stderr, "usage: %s LABEL READER NOVEL [LABEL READER NOVEL]...\n", argv[0]);
     return 2;
   }
-  const std::string reader = argv[1];
-  const std::string novel = argv[2];
-  const int rows = argc > 3 ? std::atoi(argv[3]) : 25;
-  const int presses = argc > 4 ? std::atoi(argv[4]) : 20;
-  const int starts = 15;
   signal(SIGPIPE, SIG_IGN);
-
-  // The reader pages by rows - 3 lines (one line of the old page stays); less by rows - 1.
-  const Program readerProgram{{reader}, "<Q>uit", kReaderDown, rows - 3};
-  const std::string name = novel.substr(novel.find_last_of('/') + 1);
-  const Program lessProgram{{"less", novel}, name, kLessDown, rows - 1};
-
-  // The two programs start in turns, so that both meet the same load of the machine.
-  std::vector<double> readerStarts, lessStarts;
-  for (int i = 0; i < starts; ++i) {
-    readerStarts.push_back(StartTime(readerProgram, rows));
-    lessStarts.push_back(StartTime(lessProgram, rows));
+  std::vector<Volume> volumes;
+  for (int i = 1; i + 2 < argc; i += 3) {
+    const std::string novel = argv[i + 2];
+    const std::string name = novel.substr(novel.find_last_of('/') + 1);
+    // The reader shows rows - 2 text lines and pages by rows - 3 (one line of the old page
+    // stays); less shows rows - 1 lines and pages by as many.
+    volumes.push_back({argv[i],
+                       {{argv[i + 1]}, "<Q>uit", kRows - 2, kRows - 3, "\x1bOH", "\x1bOF"},
+                       {{"less", novel}, name, kRows - 1, kRows - 1, "g", "G"}});
   }
-  Figures r = Paging(readerProgram, rows, presses);
-  Figures l = Paging(lessProgram, rows, presses);
-  r.startMs = Median(readerStarts);
-  l.startMs = Median(lessStarts);
+  const Volume& main = volumes.front();
+  const int novelLines = LineCount(main.less.argv[1]);
 
-  std::printf("screen 80x%d, %d presses each, start time median of %d starts in turns\n", rows,
-              presses, starts);
-  std::printf("%-28s %12s %12s %8s\n", "", "reader", "less", "ratio");
-  std::printf("%-28s %12.2f %12.2f %8.2f\n", "start to first screen (ms)", r.startMs, l.startMs,
-              r.startMs / l.startMs);
-  std::printf("%-28s %12.1f %12.1f %8.2f\n", "bytes per new line, PgDn", r.bytesPerPgDnLine,
-              l.bytesPerPgDnLine, r.bytesPerPgDnLine / l.bytesPerPgDnLine);
-  std::printf("%-28s %12.1f %12.1f %8.2f\n", "bytes per new line, Down", r.bytesPerDownLine,
-              l.bytesPerDownLine, r.bytesPerDownLine / l.bytesPerDownLine);
-  std::printf("%-28s %12ld %12ld %8.2f\n", "peak resident memory (KiB)", r.peakKb, l.peakKb,
-              static_cast<double>(r.peakKb) / static_cast<double>(l.peakKb));
+  std::vector<double> readerCpu, lessCpu;
+  for (int i = 0; i < kCpuStarts; ++i) {
+    readerCpu.push_back(StartCpu(main.reader));
+    lessCpu.push_back(StartCpu(main.less));
+  }
+  std::vector<double> readerPeak, lessPeak;
+  for (const Volume& v : volumes) {
+    std::vector<double> r, l;
+    for (int i = 0; i < kMemoryStarts; ++i) {
+      r.push_back(PeakAtFirstScreen(v.reader));
+      l.push_back(PeakAtFirstScreen(v.less));
+    }
+    readerPeak.push_back(Median(r));
+    lessPeak.push_back(Median(l));
+  }
+  const Paging r = MeasurePaging(main.reader, novelLines);
+  const Paging l = MeasurePaging(main.less, novelLines);
+
+  std::printf("80x%d, TERM=xterm-256color; paging on %s (%d lines)\n", kRows, main.label.c_str(),
+              novelLines);
+  std::printf("%-40s %12s%12s %8s\n", "", "reader", "less", "ratio");
+  Row("bytes per new line, PgDn through the book", r.pgDnBytesPerLine, l.pgDnBytesPerLine);
+  Row("bytes per line, Down x300", r.downBytesPerLine, l.downBytesPerLine);
+  Row("bytes per line, Up x300 from the end", r.upBytesPerLine, l.upBytesPerLine);
+  Row("write() calls per PgDn", r.writesPerPgDn, l.writesPerPgDn);
+  for (size_t i = 0; i < volumes.size(); ++i) {
+    const std::string name = "VmHWM at the first screen (KiB), " + volumes[i].label;
+    Row(name.c_str(), readerPeak[i], lessPeak[i], "%12.0f");
+  }
+  const std::string cpu =
+      "start-up CPU, q typed ahead (ms), median of " + std::to_string(kCpuStarts);
+  Row(cpu.c_str(), Median(readerCpu), Median(lessCpu));
   return 0;
 }

@@ -1,10 +1,13 @@
-// The whole-volume search of a packed novel for a 10-character phrase that is not in it: the
-// find command itself on the headless host (every line decoded, upper-cased and scanned, the
-// progress field every 80 lines), the same search line by line, and memmem over the same text
-// already decoded and upper-cased in one buffer, in the same run.
+// The whole-volume search of a packed novel for phrases that are not in it: the find command
+// itself on the headless host (every line decoded, upper-cased and scanned, the progress field
+// every 80 lines), the same search line by line, and memmem over the same text already decoded
+// and upper-cased in one buffer, in the same run. The phrases begin with a rare letter and with
+// common ones; at the end the find command's time is printed as a ratio to memmem's.
 #include <benchmark/benchmark.h>
 #include <string.h>
 
+#include <cstdio>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,7 +26,9 @@ namespace {
 
 using namespace reader;
 
-constexpr const char* kAbsent = "XYLOPHONES";  // 10 characters, not in the novel
+// Not in the novel.
+constexpr const char* kAbsent[] = {"XYLOPHONES", "ELIZABETH BENNETT", "THE THE ", "WHICH WOULD BE",
+                                   "EEEE"};
 
 // The novel's lines decoded and upper-cased, joined by line feeds.
 const std::string& DecodedNovel() {
@@ -45,12 +50,16 @@ const std::string& DecodedNovel() {
   return text;
 }
 
+const char* Pattern(const benchmark::State& st) {
+  return kAbsent[st.range(0)];
+}
+
 bool Ready(benchmark::State& st) {
   if (bench::PackedNovel().empty()) {
     st.SkipWithError("corpus not found under " READER_CORPUS_DIR " or not packed");
     return false;
   }
-  if (DecodedNovel().find(kAbsent) != std::string::npos) {
+  if (DecodedNovel().find(Pattern(st)) != std::string::npos) {
     st.SkipWithError("the pattern occurs in the novel");
     return false;
   }
@@ -72,8 +81,8 @@ void BM_FindTextWholeVolume(benchmark::State& st) {
   r.screen.InitConsoleFlags();
   SetUpReader(r);
   ReaderState& s = r.state;
-  s.searchText = kAbsent;
-  s.searchPattern = kAbsent;
+  s.searchText = Pattern(st);
+  s.searchPattern = Pattern(st);
   for (auto _ : st) {
     // A repeat of a global search from line 1: no prompt, the whole range.
     s.repeatSearch = true;
@@ -86,7 +95,9 @@ void BM_FindTextWholeVolume(benchmark::State& st) {
   if (s.resumeLine != 1) st.SkipWithError("the search found something");
   PerLine(st, s.lineCount);
 }
-BENCHMARK(BM_FindTextWholeVolume)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FindTextWholeVolume)
+    ->DenseRange(0, std::size(kAbsent) - 1)
+    ->Unit(benchmark::kMicrosecond);
 
 // Line by line: each line decoded upper-cased on its own and scanned with the matcher.
 void BM_SearchLineLoop(benchmark::State& st) {
@@ -95,7 +106,7 @@ void BM_SearchLineLoop(benchmark::State& st) {
   ReaderState state;
   state.lineCount = volume.header.lineCount();
   LineTextBuffer buffer;
-  const PatternMatcher matcher(kAbsent);
+  const PatternMatcher matcher(Pattern(st));
   for (auto _ : st) {
     unsigned hits = 0;
     for (uint16_t n = 1; n <= state.lineCount; ++n)
@@ -104,13 +115,13 @@ void BM_SearchLineLoop(benchmark::State& st) {
   }
   PerLine(st, state.lineCount);
 }
-BENCHMARK(BM_SearchLineLoop)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SearchLineLoop)->DenseRange(0, std::size(kAbsent) - 1)->Unit(benchmark::kMicrosecond);
 
 // The limit: memmem over the decoded, upper-cased text in one buffer.
 void BM_MemmemDecodedText(benchmark::State& st) {
   if (!Ready(st)) return;
   const std::string& text = DecodedNovel();
-  const std::string pattern = kAbsent;
+  const std::string pattern = Pattern(st);
   for (auto _ : st) {
     const char* p = pattern.data();
     benchmark::DoNotOptimize(p);
@@ -119,8 +130,45 @@ void BM_MemmemDecodedText(benchmark::State& st) {
   }
   PerLine(st, static_cast<size_t>(std::count(text.begin(), text.end(), '\n')));
 }
-BENCHMARK(BM_MemmemDecodedText)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MemmemDecodedText)
+    ->DenseRange(0, std::size(kAbsent) - 1)
+    ->Unit(benchmark::kMicrosecond);
+
+// The console report, and each phrase's find time against memmem's once every run is done.
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    for (const Run& run : runs) {
+      if (run.error_occurred || run.run_type != Run::RT_Iteration) continue;
+      const std::string name = run.benchmark_name();
+      const size_t slash = name.find('/');
+      if (slash == std::string::npos) continue;
+      times_[name.substr(slash + 1)][name.substr(0, slash)] = run.GetAdjustedRealTime();
+    }
+  }
+  void Finalize() override {
+    ConsoleReporter::Finalize();
+    std::printf("\nwhole-volume search miss against memmem (time ratio)\n");
+    for (auto& [index, times] : times_) {
+      const double memmem = times["BM_MemmemDecodedText"];
+      if (memmem <= 0) continue;
+      std::printf("  %-20s find %6.2f   line by line %6.2f\n", kAbsent[std::stoul(index)],
+                  times["BM_FindTextWholeVolume"] / memmem, times["BM_SearchLineLoop"] / memmem);
+    }
+  }
+
+ private:
+  std::map<std::string, std::map<std::string, double>> times_;
+};
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  return 0;
+}

@@ -23,8 +23,6 @@ namespace reader {
 
 namespace {
 
-constexpr uint32_t kUnknownCell = 0xFFFFFFFFu;
-
 char* Capability(const char* name) {
   char* value = tigetstr(const_cast<char*>(name));
   return value == reinterpret_cast<char*>(-1) ? nullptr : value;
@@ -81,75 +79,82 @@ void AcceptNormalCursorKeys() {
   }
 }
 
-// The terminal's line-drawing character standing for a box-drawing code, or 0.
-chtype LineDrawingFor(uint8_t code) {
+// The line-drawing letter (as terminfo's acsc names it) standing for a box-drawing code, and
+// the ASCII character shown where the terminal has no such glyph; 0 for other codes.
+struct LineDrawing {
+  char letter = 0;
+  char fallback = 0;
+};
+
+LineDrawing LineDrawingFor(uint8_t code) {
   switch (code) {
     case 0xB3:
     case 0xBA:
-      return ACS_VLINE;
+      return {'x', '|'};
     case 0xC4:
     case 0xCD:
-      return ACS_HLINE;
+      return {'q', '-'};
     case 0xDA:
     case 0xC9:
     case 0xD5:
     case 0xD6:
-      return ACS_ULCORNER;
+      return {'l', '+'};
     case 0xBF:
     case 0xBB:
     case 0xB8:
     case 0xB7:
-      return ACS_URCORNER;
+      return {'k', '+'};
     case 0xC0:
     case 0xC8:
     case 0xD4:
     case 0xD3:
-      return ACS_LLCORNER;
+      return {'m', '+'};
     case 0xD9:
     case 0xBC:
     case 0xBE:
     case 0xBD:
-      return ACS_LRCORNER;
+      return {'j', '+'};
     case 0xC3:
     case 0xCC:
     case 0xC6:
     case 0xC7:
-      return ACS_LTEE;
+      return {'t', '+'};
     case 0xB4:
     case 0xB9:
     case 0xB5:
     case 0xB6:
-      return ACS_RTEE;
+      return {'u', '+'};
     case 0xC2:
     case 0xCB:
     case 0xD1:
     case 0xD2:
-      return ACS_TTEE;
+      return {'w', '+'};
     case 0xC1:
     case 0xCA:
     case 0xCF:
     case 0xD0:
-      return ACS_BTEE;
+      return {'v', '+'};
     case 0xC5:
     case 0xCE:
     case 0xD8:
     case 0xD7:
-      return ACS_PLUS;
+      return {'n', '+'};
     case 0xB0:
-      return ACS_BOARD;
+      return {'h', '#'};
     case 0xB1:
     case 0xB2:
-      return ACS_CKBOARD;
+      return {'a', ':'};
     case 0xDB:
-      return ACS_BLOCK;
+      return {'0', '#'};
     default:
-      return 0;
+      return {};
   }
 }
 
 }  // namespace
 
-TerminalScreen::TerminalScreen(Options options) : options_(std::move(options)) {}
+TerminalScreen::TerminalScreen(Options options)
+    : options_(std::move(options)), output_(fileno(options_.output)) {}
 
 TerminalScreen::~TerminalScreen() {
   GiveBack();
@@ -203,12 +208,7 @@ void TerminalScreen::TakeOver() {
     intrflush(stdscr, FALSE);
     keypad(stdscr, TRUE);
     AcceptNormalCursorKeys();
-    idlok(stdscr, TRUE);  // lets a refresh scroll lines instead of repainting them
-    idcok(stdscr, TRUE);
-    scrollok(stdscr, FALSE);
     set_escdelay(50);
-    typeahead(-1);  // every refresh finishes, even with keys waiting
-    if (options_.depth != ColourDepth::kMonochrome) start_color();
     // Output that is no terminal has no size of its own: the screen's size is taken.
     if (!isatty(outFd)) resizeterm(options_.rows, VideoMemory::kColumns);
     modifiedKeys_ = {KeyCodeOf("kPRV5"), KeyCodeOf("kNXT5"), KeyCodeOf("kHOM5"),
@@ -217,12 +217,18 @@ void TerminalScreen::TakeOver() {
                      KeyCodeOf("kpDIV"), KeyCodeOf("kpDOT"), KeyCodeOf("kpZRO")};
     PrepareGlyphs();
   } else {
-    // Back after a suspend: the next refresh puts the terminal into the program's modes again.
+    // Back after a suspend: ncurses' refresh puts the terminal into the program's modes again.
     set_term(screen_);
+    doupdate();
     clear_ = true;
   }
+  // ncurses draws nothing: its window stays untouched, so that reading a key refreshes nothing.
+  untouchwin(stdscr);
+  output_.Start(options_.rows, VideoMemory::kColumns);
   if (haveModes) {
+    // The whole screen as the scroll region first: setting it moves the cursor home.
     std::string reset;
+    if (const char* region = Capability("csr")) reset += tiparm(region, 0, LINES - 1);
     for (const char* name : {"rmcup", "cnorm", "sgr0", "op", "rmkx"}) {
       if (const char* value = Capability(name)) reset += value;
     }
@@ -230,24 +236,18 @@ void TerminalScreen::TakeOver() {
   }
   active_ = true;
   repaint_ = true;
-  cursorShown_ = -1;
   UpdateSize();
 }
 
 void TerminalScreen::GiveBack(Handover handover) {
   if (!active_) return;
   const bool keepsScreen = Capability("rmcup") == nullptr;
-  int cursorRow = 0, cursorColumn = 0;
-  getyx(stdscr, cursorRow, cursorColumn);
-  if (keepsScreen && handover == Handover::kOnClearedBottomRow) {
-    wmove(stdscr, LINES - 1, 0);
-    wclrtoeol(stdscr);
-    wnoutrefresh(stdscr);
-    doupdate();
-  }
+  // The shell's prompt and "^C" go to the start of the bottom row: cleared first where the
+  // terminal keeps the program's screen, unless the program ended in order (its screen cleared).
+  output_.Finish(keepsScreen && handover == Handover::kOnClearedBottomRow);
   endwin();  // leaves the cursor at the start of the bottom row
   if (keepsScreen && handover == Handover::kAtProgramCursor) {
-    mvcur(LINES - 1, 0, cursorRow, cursorColumn);
+    mvcur(LINES - 1, 0, cursorRow_, cursorColumn_);
   }
   active_ = false;
   CrashGuard::Disarm();
@@ -259,28 +259,37 @@ void TerminalScreen::PrepareGlyphs() {
     glyph = {};
     if (code == 0 || code == 255) continue;  // blanks
     if (options_.utf8) {
-      glyph.ch = static_cast<wchar_t>(Cp437ToUnicode(static_cast<uint8_t>(code)));
+      const uint32_t u = Cp437ToUnicode(static_cast<uint8_t>(code));
+      auto* t = reinterpret_cast<unsigned char*>(glyph.text);
+      if (u < 0x80) {
+        t[0] = static_cast<unsigned char>(u);
+        glyph.length = 1;
+      } else if (u < 0x800) {
+        t[0] = static_cast<unsigned char>(0xC0 | (u >> 6));
+        t[1] = static_cast<unsigned char>(0x80 | (u & 0x3F));
+        glyph.length = 2;
+      } else {
+        t[0] = static_cast<unsigned char>(0xE0 | (u >> 12));
+        t[1] = static_cast<unsigned char>(0x80 | ((u >> 6) & 0x3F));
+        t[2] = static_cast<unsigned char>(0x80 | (u & 0x3F));
+        glyph.length = 3;
+      }
     } else if (code >= 32 && code < 127) {
-      glyph.ch = static_cast<wchar_t>(code);
-    } else if (const chtype line = LineDrawingFor(static_cast<uint8_t>(code))) {
-      glyph.ch = static_cast<wchar_t>(line & A_CHARTEXT);
-      glyph.attrs = static_cast<unsigned int>(line & A_ATTRIBUTES);
+      glyph.text[0] = static_cast<char>(code);
+    } else if (const LineDrawing line = LineDrawingFor(static_cast<uint8_t>(code)); line.letter) {
+      // acsc pairs each line-drawing letter with the character the terminal shows it with.
+      const char* pairs = Capability("acsc");
+      const char* at = nullptr;
+      for (const char* p = pairs; p != nullptr && p[0] != '\0' && p[1] != '\0'; p += 2) {
+        if (p[0] == line.letter) at = p;
+      }
+      glyph.lineDrawing = at != nullptr && Capability("smacs") != nullptr;
+      glyph.text[0] = glyph.lineDrawing ? at[1] : line.fallback;
     } else {
-      glyph.ch = L'?';
+      glyph.text[0] = '?';
     }
+    glyph.space = glyph.length == 1 && glyph.text[0] == ' ';
   }
-}
-
-short TerminalScreen::PairFor(int foreground, int background) {
-  // Pair 0 is light grey on black (no default colours are asked for), and it is what a refresh
-  // leaves the terminal in: cells of that colour then need no colour switch at all.
-  if (foreground == COLOR_WHITE && background == COLOR_BLACK) return 0;
-  short& pair = pairs_[foreground * 16 + background];
-  if (pair == 0 && nextPair_ < COLOR_PAIRS && nextPair_ < 32767) {
-    init_pair(nextPair_, static_cast<short>(foreground), static_cast<short>(background));
-    pair = nextPair_++;
-  }
-  return pair;
 }
 
 const TerminalScreen::Look& TerminalScreen::LookOf(uint8_t attr, bool brightBackground) {
@@ -291,23 +300,15 @@ const TerminalScreen::Look& TerminalScreen::LookOf(uint8_t attr, bool brightBack
   Look& look = looks_[attr];
   if (lookKnown_[attr]) return look;
   const CellStyle style = StyleOf(attr, options_.depth, brightBackground);
-  look.attrs = 0;
-  if (style.bold) look.attrs |= A_BOLD;
-  if (style.underline) look.attrs |= A_UNDERLINE;
-  if (style.reverse) look.attrs |= A_REVERSE;
-  if (style.blink) look.attrs |= A_BLINK;
+  look.pen = static_cast<uint16_t>(2 * attr);
+  Pen& pen = pens_[look.pen];
+  pen = Pen{style.foreground, style.background, style.bold, style.underline,
+            style.reverse,    style.blink,      false};
+  pens_[look.pen + 1] = pen;
+  pens_[look.pen + 1].altCharset = true;
   look.blank = style.blank;
-  look.pair = style.foreground < 0 ? 0 : PairFor(style.foreground, style.background);
   lookKnown_[attr] = true;
   return look;
-}
-
-void TerminalScreen::ShowCursor(int visible) {
-  if (visible == cursorShown_) return;
-  curs_set(visible);
-  cursorShown_ = visible;
-  // A hidden cursor stays where a refresh ends instead of being moved there for nothing.
-  leaveok(stdscr, visible == 0 ? TRUE : FALSE);
 }
 
 void TerminalScreen::UpdateSize() {
@@ -315,66 +316,52 @@ void TerminalScreen::UpdateSize() {
 }
 
 void TerminalScreen::DrawNotice() {
-  werase(stdscr);
   const std::string text = "Please make the window at least 80 x " + std::to_string(options_.rows);
   const int width = std::min(static_cast<int>(text.size()), COLS);
-  mvwaddnstr(stdscr, LINES / 2, std::max(0, (COLS - width) / 2), text.c_str(), width);
+  output_.DrawNotice(LINES / 2, std::max(0, (COLS - width) / 2),
+                     std::string_view(text).substr(0, static_cast<size_t>(width)));
 }
 
 void TerminalScreen::Present(const Frame& frame) {
   if (!active_) return;
   if (clear_) {
-    clearok(curscr, TRUE);
+    output_.Forget();
     clear_ = false;
   }
   if (tooSmall_) {
     if (repaint_) DrawNotice();
-    ShowCursor(0);
     repaint_ = false;
-    shown_.clear();
-    wnoutrefresh(stdscr);
-    doupdate();
+    cells_.clear();
     return;
   }
   const int rows = std::min(frame.video.rows(), options_.rows);
   const size_t cellCount = static_cast<size_t>(rows) * VideoMemory::kColumns;
   if (frame.brightBackground != looksBright_) repaint_ = true;
-  if (repaint_ || shown_.size() != cellCount) {
-    werase(stdscr);
-    shown_.assign(cellCount, kUnknownCell);
-  }
-  if (repaint_ || frame.video.generation() != shownGeneration_) {
-    cchar_t line[VideoMemory::kColumns];
-    for (int row = 0; row < rows; ++row) {
-      const int first = row * VideoMemory::kColumns;
-      bool changed = false;
-      for (int col = 0; col < VideoMemory::kColumns; ++col) {
-        const uint32_t cell = static_cast<uint32_t>(frame.video.AttrAt(first + col) << 8) |
-                              frame.video.CharAt(first + col);
-        if (shown_[first + col] != cell) {
-          shown_[first + col] = cell;
-          changed = true;
-        }
-      }
-      if (!changed) continue;
-      for (int col = 0; col < VideoMemory::kColumns; ++col) {
-        const Look& look = LookOf(frame.video.AttrAt(first + col), frame.brightBackground);
-        const Glyph& glyph = glyphs_[frame.video.CharAt(first + col)];
-        wchar_t text[2] = {look.blank ? L' ' : glyph.ch, L'\0'};
-        const attr_t attrs = look.attrs | (look.blank ? 0 : glyph.attrs);
-        setcchar(&line[col], text, attrs, look.pair, nullptr);
-      }
-      mvwadd_wchnstr(stdscr, row, 0, line, VideoMemory::kColumns);
+  if (repaint_ || cells_.size() != cellCount || frame.video.generation() != shownGeneration_) {
+    cells_.resize(cellCount);
+    for (size_t i = 0; i < cellCount; ++i) {
+      const uint8_t attr = frame.video.AttrAt(static_cast<int>(i));
+      const uint8_t ch = frame.video.CharAt(static_cast<int>(i));
+      const Look& look = LookOf(attr, frame.brightBackground);
+      const Glyph& glyph = look.blank ? glyphs_[0] : glyphs_[ch];
+      DrawnCell& cell = cells_[i];
+      std::memcpy(cell.text, glyph.text, sizeof cell.text);
+      cell.length = glyph.length;
+      cell.pen = static_cast<uint16_t>(look.pen + (glyph.lineDrawing ? 1 : 0));
+      // A blank reads as its background alone (an erase draws it) unless it is underlined or
+      // reversed; other cells by their character and attribute.
+      const Pen& pen = pens_[look.pen];
+      cell.key = glyph.space && !pen.underline && !pen.reverse
+                     ? TerminalOutput::BlankKey(pen.background)
+                     : (static_cast<uint32_t>(frame.brightBackground) << 16 |
+                        static_cast<uint32_t>(attr) << 8 | ch);
     }
     shownGeneration_ = frame.video.generation();
   }
   repaint_ = false;
-  const int cursor = frame.cursorVisible ? 1 : 0;
-  ShowCursor(cursor);
-  wmove(stdscr, std::clamp(frame.cursorRow - 1, 0, rows - 1),
-        std::clamp(frame.cursorColumn - 1, 0, VideoMemory::kColumns - 1));
-  wnoutrefresh(stdscr);
-  doupdate();
+  cursorRow_ = std::clamp(frame.cursorRow - 1, 0, rows - 1);
+  cursorColumn_ = std::clamp(frame.cursorColumn - 1, 0, VideoMemory::kColumns - 1);
+  output_.Draw(cells_, pens_, cursorRow_, cursorColumn_, frame.cursorVisible);
 }
 
 bool TerminalScreen::ReadNow(InputEvent& event) {
@@ -390,6 +377,7 @@ bool TerminalScreen::ReadNow(InputEvent& event) {
 }
 
 void TerminalScreen::OnResize() {
+  untouchwin(stdscr);
   UpdateSize();
   repaint_ = true;
   clear_ = true;

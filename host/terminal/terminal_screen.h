@@ -8,6 +8,7 @@
 #include "host/terminal/cell_style.h"
 #include "host/terminal/key_decoder.h"
 #include "host/terminal/key_input_source.h"
+#include "host/terminal/terminal_output.h"
 #include "host/video_memory.h"
 
 struct screen;
@@ -16,8 +17,11 @@ namespace reader {
 
 // The ncurses session that shows the video memory on a terminal. Nothing is sent to the
 // terminal until TakeOver (the program's first screen): then the terminal goes into raw mode on
-// its alternate screen. Presenting sends only what changed since the last refresh, with line
-// scrolling where rows moved.
+// its alternate screen. ncurses sets the terminal's modes and decodes the keys; the cells are
+// drawn by TerminalOutput on the terminal's terminfo strings (ncurses' refresh sends more bytes
+// and calls for a frame: a colour reset after every update, the scroll region set and reset for
+// each scroll), each frame in one write with only what changed and with line scrolling where
+// rows moved.
 class TerminalScreen : public KeyInputSource {
  public:
   struct Options {
@@ -85,19 +89,18 @@ class TerminalScreen : public KeyInputSource {
 
  private:
   struct Glyph {
-    wchar_t ch = L' ';
-    unsigned int attrs = 0;  // attribute bits of a line-drawing character
+    char text[4] = {' ', 0, 0, 0};  // UTF-8, or the terminal's line-drawing character
+    uint8_t length = 1;
+    bool lineDrawing = false;
+    bool space = true;
   };
   struct Look {
-    unsigned int attrs = 0;
-    short pair = 0;
+    uint16_t pen = 0;  // in pens_; the pen of line-drawing characters follows it
     bool blank = false;
   };
 
   void PrepareGlyphs();
   const Look& LookOf(uint8_t attr, bool brightBackground);
-  short PairFor(int foreground, int background);
-  void ShowCursor(int visible);  // 0 hidden, 1 shown; sent only when it changes
   void DrawNotice();
   void UpdateSize();
 
@@ -112,11 +115,11 @@ class TerminalScreen : public KeyInputSource {
   Look looks_[256];
   bool lookKnown_[256] = {};
   bool looksBright_ = false;
-  short pairs_[256] = {};  // ANSI foreground * 16 + background -> colour pair
-  short nextPair_ = 1;
-  std::vector<uint32_t> shown_;  // the cells (attr << 8 | char) as last drawn, or kUnknown
+  Pen pens_[512];  // two for each attribute: text, line drawing
+  TerminalOutput output_;
+  int cursorRow_ = 0, cursorColumn_ = 0;  // where the last frame left the cursor (0-based)
+  std::vector<DrawnCell> cells_;          // the frame as last built from the video memory
   uint64_t shownGeneration_ = ~0ull;
-  int cursorShown_ = -1;
 };
 
 }  // namespace reader

@@ -1,7 +1,8 @@
 # cmake -DBUILD_DIR=... -DWORK_DIR=... -DGENERATOR=... -DCXX=... -P author_project_test.cmake
 #
 # Installs the build into WORK_DIR/prefix, checks what lands where, and builds a tiny author
-# project that uses find_package(reader) and reader_add_volume, then runs what it built.
+# project that uses find_package(reader), reader_add_volume and reader_add_volume_series, then
+# runs what it built.
 
 function(run)
   execute_process(COMMAND ${ARGN} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
@@ -49,6 +50,7 @@ cmake_minimum_required(VERSION 3.25)
 project(tiny_book CXX)
 find_package(reader 0.1 REQUIRED)
 reader_add_volume(tiny_book tiny_book.txt)
+reader_add_volume_series(long_book long_book.txt)
 ]=])
 file(WRITE "${project}/tiny_book.txt" [=[
 @title A Tiny Book
@@ -58,6 +60,17 @@ The first line.
 @section Second
 The <b>second</b> line, in “curly quotes”.
 ]=])
+# A book too long for one volume: sections of 7000 lines, two to a volume.
+function(write_long_book sections)
+  string(REPEAT "A line of the long book.\n" 7000 section_text)
+  set(text "@title A Long Book\n@info Made in parts.\n")
+  foreach(k RANGE 1 ${sections})
+    string(APPEND text "@section Section ${k}\n${section_text}")
+  endforeach()
+  file(WRITE "${project}/long_book.txt" "${text}")
+endfunction()
+write_long_book(3)
+
 run(${CMAKE_COMMAND} -S "${project}" -B "${project}/build" -G "${GENERATOR}"
     "-DCMAKE_CXX_COMPILER=${CXX}" "-DCMAKE_PREFIX_PATH=${prefix}")
 if(NOT (run_rc EQUAL 0))
@@ -76,6 +89,17 @@ if(NOT (run_out MATCHES "Volume: A Tiny Book, 2 lines"))
   message(FATAL_ERROR "the author's volume: '${run_out}'")
 endif()
 
+# Neither the installed reader nor the author's executable carries debug information.
+find_program(READELF readelf)
+if(READELF)
+  foreach(program "${prefix}/bin/reader" "${project}/build/tiny_book")
+    run(${READELF} --section-headers "${program}")
+    if(run_out MATCHES "\\.debug_")
+      message(FATAL_ERROR "debug information in ${program}")
+    endif()
+  endforeach()
+endif()
+
 # A manuscript with a fault fails the author's build with the packer's message.
 file(APPEND "${project}/tiny_book.txt" "@bogus\n")
 run(${CMAKE_COMMAND} --build "${project}/build")
@@ -84,6 +108,49 @@ if(run_rc EQUAL 0)
 endif()
 if(NOT (run_out MATCHES "tiny_book\\.txt:7:"))
   message(FATAL_ERROR "no packer message for the fault: ${run_out}")
+endif()
+
+# The series: volumes long_book-1 .. long_book-COUNT start, and each image has its part number.
+function(check_series count)
+  foreach(part RANGE 1 ${count})
+    # The program starts: it answers a colour scheme it does not have.
+    run("${project}/build/long_book-${part}" 19)
+    if(NOT ("${run_out}${run_err}" MATCHES "Valid colours 0\\.\\.18"))
+      message(FATAL_ERROR "long_book-${part}: exit ${run_rc}, '${run_out}${run_err}'")
+    endif()
+    # The title's length byte and characters, behind the block count and margin.
+    file(READ "${project}/build/long_book_series/long_book-${part}.img" title OFFSET 3 LIMIT 16
+         HEX)
+    string(HEX "A Long Book ${part}/${count}" want)
+    if(NOT title STREQUAL "0f${want}")
+      message(FATAL_ERROR "long_book-${part}.img has the title bytes ${title}")
+    endif()
+  endforeach()
+  math(EXPR beyond "${count} + 1")
+  if(EXISTS "${project}/build/long_book-${beyond}")
+    message(FATAL_ERROR "long_book-${beyond} was built for a series of ${count}")
+  endif()
+endfunction()
+check_series(2)
+
+# A longer manuscript: the build counts again and makes the third volume (the tiny book's
+# fault mended first).
+file(READ "${project}/tiny_book.txt" tiny_text)
+string(REPLACE "@bogus\n" "" tiny_text "${tiny_text}")
+file(WRITE "${project}/tiny_book.txt" "${tiny_text}")
+write_long_book(5)
+run(${CMAKE_COMMAND} --build "${project}/build")
+if(NOT (run_rc EQUAL 0))
+  message(FATAL_ERROR "the longer series does not build: ${run_out}${run_err}")
+endif()
+check_series(3)
+
+# A fault in the series' manuscript fails the build (CMake counts again) with its message.
+file(APPEND "${project}/long_book.txt" "@bogus\n")
+run(${CMAKE_COMMAND} --build "${project}/build")
+if(run_rc EQUAL 0
+   OR NOT "${run_out}${run_err}" MATCHES "long_book\\.txt:35008: unknown directive")
+  message(FATAL_ERROR "a fault in the series: exit ${run_rc}, ${run_out}${run_err}")
 endif()
 
 file(REMOVE_RECURSE "${WORK_DIR}")

@@ -11,14 +11,9 @@
 namespace reader {
 namespace {
 
+using testing::Repeat;
 using testing::RunPack;
 using testing::TempFolder;
-
-std::string Repeat(const std::string& s, int n) {
-  std::string out;
-  for (int i = 0; i < n; ++i) out += s;
-  return out;
-}
 
 std::string Sections(int count) {
   std::string out;

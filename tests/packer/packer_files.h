@@ -47,6 +47,13 @@ class TempFolder {
   std::filesystem::path path_;
 };
 
+// `text` written `times` times over.
+inline std::string Repeat(const std::string& text, int times) {
+  std::string out;
+  for (int k = 0; k < times; ++k) out += text;
+  return out;
+}
+
 struct CommandRun {
   int exitCode;
   std::string out;

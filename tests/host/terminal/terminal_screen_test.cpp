@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <clocale>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -99,6 +100,65 @@ TEST_F(TerminalScreenTest, CursorMovesWithoutRedrawing) {
   const std::string moved = Present(10, 5);
   EXPECT_NE(moved, "");
   EXPECT_EQ(moved.find('x'), std::string::npos);
+}
+
+// write() calls the process has made so far.
+long WriteCalls() {
+  std::ifstream io("/proc/self/io");
+  std::string key;
+  long value = 0;
+  while (io >> key >> value) {
+    if (key == "syscw:") return value;
+  }
+  return -1;
+}
+
+void WriteProse(VideoMemory& video, int firstLine) {
+  for (int row = 2; row <= 24; ++row) {
+    const std::string text = "Line " + std::to_string(firstLine + row) + " of the prose here";
+    for (int col = 1; col <= 80; ++col) {
+      const size_t i = static_cast<size_t>(col - 1);
+      video.Put(VideoMemory::IndexOf(col, row), i < text.size() ? text[i] : ' ', 0x07);
+    }
+  }
+  for (int col = 1; col <= 80; ++col) video.Put(VideoMemory::IndexOf(col, 25), 'S', 0x70);
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;  // the sanitizer's own write() calls would be counted too
+#elif defined(__has_feature)
+constexpr bool kSanitized = __has_feature(address_sanitizer);
+#else
+constexpr bool kSanitized = false;
+#endif
+
+TEST_F(TerminalScreenTest, EachFrameIsOneWrite) {
+  if (kSanitized) GTEST_SKIP() << "write() calls of the sanitizer's own";
+  WriteProse(video_, 0);
+  for (int frame = 0; frame < 3; ++frame) {
+    WriteProse(video_, frame * 22);
+    const long before = WriteCalls();
+    screen_->Present(TerminalScreen::Frame{video_, 1, 1, false, false});
+    const long after = WriteCalls();
+    if (before < 0) GTEST_SKIP() << "no /proc/self/io";
+    EXPECT_EQ(after - before, 1) << "frame " << frame;
+    Received();
+  }
+}
+
+TEST_F(TerminalScreenTest, RowsThatMoveAreScrolledNotSentAgain) {
+  WriteProse(video_, 0);
+  Present();
+  WriteProse(video_, 1);  // one line down: rows 3..24 move up to 2..23
+  const std::string down = Present();
+  EXPECT_NE(down.find("Line 25 "), std::string::npos) << "the new bottom row";
+  EXPECT_EQ(down.find("Line 24 "), std::string::npos) << "a moved row sent again";
+  EXPECT_NE(down.find("\x1b[2;24r"), std::string::npos) << "the text rows as scroll region";
+  WriteProse(video_, 0);  // and back up
+  const std::string up = Present();
+  EXPECT_NE(up.find("Line 2 "), std::string::npos);
+  EXPECT_EQ(up.find("Line 3 "), std::string::npos);
+  EXPECT_EQ(up.find("\x1b[2;24r"), std::string::npos) << "the region set again";
 }
 
 }  // namespace

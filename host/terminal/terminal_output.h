@@ -1,0 +1,105 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace reader {
+
+// How a cell is drawn: colours are ANSI colour numbers (0..15) or -1 for the terminal's own.
+struct Pen {
+  int foreground = -1;
+  int background = -1;
+  bool bold = false;
+  bool underline = false;
+  bool reverse = false;
+  bool blink = false;
+  bool altCharset = false;  // the terminal's line-drawing set
+
+  friend bool operator==(const Pen&, const Pen&) = default;
+};
+
+// One cell as the output draws it: its text (one column, up to 3 bytes of UTF-8) and its pen,
+// an index into the pens given with the frame. Cells that look alike compare equal by `key`.
+struct DrawnCell {
+  uint32_t key = 0;
+  uint16_t pen = 0;
+  uint8_t length = 1;
+  char text[3] = {' ', 0, 0};
+  std::string_view Text() const { return {text, length}; }
+};
+
+// The drawing on a terminal through its terminfo strings: keeps a grid of what the terminal
+// shows, sends only the cells that differ from it, moves rows with the scroll region where
+// rows moved, switches only the attributes that change, and sends each frame in one write.
+// The terminfo entry must be the current one (after newterm or setupterm).
+class TerminalOutput {
+ public:
+  explicit TerminalOutput(int fd) : fd_(fd) {}
+
+  // Reads the terminal's strings and forgets what it shows; the next frame clears it first.
+  void Start(int screenRows, int screenColumns);
+  // The terminal's contents are unknown (after a resize or a suspend): the next frame clears it.
+  void Forget() { clear_ = true; }
+
+  // Makes the terminal show `cells` (rows x columns, row by row) drawn with `pens`, with the
+  // cursor at row, column (0-based) when visible.
+  void Draw(const std::vector<DrawnCell>& cells, const Pen* pens, int cursorRow, int cursorColumn,
+            bool visible);
+  // Clears the terminal and writes `text` at row, column.
+  void DrawNotice(int row, int column, std::string_view text);
+  // Leaves the terminal as a program would find it: normal attributes, the whole screen as the
+  // scroll region, the cursor shown at the bottom left (on an erased bottom row when asked).
+  void Finish(bool eraseBottomRow = false);
+
+  // The erased look of a cell: a blank with this background.
+  static uint32_t BlankKey(int background) {
+    return kBlankFlag | static_cast<uint32_t>(background + 1);
+  }
+  static constexpr uint32_t kBlankFlag = 0x80000000u;
+
+ private:
+  struct Strings {
+    std::string clear, cup, hpa, cr, lf, csr, ind, indn, ri, rin, el, sgr0, bold, smul, rev, blink,
+        smacs, rmacs, setaf, setab, setf, setb, civis, cnorm;
+    bool bce = false;
+    bool lastColumnWraps = false;  // writing the bottom-right cell would scroll
+  };
+
+  void Reset();
+  void Append(std::string_view text);
+  void AppendSgr(const std::string& sequence);
+  void SetPen(const Pen& pen);
+  void MoveTo(int row, int column);
+  void ShowCursor(bool visible);
+  void Scroll(const std::vector<DrawnCell>& cells);
+  void ScrollRegion(int top, int bottom, int by, const std::vector<DrawnCell>& cells);
+  void DrawRow(const std::vector<DrawnCell>& cells, int row);
+  void Put(const DrawnCell& cell, int row, int column);
+  uint32_t ErasedKey() const;
+  bool Erasable(const DrawnCell& cell) const;
+  void Flush();
+
+  std::string Address(int row, int column) const;
+  std::string Column(int column) const;
+  const std::string& Colour(bool background, int colour);
+
+  int fd_;
+  Strings s_;
+  bool ansiAddress_ = false;    // cup and hpa are the ANSI forms, written without tparm
+  std::string colours_[2][16];  // setaf and setab strings as first needed
+  const Pen* pens_ = nullptr;   // of the frame being drawn
+  int rows_ = 0, columns_ = 0;
+  std::vector<uint32_t> shown_;  // the keys of the cells on the terminal, or kUnknown
+  bool clear_ = true;
+  Pen pen_;
+  bool penKnown_ = false;
+  int row_ = -1, column_ = -1;  // the cursor, -1 when not known
+  int regionTop_ = -1, regionBottom_ = -1;
+  int cursorShown_ = -1;
+  bool lastWasSgr_ = false;
+  std::string out_;
+};
+
+}  // namespace reader

@@ -1,0 +1,400 @@
+#include "packer/series.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <optional>
+#include <unordered_set>
+#include <utility>
+
+#include "manuscript/manuscript_header.h"
+
+namespace reader {
+
+namespace {
+
+using namespace header_layout;
+
+// As for one volume: the first 100 errors are shown.
+constexpr size_t kMaxErrors = 100;
+
+enum class LineKind { kHeader, kSection, kText };
+
+// The manuscript's lines as they are in the file, without their line ends (LF, CR LF or a lone
+// CR), so that a part of them is packed from the manuscript's own bytes in its own encoding.
+std::vector<std::string_view> SplitLines(std::string_view bytes) {
+  std::vector<std::string_view> lines;
+  size_t start = 0;
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    if (bytes[i] != '\n' && bytes[i] != '\r') continue;
+    lines.push_back(bytes.substr(start, i - start));
+    if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') ++i;
+    start = i + 1;
+  }
+  if (start < bytes.size()) lines.push_back(bytes.substr(start));
+  return lines;
+}
+
+// The directive name of a line ("@title"), or nothing for a text line. The characters that
+// matter here are ASCII in every encoding the packer reads.
+std::optional<std::string_view> DirectiveName(std::string_view line) {
+  if (line.empty() || line[0] != '@' || line.substr(0, 2) == "@@") return std::nullopt;
+  return line.substr(0, std::min(line.find_first_of(" \t"), line.size()));
+}
+
+bool IsBlank(std::string_view line) {
+  return line.find_first_not_of(" \t") == std::string_view::npos;
+}
+
+// Where a unit's cut falls: at a section start, at an empty line, or (with @wrap, where a
+// manuscript line is a paragraph) at any line.
+enum class Cut { kSection, kEmptyLine, kLine };
+
+// Lines [begin, end) of the manuscript that may open a volume. A unit that starts in the middle
+// of a section names that section's @section line, which opens the volume again.
+struct Unit {
+  int begin;
+  int end;
+  int sectionLine = -1;
+  Cut cut = Cut::kSection;
+  // As packed alone (the repeated @section included).
+  int lines = 0;
+  int sections = 0;
+  long packedBytes = 0;
+};
+
+struct Part {
+  size_t firstUnit;
+  size_t endUnit;
+  PackResult packed;
+};
+
+class SeriesPacker {
+ public:
+  SeriesPacker(std::string_view bytes, std::string_view fileName, const PackOptions& options)
+      : lines_(SplitLines(bytes)), fileName_(fileName), options_(options) {
+    for (size_t i = 0; i < lines_.size(); ++i) {
+      std::string_view line = lines_[i];
+      if (i == 0 && options.encoding == SourceEncoding::kUtf8 && line.starts_with("\xEF\xBB\xBF"))
+        line.remove_prefix(3);  // the byte-order mark
+      std::optional<std::string_view> name = DirectiveName(line);
+      kinds_.push_back(!name                 ? LineKind::kText
+                       : *name == "@section" ? LineKind::kSection
+                                             : LineKind::kHeader);
+      if (name == "@wrap") {
+        std::string value(line.substr(name->size()));
+        std::erase_if(value, [](char c) { return c == ' ' || c == '\t'; });
+        wrapped_ = value != "off";
+      }
+      if (kinds_.back() == LineKind::kHeader) header_.push_back(static_cast<int>(i));
+    }
+  }
+
+  SeriesResult Run(long folded);
+
+ private:
+  void Error(int line, const std::string& what) {
+    AddErrors({fileName_ + ":" + std::to_string(line) + ": " + what});
+  }
+  // Adds the errors not yet given (the header's faults come with every part), the first
+  // kMaxErrors of them.
+  void AddErrors(const std::vector<std::string>& errors) {
+    const std::string tooMany = fileName_ + ": too many errors; the rest are not shown";
+    for (const std::string& error : errors) {
+      if (TooManyErrors()) return;
+      if (error == tooMany || !seenErrors_.insert(error).second) continue;
+      result_.errors.push_back(result_.errors.size() == kMaxErrors ? tooMany : error);
+    }
+  }
+  bool TooManyErrors() const { return result_.errors.size() > kMaxErrors; }
+  static int Number(int index) { return index + 1; }
+  bool HasText(int begin, int end) const;
+  std::vector<Unit> SectionUnits() const;
+  std::vector<Unit> CutUnit(const Unit& unit, Cut cut) const;
+  PackResult Pack(size_t firstUnit, size_t endUnit) const;
+  void MeasureUnits();
+  bool Fits(size_t firstUnit, size_t endUnit, std::optional<PackResult>& fitting);
+  size_t LongestPartFrom(size_t firstUnit, std::optional<PackResult>& fitting);
+  void MarkPart(std::vector<uint8_t>& image, int part, int count) const;
+  void TooLargeAlone(const Unit& unit);
+
+  std::vector<std::string_view> lines_;
+  std::string fileName_;
+  PackOptions options_;
+  std::vector<LineKind> kinds_;
+  std::vector<int> header_;  // the lines of the header directives
+  std::vector<Unit> units_;
+  std::string title_;  // code page 437, as one volume of the manuscript carries it
+  int sectionLimit_ = kMaxMenuEntries;
+  bool wrapped_ = false;  // @wrap is on: every manuscript line is a paragraph
+  SeriesResult result_;
+  std::unordered_set<std::string> seenErrors_;
+};
+
+bool SeriesPacker::HasText(int begin, int end) const {
+  for (int i = begin; i < end; ++i)
+    if (kinds_[static_cast<size_t>(i)] == LineKind::kText) return true;
+  return false;
+}
+
+// One unit per section, the lines before the first section one more (when they hold text).
+std::vector<Unit> SeriesPacker::SectionUnits() const {
+  const int count = static_cast<int>(lines_.size());
+  std::vector<Unit> units;
+  int begin = 0;
+  for (int i = 0; i < count; ++i) {
+    if (kinds_[static_cast<size_t>(i)] != LineKind::kSection || !HasText(begin, i)) continue;
+    units.push_back({begin, i});
+    begin = i;
+  }
+  units.push_back({begin, count});
+  return units;
+}
+
+// The unit cut before every text line that follows an empty line (kEmptyLine) or before every
+// text line that is not empty (kLine).
+std::vector<Unit> SeriesPacker::CutUnit(const Unit& unit, Cut cut) const {
+  const int sectionLine =
+      kinds_[static_cast<size_t>(unit.begin)] == LineKind::kSection ? unit.begin : unit.sectionLine;
+  std::vector<Unit> units;
+  int begin = unit.begin;
+  bool afterEmpty = false;
+  for (int i = unit.begin; i < unit.end; ++i) {
+    if (kinds_[static_cast<size_t>(i)] != LineKind::kText) continue;
+    const bool blank = IsBlank(lines_[static_cast<size_t>(i)]);
+    if (!blank && (afterEmpty || cut == Cut::kLine) && HasText(begin, i)) {
+      units.push_back({begin, i, units.empty() ? unit.sectionLine : sectionLine, cut});
+      begin = i;
+    }
+    afterEmpty = blank;
+  }
+  units.push_back({begin, unit.end, units.empty() ? unit.sectionLine : sectionLine, cut});
+  return units;
+}
+
+// The units [firstUnit, endUnit) packed as one volume with every header directive, the lines
+// in the manuscript's order (a directive may stand anywhere) and numbered as there.
+PackResult SeriesPacker::Pack(size_t firstUnit, size_t endUnit) const {
+  std::vector<int> chosen = header_;
+  if (int line = units_[firstUnit].sectionLine; line >= 0) chosen.push_back(line);
+  for (int i = units_[firstUnit].begin; i < units_[endUnit - 1].end; ++i)
+    if (kinds_[static_cast<size_t>(i)] != LineKind::kHeader) chosen.push_back(i);
+  std::sort(chosen.begin(), chosen.end());
+  std::string bytes;
+  std::vector<int> numbers;
+  for (int i : chosen) {
+    bytes += lines_[static_cast<size_t>(i)];
+    bytes += '\n';
+    numbers.push_back(Number(i));
+  }
+  PackOptions options = options_;
+  options.lineNumbers = numbers;
+  return PackManuscript(bytes, fileName_, options);
+}
+
+void SeriesPacker::TooLargeAlone(const Unit& unit) {
+  int first = unit.begin, last = unit.end - 1;
+  while (kinds_[static_cast<size_t>(first)] != LineKind::kText) ++first;
+  while (kinds_[static_cast<size_t>(last)] != LineKind::kText) --last;
+  first = Number(first);
+  last = Number(last);
+  std::string where;
+  if (unit.sectionLine >= 0 || kinds_[static_cast<size_t>(unit.begin)] == LineKind::kSection)
+    where = " (in the section at line " +
+            std::to_string(Number(unit.sectionLine >= 0 ? unit.sectionLine : unit.begin)) + ")";
+  if (unit.cut == Cut::kLine)
+    Error(first, "the line" + where +
+                     " does not fit one volume on its own when it is wrapped; break it into "
+                     "shorter lines");
+  else
+    Error(first, "the paragraph of lines " + std::to_string(first) + " to " + std::to_string(last) +
+                     where +
+                     " does not fit one volume on its own; an empty line in it lets the series "
+                     "cut it there");
+}
+
+// Packs every unit alone: that finds every fault of the manuscript other than its length, gives
+// the figures that bound a volume's units, and cuts a section too large for one volume into its
+// paragraphs.
+void SeriesPacker::MeasureUnits() {
+  std::vector<Unit> pending = SectionUnits();
+  std::reverse(pending.begin(), pending.end());
+  bool firstMeasured = true;
+  while (!pending.empty() && !TooManyErrors()) {
+    Unit unit = pending.back();
+    pending.pop_back();
+    units_.push_back(unit);
+    PackResult packed = Pack(units_.size() - 1, units_.size());
+    if (!packed.ok()) {
+      units_.pop_back();
+      if (!packed.tooLarge) {
+        AddErrors(packed.errors);
+      } else if (unit.cut != Cut::kLine && (unit.cut == Cut::kSection || wrapped_)) {
+        std::vector<Unit> pieces =
+            CutUnit(unit, unit.cut == Cut::kSection ? Cut::kEmptyLine : Cut::kLine);
+        pending.insert(pending.end(), pieces.rbegin(), pieces.rend());
+      } else {
+        AddErrors(packed.errors);
+        TooLargeAlone(unit);
+      }
+      continue;
+    }
+    Unit& measured = units_.back();
+    measured.lines = packed.stats.lines;
+    measured.sections = packed.stats.sections;
+    measured.packedBytes = packed.stats.packedBytes;
+    if (firstMeasured) {
+      firstMeasured = false;
+      title_ = ManuscriptHeader(packed.image.data()).shortTitle();
+    }
+    // A volume with the contents menu off names no entries but still has sections.
+    if (packed.stats.sections > 0 && ManuscriptHeader(packed.image.data()).menuEntryCount() == 0)
+      sectionLimit_ = kMaxSections;
+  }
+}
+
+// Packs the units [firstUnit, endUnit) as one volume; `fitting` takes the volume when it fits.
+bool SeriesPacker::Fits(size_t firstUnit, size_t endUnit, std::optional<PackResult>& fitting) {
+  PackResult packed = Pack(firstUnit, endUnit);
+  if (!packed.ok()) {
+    if (!packed.tooLarge) AddErrors(packed.errors);
+    return false;
+  }
+  fitting = std::move(packed);
+  return true;
+}
+
+// The end of the longest run of units from firstUnit that one volume holds. The units' figures
+// added up bound it from above (a volume also loses the ends of its blocks); packing finds it.
+// `fitting` takes the volume of those units.
+size_t SeriesPacker::LongestPartFrom(size_t firstUnit, std::optional<PackResult>& fitting) {
+  const long capacity = static_cast<long>(kMaxBlocks) * static_cast<long>(kTextBlockSize);
+  int lines = units_[firstUnit].lines;
+  int sections = units_[firstUnit].sections;
+  long bytes = units_[firstUnit].packedBytes;
+  size_t end = firstUnit + 1;
+  for (; end < units_.size(); ++end) {
+    const Unit& next = units_[end];
+    lines += next.lines;
+    sections += next.sections - (next.sectionLine >= 0 ? 1 : 0);
+    bytes += next.packedBytes;
+    if (lines > kMaxLines || sections > sectionLimit_ || bytes > capacity) break;
+  }
+  if (Fits(firstUnit, end, fitting) || end == firstUnit + 1) return end;
+  // firstUnit + 1 fits (measured alone), `end` does not: step back in growing strides, then
+  // halve the gap.
+  size_t fits = firstUnit + 1;
+  size_t fails = end;
+  for (size_t stride = 1; fails - fits > 1;) {
+    const size_t probe = fails - std::min(stride, fails - fits - 1);
+    if (Fits(firstUnit, probe, fitting)) {
+      fits = probe;
+      break;
+    }
+    fails = probe;
+    stride *= 2;
+  }
+  while (fails - fits > 1) {
+    const size_t probe = fits + (fails - fits) / 2;
+    (Fits(firstUnit, probe, fitting) ? fits : fails) = probe;
+  }
+  if (!fitting) Fits(firstUnit, fits, fitting);
+  return fits;
+}
+
+// The volume's title gets its part number, and its information box the line "Part 2 of 3"
+// while there is room for it.
+void SeriesPacker::MarkPart(std::vector<uint8_t>& image, int part, int count) const {
+  ManuscriptHeader header(image.data());
+  header.setShortTitle(SeriesTitle(title_, part, count));
+  if (const int info = header.infoLineCount() + 1; info <= kMaxInfoLines) {
+    header.setInfoLineCount(static_cast<uint8_t>(info));
+    header.setInfoLine(info, "Part " + std::to_string(part) + " of " + std::to_string(count));
+  }
+  std::copy(header.bytes().begin(), header.bytes().end(), image.begin());
+}
+
+SeriesResult SeriesPacker::Run(long folded) {
+  MeasureUnits();
+  if (!result_.ok()) return std::move(result_);
+
+  std::vector<Part> parts;
+  for (size_t first = 0; first < units_.size();) {
+    std::optional<PackResult> fitting;
+    const size_t end = LongestPartFrom(first, fitting);
+    if (!result_.ok()) return std::move(result_);
+    if (!fitting) {  // cannot be: every unit fits alone
+      Error(Number(units_[first].begin), "this part of the series does not pack");
+      return std::move(result_);
+    }
+    parts.push_back({first, end, std::move(*fitting)});
+    first = end;
+  }
+
+  const int count = static_cast<int>(parts.size());
+  std::unordered_set<std::string> seenWarnings;
+  for (int k = 0; k < count; ++k) {
+    Part& part = parts[static_cast<size_t>(k)];
+    for (const std::string& warning : part.packed.warnings)
+      if (seenWarnings.insert(warning).second) result_.warnings.push_back(warning);
+    SeriesVolume volume;
+    volume.image = std::move(part.packed.image);
+    MarkPart(volume.image, k + 1, count);
+    volume.stats = part.packed.stats;
+    volume.firstSourceLine = k == 0 ? 1 : Number(units_[part.firstUnit].begin);
+    volume.lastSourceLine =
+        k + 1 == count ? static_cast<int>(lines_.size()) : Number(units_[part.endUnit].begin) - 1;
+    result_.volumes.push_back(std::move(volume));
+  }
+  if (folded > 0)
+    result_.notes.push_back(fileName_ + ": folded " + std::to_string(folded) +
+                            " character(s) to plain forms");
+  return std::move(result_);
+}
+
+}  // namespace
+
+std::string SeriesTitle(std::string_view title, int part, int count) {
+  const std::string number = std::to_string(part) + "/" + std::to_string(count);
+  const size_t room = static_cast<size_t>(kShortTitleCapacity) - number.size() - 1;
+  std::string cut(title.substr(0, std::min(title.size(), room)));
+  while (!cut.empty() && cut.back() == ' ') cut.pop_back();
+  return cut.empty() ? number : cut + " " + number;
+}
+
+SeriesResult PackSeries(std::string_view bytes, std::string_view fileName,
+                        const PackOptions& options) {
+  PackResult whole = PackManuscript(bytes, fileName, options);
+  if (whole.ok() || !whole.tooLarge) {
+    SeriesResult result;
+    result.errors = std::move(whole.errors);
+    result.warnings = std::move(whole.warnings);
+    result.notes = std::move(whole.notes);
+    if (result.ok()) {
+      SeriesVolume volume;
+      volume.image = std::move(whole.image);
+      volume.stats = whole.stats;
+      volume.firstSourceLine = 1;
+      volume.lastSourceLine = static_cast<int>(SplitLines(bytes).size());
+      result.volumes.push_back(std::move(volume));
+    }
+    return result;
+  }
+  return SeriesPacker(bytes, fileName, options).Run(whole.stats.folded);
+}
+
+std::string FormatSeriesStats(const SeriesResult& series) {
+  std::string out = "volumes: " + std::to_string(series.volumes.size()) + "\n";
+  for (size_t k = 0; k < series.volumes.size(); ++k) {
+    const SeriesVolume& volume = series.volumes[k];
+    char ratio[32];
+    std::snprintf(ratio, sizeof ratio, "%.3f", volume.stats.ratio());
+    out += "volume " + std::to_string(k + 1) + ": manuscript lines " +
+           std::to_string(volume.firstSourceLine) + " to " + std::to_string(volume.lastSourceLine) +
+           ", lines " + std::to_string(volume.stats.lines) + ", sections " +
+           std::to_string(volume.stats.sections) + ", blocks " +
+           std::to_string(volume.stats.blocks) + ", ratio " + ratio + "\n";
+  }
+  return out;
+}
+
+}  // namespace reader

@@ -1,0 +1,350 @@
+// A manuscript longer than one volume packed as a series, read back with the reader's decoder.
+#include "packer/series.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "manuscript/line_decoder.h"
+#include "manuscript/volume.h"
+#include "packer/pack.h"
+#include "packer_files.h"
+#include "ui/reader_state.h"
+
+#ifndef READER_CORPUS_DIR
+#define READER_CORPUS_DIR ""
+#endif
+
+namespace reader {
+namespace {
+
+using testing::Repeat;
+using testing::RunPack;
+using testing::TempFolder;
+
+// A novel of the corpus with "@section PREFIX N" before each chapter heading, or nothing when
+// the corpus is missing.
+std::string Sectioned(const std::string& file, const std::string& prefix) {
+  std::ifstream in(std::string(READER_CORPUS_DIR) + "/" + file, std::ios::binary);
+  if (!in) return {};
+  // Pride and Prejudice lists its chapters, further indented, before the text.
+  const std::regex heading(R"(^(      Chapter|CHAPTER) (\d+) *$)");
+  std::string out, line;
+  while (std::getline(in, line)) {
+    std::smatch match;
+    if (std::regex_match(line, match, heading))
+      out += "@section " + prefix + " " + match[2].str() + "\n";
+    out += line + "\n";
+  }
+  return out;
+}
+
+struct Novels {
+  std::vector<std::string> pieces;  // each fits one volume
+  std::string Joined(const std::string& header) const {
+    std::string out = header;
+    for (const std::string& piece : pieces) out += piece;
+    return out;
+  }
+};
+
+// Pride and Prejudice, Northanger Abbey and Pride and Prejudice again: some 2 MB and 37 500
+// lines, about two and a half volumes.
+Novels CorpusNovels(bool sections) {
+  Novels novels;
+  for (const auto& [file, prefix] :
+       {std::pair{"pride-and-prejudice.txt", "PP"}, std::pair{"northanger-abbey.txt", "NA"},
+        std::pair{"pride-and-prejudice.txt", "PP2"}}) {
+    std::string text = Sectioned(file, prefix);
+    if (text.empty()) return {};
+    if (!sections) text = std::regex_replace(text, std::regex("@section [^\n]*\n"), "");
+    // The novels open with a byte-order mark: only a manuscript's first line may carry one.
+    if (text.rfind("\xEF\xBB\xBF", 0) == 0) text.erase(0, 3);
+    novels.pieces.push_back(text);
+  }
+  return novels;
+}
+
+// 18000 lines in paragraphs of ten: two volumes.
+const std::string kParagraphs = Repeat(Repeat("A line of a paragraph.\n", 9) + "\n", 1800);
+
+struct Decoded {
+  std::vector<std::string> lines;    // with markup codes
+  std::vector<std::string> entries;  // contents-menu entries
+};
+
+Decoded Decode(const std::vector<uint8_t>& image) {
+  Volume volume(image);
+  ReaderState state;
+  state.lineCount = volume.header.lineCount();
+  Decoded decoded;
+  std::string text;
+  for (uint16_t n = 1; n <= state.lineCount; ++n) {
+    DecodeLineText(volume, state, n, text, true);
+    decoded.lines.push_back(text);
+  }
+  for (int k = 1; k <= volume.header.menuEntryCount(); ++k)
+    decoded.entries.push_back(volume.header.menuEntry(k));
+  return decoded;
+}
+
+// What the series must hold: the pieces packed one by one, in order.
+Decoded Expected(const Novels& novels) {
+  Decoded expected;
+  for (const std::string& piece : novels.pieces) {
+    PackResult packed = PackManuscript("@menu off\n" + piece, "piece.txt");
+    EXPECT_TRUE(packed.ok()) << packed.errors.front();
+    expected.lines.insert(expected.lines.end(), packed.lines.begin(), packed.lines.end());
+  }
+  std::smatch match;
+  const std::string all = novels.Joined("");
+  const std::regex section("@section ([^\n]*)\n");
+  for (auto it = std::sregex_iterator(all.begin(), all.end(), section);
+       it != std::sregex_iterator(); ++it)
+    expected.entries.push_back((*it)[1].str());
+  return expected;
+}
+
+class CorpusSeries : public ::testing::TestWithParam<bool> {};
+
+TEST_P(CorpusSeries, ThreeVolumesHoldEveryLineOnceInOrderCutAtSectionsOrEmptyLines) {
+  const bool sections = GetParam();
+  const Novels novels = CorpusNovels(sections);
+  if (novels.pieces.empty()) GTEST_SKIP() << "corpus not found in " << READER_CORPUS_DIR;
+  const std::string header = "@title Austen Omnibus\n@info From the corpus.\n@info Two lines.\n";
+  const SeriesResult series = PackSeries(novels.Joined(header), "omnibus.txt");
+  ASSERT_TRUE(series.ok()) << series.errors.front();
+  ASSERT_EQ(series.volumes.size(), 3u);
+
+  const Decoded expected = Expected(novels);
+  Decoded all;
+  int nextSourceLine = 1;
+  for (size_t k = 0; k < series.volumes.size(); ++k) {
+    const SeriesVolume& part = series.volumes[k];
+    SCOPED_TRACE("volume " + std::to_string(k + 1));
+    const Volume volume(part.image);
+    const std::string number = std::to_string(k + 1) + "/3";
+    EXPECT_EQ(volume.header.shortTitle(), "Austen Omnibus " + number);
+    ASSERT_EQ(volume.header.infoLineCount(), 3);
+    EXPECT_EQ(volume.header.infoLine(2), "Two lines.");
+    EXPECT_EQ(volume.header.infoLine(3), "Part " + std::to_string(k + 1) + " of 3");
+    EXPECT_EQ(part.firstSourceLine, nextSourceLine);
+    nextSourceLine = part.lastSourceLine + 1;
+
+    const Decoded decoded = Decode(part.image);
+    ASSERT_FALSE(decoded.lines.empty());
+    if (k > 0 && sections) {
+      // The cut falls at a section start: the volume opens with its first section.
+      ASSERT_GE(volume.header.sectionCount(), 1);
+      EXPECT_EQ(volume.header.sectionStart(1), 1);
+    }
+    if (k > 0 && !sections) {
+      EXPECT_TRUE(all.lines.back().empty()) << "cut after \"" << all.lines.back() << "\"";
+      EXPECT_FALSE(decoded.lines.front().empty());
+    }
+    all.lines.insert(all.lines.end(), decoded.lines.begin(), decoded.lines.end());
+    all.entries.insert(all.entries.end(), decoded.entries.begin(), decoded.entries.end());
+  }
+  const std::string manuscript = novels.Joined(header);
+  EXPECT_EQ(nextSourceLine - 1, std::count(manuscript.begin(), manuscript.end(), '\n'));
+  ASSERT_EQ(all.lines.size(), expected.lines.size());
+  for (size_t n = 0; n < all.lines.size(); ++n) ASSERT_EQ(all.lines[n], expected.lines[n]) << n;
+  EXPECT_EQ(all.entries, expected.entries);
+}
+
+INSTANTIATE_TEST_SUITE_P(Corpus, CorpusSeries, ::testing::Values(true, false),
+                         [](const auto& param) { return param.param ? "Sections" : "Paragraphs"; });
+
+TEST(Series, ASectionTooLongForAVolumeIsCutAtAnEmptyLineAndReopensInTheNext) {
+  const Novels novels = CorpusNovels(false);
+  if (novels.pieces.empty()) GTEST_SKIP() << "corpus not found in " << READER_CORPUS_DIR;
+  const std::string text = "@section Opening\nA short first section.\n\n@section Everything\n" +
+                           novels.pieces[0] + novels.pieces[1] + "@section Close\nThe end.\n";
+  const SeriesResult series = PackSeries(text, "long.txt");
+  ASSERT_TRUE(series.ok()) << series.errors.front();
+  ASSERT_EQ(series.volumes.size(), 2u);
+  const Volume first(series.volumes[0].image), second(series.volumes[1].image);
+  EXPECT_EQ(first.header.sectionCount(), 2);
+  ASSERT_EQ(second.header.sectionCount(), 2);
+  EXPECT_EQ(second.header.menuEntry(1), "Everything");
+  EXPECT_EQ(second.header.sectionStart(1), 1);
+  EXPECT_EQ(second.header.menuEntry(2), "Close");
+  const Decoded decoded = Decode(series.volumes[0].image);
+  EXPECT_TRUE(decoded.lines.back().empty());
+}
+
+TEST(Series, WithWrapAParagraphWithoutEmptyLinesIsCutBetweenItsLines) {
+  // One paragraph per line, each wrapped to four lines: 20000 lines.
+  const std::string text = "@wrap 20\n" + Repeat(Repeat("abcd ", 16) + "\n", 5000);
+  const SeriesResult series = PackSeries(text, "wrapped.txt");
+  ASSERT_TRUE(series.ok()) << series.errors.front();
+  ASSERT_EQ(series.volumes.size(), 2u);
+  EXPECT_EQ(series.volumes[0].stats.lines, 16800);
+  EXPECT_EQ(series.volumes[1].stats.lines, 3200);
+  EXPECT_EQ(series.volumes[1].firstSourceLine, 4202);
+}
+
+TEST(Series, AManuscriptThatFitsGivesTheOneVolumeOfThePacker) {
+  const std::string text = "@title Short\n@section One\nSome text.\n";
+  const SeriesResult series = PackSeries(text, "short.txt");
+  ASSERT_TRUE(series.ok()) << series.errors.front();
+  ASSERT_EQ(series.volumes.size(), 1u);
+  EXPECT_EQ(series.volumes[0].image, PackManuscript(text, "short.txt").image);
+  EXPECT_EQ(series.volumes[0].lastSourceLine, 3);
+}
+
+TEST(Series, TenInfoLinesLeaveNoRoomForThePartLine) {
+  const SeriesResult series = PackSeries(Repeat("@info Info.\n", 10) + kParagraphs, "i.txt");
+  ASSERT_TRUE(series.ok()) << series.errors.front();
+  ASSERT_EQ(series.volumes.size(), 2u);
+  for (const SeriesVolume& part : series.volumes) {
+    const Volume volume(part.image);
+    EXPECT_EQ(volume.header.infoLineCount(), 10);
+    EXPECT_EQ(volume.header.infoLine(10), "Info.");
+    EXPECT_EQ(volume.header.shortTitle().substr(0, 2), "i ");
+  }
+}
+
+struct FaultCase {
+  const char* name;
+  std::string manuscript;
+  std::string error;  // the one message the series must give, exactly once
+  friend void PrintTo(const FaultCase& fault, std::ostream* out) { *out << fault.name; }
+};
+
+class SeriesFaults : public ::testing::TestWithParam<FaultCase> {};
+
+TEST_P(SeriesFaults, AreReportedOnceWithTheirLineAndNoVolumeIsMade) {
+  const FaultCase& fault = GetParam();
+  const SeriesResult series = PackSeries(fault.manuscript, "f.txt");
+  EXPECT_TRUE(series.volumes.empty());
+  ASSERT_FALSE(series.ok());
+  std::string all;
+  for (const std::string& error : series.errors) all += error + "\n";
+  EXPECT_EQ(std::count_if(series.errors.begin(), series.errors.end(),
+                          [&](const std::string& e) { return e.rfind(fault.error, 0) == 0; }),
+            1)
+      << all;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SeriesFaults,
+    ::testing::Values(
+        FaultCase{"ParagraphTooLong", Repeat("line\n", 17000),
+                  "f.txt:1: the paragraph of lines 1 to 17000 does not fit one volume on its own"},
+        FaultCase{"WrappedLineTooLong", "@wrap 20\n" + Repeat("abcdefghi ", 40000) + "\n",
+                  "f.txt:2: the line does not fit one volume on its own when it is wrapped"},
+        FaultCase{"ParagraphInASection", "@section S\nA\n\n" + Repeat("line\n", 17000),
+                  "f.txt:4: the paragraph of lines 4 to 17003 (in the section at line 1) does "
+                  "not fit"},
+        FaultCase{"BadCharacter", kParagraphs + "a \xE2\x99\xA5 heart\n" + kParagraphs,
+                  "f.txt:18001: U+2665"},
+        FaultCase{"HeaderDirective", "@scheme 99\n" + kParagraphs, "f.txt:1: @scheme takes"},
+        FaultCase{"SectionWithoutText", kParagraphs + "@section A\n@section B\n" + kParagraphs,
+                  "f.txt:18001: @section has no text line before the next"}),
+    [](const auto& param) { return std::string(param.param.name); });
+
+TEST(Series, ShowsTheFirst100ErrorsAsOneVolumeDoes) {
+  const SeriesResult series = PackSeries(Repeat("a \xE2\x99\xA5 heart\n\n", 9000), "f.txt");
+  ASSERT_EQ(series.errors.size(), 101u);
+  EXPECT_EQ(series.errors[0].rfind("f.txt:1: U+2665", 0), 0u) << series.errors[0];
+  EXPECT_EQ(series.errors[99].rfind("f.txt:199: U+2665", 0), 0u) << series.errors[99];
+  EXPECT_EQ(series.errors[100], "f.txt: too many errors; the rest are not shown");
+}
+
+TEST(SeriesTitle, ThePartNumberStandsBehindTheTitleWithin30Characters) {
+  const struct {
+    const char* title;
+    int part, count;
+    const char* want;
+  } cases[] = {
+      {"Madame Bovary", 2, 3, "Madame Bovary 2/3"},
+      {"Les Miserables, a Novel in Fiv", 1, 4, "Les Miserables, a Novel in 1/4"},
+      {"Twenty-four characters x", 10, 12, "Twenty-four characters x 10/12"},
+      {"Twenty-five characters xy", 10, 12, "Twenty-five characters x 10/12"},
+      {"A title whose cut ends    tail", 1, 2, "A title whose cut ends 1/2"},
+      {"", 1, 2, "1/2"},
+  };
+  for (const auto& c : cases) {
+    const std::string title = SeriesTitle(c.title, c.part, c.count);
+    EXPECT_EQ(title, c.want) << c.title;
+    EXPECT_LE(title.size(), 30u);
+  }
+}
+
+TEST(SeriesCommand, WritesEveryVolumeOrNone) {
+  TempFolder folder;
+  const std::string manuscript = folder.Write("book.txt", kParagraphs);
+  const std::string prefix = folder.File("book");
+
+  std::filesystem::create_directory(prefix + "-2.img");
+  folder.Write("book-1.img", "old");
+  testing::CommandRun run = RunPack({"--series", prefix, manuscript});
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_NE(run.err.find("book-2.img: cannot write the image"), std::string::npos) << run.err;
+  EXPECT_EQ(TempFolder::Read(prefix + "-1.img"), "old");
+  std::vector<std::string> names = folder.Names();
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"book-1.img", "book-2.img", "book.txt"}));
+
+  std::filesystem::remove(prefix + "-2.img");
+  run = RunPack({"--stats", "--series", prefix, manuscript});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(run.out.substr(0, run.out.find('\n')), "volumes: 2");
+  EXPECT_NE(run.out.find("volume 2: manuscript lines 16801 to 18000, lines 1200, sections 0, "
+                         "blocks 1, ratio "),
+            std::string::npos)
+      << run.out;
+  for (int k = 1; k <= 2; ++k) {
+    const std::string bytes = TempFolder::Read(prefix + "-" + std::to_string(k) + ".img");
+    const std::vector<uint8_t> image(bytes.begin(), bytes.end());
+    EXPECT_EQ(Volume(image).header.shortTitle(), "book " + std::to_string(k) + "/2");
+  }
+}
+
+TEST(SeriesCommand, OnlyAManuscriptTooLongForOneVolumeIsPointedToTheSeries) {
+  TempFolder folder;
+  const struct {
+    std::string manuscript;
+    bool pointed;
+  } cases[] = {
+      {kParagraphs, true},
+      {Repeat("@section S\nx\n", 57), true},
+      {"@scheme 99\n" + kParagraphs, true},
+      {"@scheme 99\nx\n", false},
+  };
+  for (const auto& c : cases) {
+    const std::string manuscript = folder.Write("book.txt", c.manuscript);
+    const testing::CommandRun run = RunPack({manuscript, "-o", folder.File("book.img")});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.err.find("reader-pack --series OUT-PREFIX " + manuscript +
+                           " packs it into a series of volumes") != std::string::npos,
+              c.pointed)
+        << run.err;
+  }
+}
+
+TEST(SeriesCommand, UsageErrors) {
+  TempFolder folder;
+  const std::string manuscript = folder.Write("book.txt", "Text.\n");
+  const std::vector<std::vector<std::string>> cases = {
+      {"--series", manuscript},
+      {"--series", "p", manuscript, "-o", "x.img"},
+      {"--series", "p", "q", manuscript},
+  };
+  for (const auto& args : cases) EXPECT_EQ(RunPack(args).exitCode, 2) << args.back();
+  const testing::CommandRun run = RunPack({"--stats", "--series", manuscript});
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(run.out.rfind("volumes: 1\nvolume 1: manuscript lines 1 to 1, lines 1,", 0), 0u)
+      << run.out;
+  EXPECT_EQ(folder.Names().size(), 1u);
+}
+
+}  // namespace
+}  // namespace reader
