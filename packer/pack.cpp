@@ -10,6 +10,7 @@
 #include "packer/char_mapping.h"
 #include "packer/char_names.h"
 #include "packer/line_wrap.h"
+#include "packer/phrase_coder.h"
 #include "packer/shown_text.h"
 #include "packer/source_text.h"
 

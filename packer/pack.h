@@ -67,8 +67,4 @@ struct PackResult {
 PackResult PackManuscript(std::string_view bytes, std::string_view fileName,
                           const PackOptions& options = {});
 
-// The fewest-bytes phrase coding of one line of code page 437 bytes (no literal marker; the
-// caller decides when a line must stay literal).
-std::string PhraseCodeLine(std::string_view line);
-
 }  // namespace reader

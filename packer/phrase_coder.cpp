@@ -2,11 +2,12 @@
 // a step is one plain byte or one phrase of the table that matches there. The phrases are
 // held in a trie, so the phrases matching at a position are found in one walk of at most five
 // steps.
+#include "packer/phrase_coder.h"
+
 #include <array>
 #include <vector>
 
 #include "manuscript/phrase_table.h"
-#include "packer/pack.h"
 
 namespace reader {
 

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "packer/pack.h"
+#include "packer/phrase_coder.h"
 #include "packer/series.h"
 
 namespace {

@@ -6,6 +6,7 @@
 
 #include "manuscript/phrase_table.h"
 #include "packer/pack.h"
+#include "packer/phrase_coder.h"
 
 namespace reader {
 namespace {
