@@ -14,7 +14,6 @@ class ManuscriptImage {
  public:
   explicit ManuscriptImage(std::span<const uint8_t> bytes) : bytes_(bytes) {}
   std::span<const uint8_t> bytes() const { return bytes_; }
-  const uint8_t* headerBytes() const { return bytes_.data(); }
   // Text block k (1-based).
   const uint8_t* TextBlock(int k) const {
     return bytes_.data() + header_layout::kSize + static_cast<size_t>(k - 1) * kTextBlockSize;
