@@ -24,7 +24,9 @@ TerminalScreen::Options OptionsFromEnvironment(const ControllingTerminal& termin
   options.input = terminal.input();
   options.output = terminal.output();
   options.rows = TerminalScreen::ProbeRows(fileno(options.output));
-  options.depth = TerminalScreen::ProbeColourDepth(options.output, {});
+  const TerminalScreen::Probe probe = TerminalScreen::ProbeTerminal(options.output, options.term);
+  options.depth = probe.depth;
+  options.knownUsable = probe.usable;
   const char* codeset = nl_langinfo(CODESET);
   options.utf8 = codeset != nullptr && std::strcmp(codeset, "UTF-8") == 0;
   return options;

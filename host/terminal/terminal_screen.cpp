@@ -161,18 +161,18 @@ TerminalScreen::~TerminalScreen() {
   if (screen_ != nullptr) delscreen(screen_);
 }
 
-ColourDepth TerminalScreen::ProbeColourDepth(FILE* output, const std::string& term) {
-  const char* noColor = std::getenv("NO_COLOR");
-  if (noColor != nullptr && noColor[0] != '\0') return ColourDepth::kMonochrome;
+TerminalScreen::Probe TerminalScreen::ProbeTerminal(FILE* output, const std::string& term) {
   int error = 0;
-  if (setupterm(term.empty() ? nullptr : term.c_str(), fileno(output), &error) != OK) {
-    return ColourDepth::kMonochrome;
-  }
+  if (setupterm(term.empty() ? nullptr : term.c_str(), fileno(output), &error) != OK) return {};
+  Probe probe;
+  probe.usable = Capability("cup") != nullptr && Capability("clear") != nullptr;
   const int colours = tigetnum(const_cast<char*>("colors"));
   const bool canSetColours = Capability("setaf") != nullptr || Capability("setf") != nullptr;
   del_curterm(cur_term);
-  if (!canSetColours || colours < 8) return ColourDepth::kMonochrome;
-  return colours >= 16 ? ColourDepth::kSixteen : ColourDepth::kEight;
+  const char* noColor = std::getenv("NO_COLOR");
+  if ((noColor != nullptr && noColor[0] != '\0') || !canSetColours || colours < 8) return probe;
+  probe.depth = colours >= 16 ? ColourDepth::kSixteen : ColourDepth::kEight;
+  return probe;
 }
 
 int TerminalScreen::ProbeRows(int fd) {
@@ -196,7 +196,7 @@ void TerminalScreen::TakeOver() {
   termios modes = {};
   const bool haveModes = tcgetattr(outFd, &modes) == 0;
   if (screen_ == nullptr) {
-    RefuseUnusableTerminal(options_.term, outFd);
+    if (!options_.knownUsable) RefuseUnusableTerminal(options_.term, outFd);
     use_extended_names(TRUE);
     screen_ = newterm(options_.term.empty() ? nullptr : options_.term.c_str(), options_.output,
                       options_.input);
@@ -254,6 +254,9 @@ void TerminalScreen::GiveBack(Handover handover) {
 }
 
 void TerminalScreen::PrepareGlyphs() {
+  // acsc pairs each line-drawing letter with the character the terminal shows it with.
+  const char* const pairs = Capability("acsc");
+  const bool canDrawLines = Capability("smacs") != nullptr;
   for (int code = 0; code < 256; ++code) {
     Glyph& glyph = glyphs_[code];
     glyph = {};
@@ -277,13 +280,11 @@ void TerminalScreen::PrepareGlyphs() {
     } else if (code >= 32 && code < 127) {
       glyph.text[0] = static_cast<char>(code);
     } else if (const LineDrawing line = LineDrawingFor(static_cast<uint8_t>(code)); line.letter) {
-      // acsc pairs each line-drawing letter with the character the terminal shows it with.
-      const char* pairs = Capability("acsc");
       const char* at = nullptr;
       for (const char* p = pairs; p != nullptr && p[0] != '\0' && p[1] != '\0'; p += 2) {
         if (p[0] == line.letter) at = p;
       }
-      glyph.lineDrawing = at != nullptr && Capability("smacs") != nullptr;
+      glyph.lineDrawing = at != nullptr && canDrawLines;
       glyph.text[0] = glyph.lineDrawing ? at[1] : line.fallback;
     } else {
       glyph.text[0] = '?';

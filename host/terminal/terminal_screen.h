@@ -31,6 +31,9 @@ class TerminalScreen : public KeyInputSource {
     ColourDepth depth = ColourDepth::kSixteen;
     bool utf8 = true;  // the locale is UTF-8: glyphs as Unicode, else box drawing as line set
     int rows = 25;     // the screen's rows
+    // ProbeTerminal read the description of `term` and found it usable: TakeOver does not read
+    // it once more before newterm.
+    bool knownUsable = false;
   };
 
   // What one refresh shows: the cells and the cursor (1-based, absolute).
@@ -49,9 +52,15 @@ class TerminalScreen : public KeyInputSource {
   TerminalScreen(const TerminalScreen&) = delete;
   TerminalScreen& operator=(const TerminalScreen&) = delete;
 
-  // Colours a terminal shows (without touching it): monochrome when NO_COLOR is set and not
-  // empty or the terminal has no colours, else eight or sixteen.
-  static ColourDepth ProbeColourDepth(FILE* output, const std::string& term);
+  // What the description of a terminal tells (read once, without touching the terminal): the
+  // colours it shows, monochrome when NO_COLOR is set and not empty or the terminal has no
+  // colours, else eight or sixteen; and whether it is known to be usable (cursor addressing and
+  // a clear-screen; false also when the description could not be read).
+  struct Probe {
+    ColourDepth depth = ColourDepth::kMonochrome;
+    bool usable = false;
+  };
+  static Probe ProbeTerminal(FILE* output, const std::string& term);
   // The screen's rows for a terminal: its height, 25..255; 25 when fd is no terminal.
   static int ProbeRows(int fd);
 
