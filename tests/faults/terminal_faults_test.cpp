@@ -271,14 +271,18 @@ INSTANTIATE_TEST_SUITE_P(
 
 // --- Ctrl-Z and fg -----------------------------------------------------------------------------
 
-// Ctrl-Z once the screen shows `expected`: the terminal in normal mode and the user's screen
-// while stopped; after fg the same screen as before.
-void StopAndContinue(ReaderPane& r, const std::string& expected) {
+// Ctrl-Z (or SIGTSTP sent from outside) once the screen shows `expected`: the terminal in
+// normal mode and the user's screen while stopped; after fg the same screen as before.
+void StopAndContinue(ReaderPane& r, const std::string& expected, bool fromOutside = false) {
   ASSERT_TRUE(r.WaitForText(expected));
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   const std::string before = Screen(r.pane().Capture());
-  r.Keys("C-z");
-  ASSERT_TRUE(r.pane().WaitForFile("stopped.flag")) << "Ctrl-Z did not stop the reader";
+  if (fromOutside) {
+    r.Signal(SIGTSTP);
+  } else {
+    r.Keys("C-z");
+  }
+  ASSERT_TRUE(r.pane().WaitForFile("stopped.flag")) << "the reader did not stop";
   EXPECT_EQ(Modes(r.pane().ReadFile("stopped.txt")), Modes(r.pane().ReadFile("before.txt")))
       << "terminal modes while stopped";
   EXPECT_EQ(r.pane().Display("#{alternate_on}"), "0");
@@ -306,6 +310,16 @@ TEST_F(TerminalFaults, CtrlZStopsAndFgRepaintsTheReader) {
       [&](const std::vector<PaneRow>& shown) { return shown[kRows - 1].Text(1, 14) != status; },
       rows))
       << Screen(rows);
+  r.Keys("q");
+  r.ExpectGivenBack(0, false);
+}
+
+TEST_F(TerminalFaults, SigtstpFromOutsideStopsAndFgRepaintsTheReader) {
+  ReaderPane r;
+  ASSERT_TRUE(r.Enter(State::kMenu));
+  r.Keys("Enter");
+  ASSERT_TRUE(r.WaitForReaderScreen());
+  StopAndContinue(r, " L:", true);
   r.Keys("q");
   r.ExpectGivenBack(0, false);
 }
