@@ -8,6 +8,7 @@ namespace {
 
 constexpr uint32_t kEsc = 27;
 constexpr uint32_t kCtrlC = 3;
+constexpr uint32_t kCtrlZ = 26;
 
 KeyDecoder::Result Deliver(KeyEvent key) {
   return {KeyDecoder::Action::kKey, key};
@@ -125,7 +126,8 @@ void KeyReader::Feed(bool functionKey, uint32_t code, const Sink& sink) {
         sink(Deliver(KeyEvent{kEsc, false}));
         break;  // the second Esc starts again
       }
-      if (code == kCtrlC) break;  // Ctrl-C always arrives as itself
+      // Ctrl-C always arrives as itself, and Ctrl-Z always suspends.
+      if (code == kCtrlC || code == kCtrlZ) break;
       // Alt with a character that has no Alt code (Enter, Tab, Space, Backspace, ...) is no
       // key: neither Esc nor the character arrives.
       if (const auto alt = KeyDecoder::AltKey(code)) sink(Deliver(*alt));

@@ -271,16 +271,26 @@ INSTANTIATE_TEST_SUITE_P(
 
 // --- Ctrl-Z and fg -----------------------------------------------------------------------------
 
-// Ctrl-Z (or SIGTSTP sent from outside) once the screen shows `expected`: the terminal in
-// normal mode and the user's screen while stopped; after fg the same screen as before.
-void StopAndContinue(ReaderPane& r, const std::string& expected, bool fromOutside = false) {
+// How the reader is stopped: Ctrl-Z, Ctrl-Z with Alt (Esc and Ctrl-Z at once, as terminals
+// send it), or SIGTSTP sent from outside.
+enum class Stop { kCtrlZ, kAltCtrlZ, kSignal };
+
+// A stop once the screen shows `expected`: the terminal in normal mode and the user's screen
+// while stopped; after fg the same screen as before.
+void StopAndContinue(ReaderPane& r, const std::string& expected, Stop stop = Stop::kCtrlZ) {
   ASSERT_TRUE(r.WaitForText(expected));
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   const std::string before = Screen(r.pane().Capture());
-  if (fromOutside) {
-    r.Signal(SIGTSTP);
-  } else {
-    r.Keys("C-z");
+  switch (stop) {
+    case Stop::kCtrlZ:
+      r.Keys("C-z");
+      break;
+    case Stop::kAltCtrlZ:
+      r.Keys("-H 1b 1a");
+      break;
+    case Stop::kSignal:
+      r.Signal(SIGTSTP);
+      break;
   }
   ASSERT_TRUE(r.pane().WaitForFile("stopped.flag")) << "the reader did not stop";
   EXPECT_EQ(Modes(r.pane().ReadFile("stopped.txt")), Modes(r.pane().ReadFile("before.txt")))
@@ -314,15 +324,22 @@ TEST_F(TerminalFaults, CtrlZStopsAndFgRepaintsTheReader) {
   r.ExpectGivenBack(0, false);
 }
 
-TEST_F(TerminalFaults, SigtstpFromOutsideStopsAndFgRepaintsTheReader) {
+class StopFrom : public TerminalFaults, public ::testing::WithParamInterface<Stop> {};
+
+TEST_P(StopFrom, FgRepaintsTheReader) {
   ReaderPane r;
   ASSERT_TRUE(r.Enter(State::kMenu));
   r.Keys("Enter");
   ASSERT_TRUE(r.WaitForReaderScreen());
-  StopAndContinue(r, " L:", true);
+  StopAndContinue(r, " L:", GetParam());
   r.Keys("q");
   r.ExpectGivenBack(0, false);
 }
+
+INSTANTIATE_TEST_SUITE_P(Stops, StopFrom, ::testing::Values(Stop::kAltCtrlZ, Stop::kSignal),
+                         [](const ::testing::TestParamInfo<Stop>& stop) {
+                           return stop.param == Stop::kAltCtrlZ ? "AltCtrlZ" : "Sigtstp";
+                         });
 
 TEST_F(TerminalFaults, CtrlZInAPromptKeepsWhatWasTyped) {
   ReaderPane r;
