@@ -11,6 +11,7 @@ inline constexpr uint8_t kCtrlC = 3;
 inline constexpr uint8_t kBackspace = 8;
 inline constexpr uint8_t kTab = 9;
 inline constexpr uint8_t kEnter = 13;
+inline constexpr uint8_t kCtrlZ = 26;  // suspends the program, as in terminal programs
 inline constexpr uint8_t kEsc = 27;
 
 namespace scan {

@@ -124,7 +124,8 @@ void KeyReader::Feed(bool functionKey, uint32_t code, const Sink& sink) {
         sink(Deliver(KeyEvent{kEsc, false}));
         break;  // the second Esc starts again
       }
-      if (code == kCtrlC) break;  // Ctrl-C always arrives as itself
+      // Ctrl-C always arrives as itself, and Ctrl-Z always suspends.
+      if (code == kCtrlC || code == kCtrlZ) break;
       // Alt with a character that has no Alt code (Enter, Tab, Space, Backspace, ...) is no
       // key: neither Esc nor the character arrives.
       if (const auto alt = KeyDecoder::AltKey(code)) sink(Deliver(*alt));

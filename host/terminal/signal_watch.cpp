@@ -15,14 +15,27 @@ namespace {
 volatile sig_atomic_t caughtSignal = 0;
 int wakePipe[2] = {-1, -1};
 
-extern "C" void OnEndSignal(int sig) {
+// Wakes a waiting poll; safe in a signal handler.
+void Wake() {
   const int savedErrno = errno;
-  if (caughtSignal == 0) caughtSignal = sig;
   if (wakePipe[1] >= 0) {
     const char byte = 1;
     [[maybe_unused]] ssize_t n = write(wakePipe[1], &byte, 1);
   }
   errno = savedErrno;
+}
+
+extern "C" void OnEndSignal(int sig) {
+  if (caughtSignal == 0) caughtSignal = sig;
+  Wake();
+}
+
+// Set by the handler of SIGTSTP (a stop asked from outside), taken by the watch.
+volatile sig_atomic_t stopAsked = 0;
+
+extern "C" void OnStopSignal(int) {
+  stopAsked = 1;
+  Wake();
 }
 
 }  // namespace
@@ -44,6 +57,14 @@ SignalWatch::SignalWatch() {
     if (previous_[i].sa_handler == SIG_IGN) continue;
     sigaction(kSignals[i], &action, nullptr);
   }
+  // A stop from outside is caught too, so that the program gives the terminal back before it
+  // stops and repaints after (ncurses' own handler would leave the screen blank).
+  stopAsked = 0;
+  sigaction(SIGTSTP, nullptr, &previousStop_);
+  if (previousStop_.sa_handler != SIG_IGN) {
+    action.sa_handler = OnStopSignal;
+    sigaction(SIGTSTP, &action, nullptr);
+  }
   installed_ = true;
 }
 
@@ -63,9 +84,20 @@ int SignalWatch::wakeFd() const {
   return wakePipe[0];
 }
 
+bool SignalWatch::TakeStopRequest() {
+  if (stopAsked == 0) return false;
+  stopAsked = 0;
+  // The wake bytes are read away; an end signal caught meanwhile stays in pending().
+  char bytes[64];
+  while (read(wakePipe[0], bytes, sizeof bytes) > 0) {
+  }
+  return true;
+}
+
 void SignalWatch::Release() {
   if (!installed_) return;
   for (int i = 0; i < 4; ++i) sigaction(kSignals[i], &previous_[i], nullptr);
+  sigaction(SIGTSTP, &previousStop_, nullptr);
   installed_ = false;
 }
 

@@ -19,6 +19,9 @@ class SignalWatch {
   int pending() const;
   // Readable once a signal has been caught; for poll.
   int wakeFd() const;
+  // True once for each SIGTSTP caught since the last call (a stop asked from outside, which the
+  // program carries out as Ctrl-Z does).
+  bool TakeStopRequest();
 
   // Restores the handlers found at start (before a signal is raised again with its default
   // action). Idempotent.
@@ -30,6 +33,7 @@ class SignalWatch {
  private:
   static constexpr int kSignals[4] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
   struct sigaction previous_[4] = {};
+  struct sigaction previousStop_ = {};
   bool installed_ = false;
 };
 

@@ -150,6 +150,13 @@ short TerminalBackend::WaitFor(int timeoutMs, bool withInput) {
     }
     pollfd fds[2] = {{signals_.wakeFd(), POLLIN, 0}, {screen_.inputFd(), POLLIN, 0}};
     const int ready = poll(fds, withInput ? 2 : 1, remaining);
+    if (ready > 0 && signals_.pending() == 0 && signals_.TakeStopRequest()) {
+      // A stop asked from outside: carried out as Ctrl-Z is, then the wait goes on.
+      screen_.Suspend();
+      Show(false);
+      if (signals_.pending() != 0) return 0;
+      if (!withInput || fds[1].revents == 0) continue;
+    }
     // Input, a signal, the time is up, or an error.
     if (ready >= 0 || errno != EINTR) return ready > 0 && withInput ? fds[1].revents : 0;
     // Interrupted: by a caught signal, or by a resize that ncurses reports as a key.

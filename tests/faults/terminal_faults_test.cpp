@@ -271,14 +271,28 @@ INSTANTIATE_TEST_SUITE_P(
 
 // --- Ctrl-Z and fg -----------------------------------------------------------------------------
 
-// Ctrl-Z once the screen shows `expected`: the terminal in normal mode and the user's screen
+// How the reader is stopped: Ctrl-Z, Ctrl-Z with Alt (Esc and Ctrl-Z at once, as terminals
+// send it), or SIGTSTP sent from outside.
+enum class Stop { kCtrlZ, kAltCtrlZ, kSignal };
+
+// A stop once the screen shows `expected`: the terminal in normal mode and the user's screen
 // while stopped; after fg the same screen as before.
-void StopAndContinue(ReaderPane& r, const std::string& expected) {
+void StopAndContinue(ReaderPane& r, const std::string& expected, Stop stop = Stop::kCtrlZ) {
   ASSERT_TRUE(r.WaitForText(expected));
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   const std::string before = Screen(r.pane().Capture());
-  r.Keys("C-z");
-  ASSERT_TRUE(r.pane().WaitForFile("stopped.flag")) << "Ctrl-Z did not stop the reader";
+  switch (stop) {
+    case Stop::kCtrlZ:
+      r.Keys("C-z");
+      break;
+    case Stop::kAltCtrlZ:
+      r.Keys("-H 1b 1a");
+      break;
+    case Stop::kSignal:
+      r.Signal(SIGTSTP);
+      break;
+  }
+  ASSERT_TRUE(r.pane().WaitForFile("stopped.flag")) << "the reader did not stop";
   EXPECT_EQ(Modes(r.pane().ReadFile("stopped.txt")), Modes(r.pane().ReadFile("before.txt")))
       << "terminal modes while stopped";
   EXPECT_EQ(r.pane().Display("#{alternate_on}"), "0");
@@ -309,6 +323,23 @@ TEST_F(TerminalFaults, CtrlZStopsAndFgRepaintsTheReader) {
   r.Keys("q");
   r.ExpectGivenBack(0, false);
 }
+
+class StopFrom : public TerminalFaults, public ::testing::WithParamInterface<Stop> {};
+
+TEST_P(StopFrom, FgRepaintsTheReader) {
+  ReaderPane r;
+  ASSERT_TRUE(r.Enter(State::kMenu));
+  r.Keys("Enter");
+  ASSERT_TRUE(r.WaitForReaderScreen());
+  StopAndContinue(r, " L:", GetParam());
+  r.Keys("q");
+  r.ExpectGivenBack(0, false);
+}
+
+INSTANTIATE_TEST_SUITE_P(Stops, StopFrom, ::testing::Values(Stop::kAltCtrlZ, Stop::kSignal),
+                         [](const ::testing::TestParamInfo<Stop>& stop) {
+                           return stop.param == Stop::kAltCtrlZ ? "AltCtrlZ" : "Sigtstp";
+                         });
 
 TEST_F(TerminalFaults, CtrlZInAPromptKeepsWhatWasTyped) {
   ReaderPane r;
