@@ -104,9 +104,9 @@ KeyDecoder::Result KeyDecoder::FromCharacter(uint32_t ch) const {
   switch (ch) {
     case 0:  // Ctrl-@ has no character code of its own here
       return Nothing();
-    case 26:
+    case kCtrlZ:
       return {Action::kSuspend, {}};
-    case 27:
+    case kEsc:
       return {Action::kEscape, {}};
     case 127:  // the terminal's Backspace
       return Key(8);
