@@ -61,8 +61,7 @@ int PackFile(const std::string& manuscript, const std::optional<std::string>& im
     err << *image << ": the output is the manuscript itself\n";
     return 1;
   }
-  if (series)
-    return RunSeriesCommand(file.bytes, manuscript, seriesPrefix, stats, options, out, err);
+  if (series) return RunSeriesCommand(file, manuscript, seriesPrefix, stats, options, out, err);
   PackResult result = PackManuscript(file.bytes, manuscript, options);
   for (const std::string& line : result.errors) err << line << "\n";
   for (const std::string& line : result.warnings) err << line << "\n";

@@ -308,6 +308,23 @@ TEST(SeriesCommand, WritesEveryVolumeOrNone) {
   }
 }
 
+TEST(SeriesCommand, AnImageNameThatIsTheManuscriptItselfIsRefused) {
+  // The manuscript is named as the second volume's image, directly and through a link.
+  TempFolder folder;
+  const std::string manuscript = folder.Write("book-2.img", kParagraphs);
+  std::filesystem::create_symlink(manuscript, folder.File("linked-2.img"));
+  for (const char* prefix : {"book", "linked"}) {
+    SCOPED_TRACE(prefix);
+    const testing::CommandRun run = RunPack({"--series", folder.File(prefix), manuscript});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.err.find(std::string(prefix) + "-2.img: the output is the manuscript itself"),
+              std::string::npos)
+        << run.err;
+    EXPECT_EQ(TempFolder::Read(manuscript), kParagraphs);
+    EXPECT_FALSE(std::filesystem::exists(folder.File(prefix) + "-1.img"));
+  }
+}
+
 TEST(SeriesCommand, OnlyAManuscriptTooLongForOneVolumeIsPointedToTheSeries) {
   TempFolder folder;
   const struct {
