@@ -11,15 +11,21 @@ enum class ColourDepth {
   kSixteen,     // the sixteen ANSI colours: every attribute exact
 };
 
-// The terminal rendering of a PC attribute byte. Colours are ANSI colour numbers (0..15), or -1
+// Colours and modes a terminal draws a cell with. Colours are ANSI colour numbers (0..15), or -1
 // for the terminal's own (monochrome).
-struct CellStyle {
+struct Rendition {
   int foreground = -1;
   int background = -1;
   bool bold = false;
   bool underline = false;
   bool reverse = false;
   bool blink = false;
+
+  friend bool operator==(const Rendition&, const Rendition&) = default;
+};
+
+// The terminal rendering of a PC attribute byte.
+struct CellStyle : Rendition {
   bool blank = false;  // shown as a space whatever the character
 
   friend bool operator==(const CellStyle&, const CellStyle&) = default;

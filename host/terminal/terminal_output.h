@@ -5,16 +5,12 @@
 #include <string_view>
 #include <vector>
 
+#include "host/terminal/cell_style.h"
+
 namespace reader {
 
-// How a cell is drawn: colours are ANSI colour numbers (0..15) or -1 for the terminal's own.
-struct Pen {
-  int foreground = -1;
-  int background = -1;
-  bool bold = false;
-  bool underline = false;
-  bool reverse = false;
-  bool blink = false;
+// How a cell is drawn: its rendition, in the terminal's line-drawing set or not.
+struct Pen : Rendition {
   bool altCharset = false;  // the terminal's line-drawing set
 
   friend bool operator==(const Pen&, const Pen&) = default;

@@ -303,8 +303,7 @@ const TerminalScreen::Look& TerminalScreen::LookOf(uint8_t attr, bool brightBack
   const CellStyle style = StyleOf(attr, options_.depth, brightBackground);
   look.pen = static_cast<uint16_t>(2 * attr);
   Pen& pen = pens_[look.pen];
-  pen = Pen{style.foreground, style.background, style.bold, style.underline,
-            style.reverse,    style.blink,      false};
+  pen = Pen{static_cast<const Rendition&>(style), false};
   pens_[look.pen + 1] = pen;
   pens_[look.pen + 1].altCharset = true;
   look.blank = style.blank;
