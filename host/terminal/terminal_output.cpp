@@ -287,22 +287,15 @@ void TerminalOutput::ScrollRegion(int top, int bottom, int by,
   const int firstNew = by > 0 ? bottom - count + 1 : top;
   const DrawnCell& sample = cells[static_cast<size_t>(firstNew) * columns_ + columns_ - 1];
   if (Erasable(sample)) SetPen(pens_[sample.pen]);
-  if (by > 0) {
-    MoveTo(bottom, 0);
-    const std::string many = count > 1 ? Parameterised(s_.indn, count) : std::string();
-    if (!many.empty()) {
-      Append(many);
-    } else {
-      for (int i = 0; i < count; ++i) Append(s_.ind);
-    }
+  // Up from the region's bottom row (index), down from its top row (reverse index); several rows
+  // at once where the terminal has the parameterised form.
+  const bool up = by > 0;
+  MoveTo(up ? bottom : top, 0);
+  const std::string many = count > 1 ? Parameterised(up ? s_.indn : s_.rin, count) : std::string();
+  if (!many.empty()) {
+    Append(many);
   } else {
-    MoveTo(top, 0);
-    const std::string many = count > 1 ? Parameterised(s_.rin, count) : std::string();
-    if (!many.empty()) {
-      Append(many);
-    } else {
-      for (int i = 0; i < count; ++i) Append(s_.ri);
-    }
+    for (int i = 0; i < count; ++i) Append(up ? s_.ind : s_.ri);
   }
   const auto rowAt = [&](int r) { return shown_.begin() + static_cast<ptrdiff_t>(r) * columns_; };
   if (by > 0) {
