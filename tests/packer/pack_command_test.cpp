@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "packer_files.h"
+#include "tests/support/sanitizer_build.h"
 
 namespace reader {
 namespace {
@@ -61,18 +62,6 @@ TEST(PackCommand, StopsReadingAManuscriptFarLargerThanAnyVolume) {
   EXPECT_TRUE(folder.Names().empty());
 }
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kSanitized = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
-#else
-constexpr bool kSanitized = false;
-#endif
-
 long AddressSpaceBytes() {
   std::ifstream statm("/proc/self/statm");
   long pages = 0;
@@ -84,7 +73,8 @@ long AddressSpaceBytes() {
 // the line limit is read and reported in that room (only the lines a volume can hold are
 // kept), and one that cannot fit is a message with exit 1, not an abort.
 TEST(PackCommand, PacksInBoundedMemoryAndRunningOutIsAMessage) {
-  if (kSanitized) GTEST_SKIP() << "the sanitizers' shadow memory needs more address space";
+  if (testing::kAddressSanitizer)
+    GTEST_SKIP() << "the sanitizers' shadow memory needs more address space";
   struct Case {
     int lines;
     size_t lineLength;

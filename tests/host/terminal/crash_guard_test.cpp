@@ -13,20 +13,10 @@
 #include <csignal>
 #include <string>
 
+#include "tests/support/sanitizer_build.h"
+
 namespace reader {
 namespace {
-
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kAddressSanitizer = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kAddressSanitizer = true;
-#else
-constexpr bool kAddressSanitizer = false;
-#endif
-#else
-constexpr bool kAddressSanitizer = false;
-#endif
 
 // Recurses until the stack is gone (stop is never reached).
 int Deeper(int depth, const volatile int* stop) {
@@ -72,7 +62,7 @@ TEST(CrashGuardTest, StackOverflowGivesTheTerminalBack) {
   termios after = {};
   ASSERT_EQ(tcgetattr(slave, &after), 0);
   EXPECT_EQ(after.c_lflag, before.c_lflag) << "terminal modes";
-  if (kAddressSanitizer) {
+  if (testing::kAddressSanitizer) {
     EXPECT_NE(received.find("AddressSanitizer: stack-overflow"), std::string::npos) << received;
   } else {
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGSEGV) << status;

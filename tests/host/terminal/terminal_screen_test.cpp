@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "host/video_memory.h"
+#include "tests/support/sanitizer_build.h"
 
 namespace reader {
 namespace {
@@ -124,16 +125,8 @@ void WriteProse(VideoMemory& video, int firstLine) {
   for (int col = 1; col <= 80; ++col) video.Put(VideoMemory::IndexOf(col, 25), 'S', 0x70);
 }
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kSanitized = true;  // the sanitizer's own write() calls would be counted too
-#elif defined(__has_feature)
-constexpr bool kSanitized = __has_feature(address_sanitizer);
-#else
-constexpr bool kSanitized = false;
-#endif
-
 TEST_F(TerminalScreenTest, EachFrameIsOneWrite) {
-  if (kSanitized) GTEST_SKIP() << "write() calls of the sanitizer's own";
+  if (testing::kAddressSanitizer) GTEST_SKIP() << "write() calls of the sanitizer's own";
   WriteProse(video_, 0);
   for (int frame = 0; frame < 3; ++frame) {
     WriteProse(video_, frame * 22);
