@@ -5,26 +5,28 @@
 
 namespace reader {
 
+namespace {
+
+// A stream on fd, or null with fd closed.
+FILE* StreamOn(int fd, const char* mode) {
+  if (fd < 0) return nullptr;
+  FILE* stream = fdopen(fd, mode);
+  if (stream == nullptr) close(fd);
+  return stream;
+}
+
+}  // namespace
+
 ControllingTerminal::ControllingTerminal() {
   if (isatty(fileno(stdin))) return;
   input_ = nullptr;
   const int fd = open("/dev/tty", O_RDWR | O_CLOEXEC | O_NOCTTY);
-  if (fd < 0) return;
-  openedInput_ = fdopen(fd, "r");
-  if (openedInput_ == nullptr) {
-    close(fd);
-    return;
-  }
+  openedInput_ = StreamOn(fd, "r");
+  if (openedInput_ == nullptr) return;
   input_ = openedInput_;
   if (isatty(fileno(stdout))) return;
-  const int outFd = fcntl(fd, F_DUPFD_CLOEXEC, 0);
-  if (outFd < 0) return;
-  openedOutput_ = fdopen(outFd, "w");
-  if (openedOutput_ == nullptr) {
-    close(outFd);
-    return;
-  }
-  output_ = openedOutput_;
+  openedOutput_ = StreamOn(fcntl(fd, F_DUPFD_CLOEXEC, 0), "w");
+  if (openedOutput_ != nullptr) output_ = openedOutput_;
 }
 
 ControllingTerminal::~ControllingTerminal() {
