@@ -57,6 +57,7 @@ void TextLine(FuzzInput& in, KnownManuscript& m, bool wrap, int margin, int maxW
     // Unwrapped lines stay within 255 characters with the margin (a word adds at most 70).
     if (!wrap && DecodedLength(line) + margin > 170) break;
     if (w > 0) Add(m, line, " ", " ");
+    bool tab = false;
     switch (in.Below(wrap ? 9 : 11)) {
       case 3:  // under @wrap: a tag standing between blanks, to go with the word after it
         if (!wrap || w == 0) break;
@@ -81,11 +82,14 @@ void TextLine(FuzzInput& in, KnownManuscript& m, bool wrap, int margin, int maxW
         break;
       case 8:
         Add(m, line, "\t", "\t");
+        tab = true;
         break;
       default:
         break;
     }
-    Word(in, m, line, wrap ? 6 : 20);  // under @wrap at most 18 bytes: no word is cut
+    // Under @wrap no word is cut: at most 18 columns, or 8 for a tab before it and 12 after,
+    // within the least @wrap of 20.
+    Word(in, m, line, !wrap ? 20 : tab ? 4 : 6);
   }
   for (int k = 0; k < 3; ++k) {
     if (open[k]) Add(m, line, kCloseTags[k], std::string_view(&kCloseCodes[k], 1));
