@@ -9,8 +9,14 @@
 # tools/check-layers says the same before the build.
 #
 #   reader_layer_library(TARGET FOLDER SOURCES...)
+#
+# Each function and each object is a section of its own, so that the executables' link leaves
+# out the ones they do not use (--gc-sections).
 function(reader_layer_library target folder)
   add_library(${target} STATIC ${ARGN})
+  if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
+    target_compile_options(${target} PRIVATE -ffunction-sections -fdata-sections)
+  endif()
   set(include_root "${PROJECT_BINARY_DIR}/layers/${folder}")
   file(MAKE_DIRECTORY "${include_root}")
   file(CREATE_LINK "${PROJECT_SOURCE_DIR}/${folder}" "${include_root}/${folder}" SYMBOLIC)
@@ -18,3 +24,4 @@ function(reader_layer_library target folder)
   # The warnings are this project's own; an installed library does not pass them on.
   target_link_libraries(${target} PUBLIC $<BUILD_INTERFACE:reader_warnings>)
 endfunction()
+
