@@ -12,6 +12,13 @@
 #
 # Each function and each object is a section of its own, so that the executables' link leaves
 # out the ones they do not use (--gc-sections).
+#
+#   reader_rarely_run(TARGET SOURCES...)
+#
+# marks sources of TARGET whose code a start runs once or not at all and that no loop over the
+# volume's lines runs (the command line, the saved position, the printer channels, the boxes):
+# the optimised builds make it small
+# (-Os) rather than fast, since an executable's code is mapped and resident whole at every start.
 function(reader_layer_library target folder)
   add_library(${target} STATIC ${ARGN})
   if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
@@ -25,3 +32,9 @@ function(reader_layer_library target folder)
   target_link_libraries(${target} PUBLIC $<BUILD_INTERFACE:reader_warnings>)
 endfunction()
 
+function(reader_rarely_run target)
+  if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
+    set_property(SOURCE ${ARGN} TARGET_DIRECTORY ${target} APPEND
+                 PROPERTY COMPILE_OPTIONS $<$<NOT:$<CONFIG:Debug>>:-Os>)
+  endif()
+endfunction()
