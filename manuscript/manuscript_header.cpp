@@ -7,7 +7,8 @@ namespace reader {
 
 using namespace header_layout;
 
-ManuscriptHeader::ManuscriptHeader() : ownedTables_(kTablesSize, kFiller) {
+ManuscriptHeader::ManuscriptHeader()
+    : ownedTables_(kTablesSize, kFiller), tables_(ownedTables_.data()) {
   front_.fill(kFiller);
   for (int k = 1; k <= kMaxBlocks; ++k) setBlockLastLine(k, 0);
 }
@@ -21,15 +22,27 @@ ManuscriptHeader ManuscriptHeader::InPlace(const uint8_t* bytes) {
 ManuscriptHeader::ManuscriptHeader(const uint8_t* bytes, bool inPlace) {
   std::memcpy(front_.data(), bytes, kFrontSize);
   if (inPlace) {
-    viewedTables_ = bytes + kFrontSize;
+    tables_ = bytes + kFrontSize;
   } else {
     ownedTables_.assign(bytes + kFrontSize, bytes + kSize);
+    tables_ = ownedTables_.data();
   }
+}
+
+// A copy shares the image's tables that the other reads in place, or copies its own.
+ManuscriptHeader::ManuscriptHeader(const ManuscriptHeader& other)
+    : front_(other.front_),
+      ownedTables_(other.ownedTables_),
+      tables_(ownedTables_.empty() ? other.tables_ : ownedTables_.data()) {}
+
+ManuscriptHeader& ManuscriptHeader::operator=(const ManuscriptHeader& other) {
+  if (this != &other) *this = ManuscriptHeader(other);
+  return *this;
 }
 
 void ManuscriptHeader::CopyTo(uint8_t* out) const {
   std::memcpy(out, front_.data(), kFrontSize);
-  std::memcpy(out + kFrontSize, Tables(), kTablesSize);
+  std::memcpy(out + kFrontSize, tables_, kTablesSize);
 }
 
 std::vector<uint8_t> ManuscriptHeader::Record() const {
@@ -40,9 +53,9 @@ std::vector<uint8_t> ManuscriptHeader::Record() const {
 
 uint8_t* ManuscriptHeader::Writable(size_t offset, size_t length) {
   if (offset + length <= kFrontSize) return &front_[offset];
-  if (viewedTables_ != nullptr) {
-    ownedTables_.assign(viewedTables_, viewedTables_ + kTablesSize);
-    viewedTables_ = nullptr;
+  if (ownedTables_.empty()) {
+    ownedTables_.assign(tables_, tables_ + kTablesSize);
+    tables_ = ownedTables_.data();
   }
   return &ownedTables_[offset - kFrontSize];
 }

@@ -63,11 +63,13 @@ class ManuscriptHeader {
   explicit ManuscriptHeader(const uint8_t* bytes);  // a copy of the record at bytes
   // The record at bytes, read where it is: bytes must stay unchanged while the header lives.
   static ManuscriptHeader InPlace(const uint8_t* bytes);
+  ManuscriptHeader(const ManuscriptHeader& other);
+  ManuscriptHeader& operator=(const ManuscriptHeader& other);
+  ManuscriptHeader(ManuscriptHeader&&) noexcept = default;
+  ManuscriptHeader& operator=(ManuscriptHeader&&) noexcept = default;
 
   // Byte `offset` of the record; the whole record into out (kSize bytes), or as a vector.
-  uint8_t Byte(size_t offset) const {
-    return offset < kFrontSize ? front_[offset] : Tables()[offset - kFrontSize];
-  }
+  uint8_t Byte(size_t offset) const { return *Field(offset); }
   void CopyTo(uint8_t* out) const;
   std::vector<uint8_t> Record() const;
 
@@ -110,7 +112,8 @@ class ManuscriptHeader {
   void setOutputRights(uint8_t v) { *Writable(header_layout::kOutputRights, 1) = v; }
 
   uint16_t Word(size_t offset) const {
-    return static_cast<uint16_t>(Byte(offset) | (Byte(offset + 1) << 8));
+    const uint8_t* word = Field(offset);
+    return static_cast<uint16_t>(word[0] | (word[1] << 8));
   }
   void SetWord(size_t offset, uint16_t v) {
     uint8_t* word = Writable(offset, 2);
@@ -124,18 +127,17 @@ class ManuscriptHeader {
  private:
   ManuscriptHeader(const uint8_t* bytes, bool inPlace);
 
-  const uint8_t* Tables() const { return viewedTables_ ? viewedTables_ : ownedTables_.data(); }
-  // The `length` bytes from `offset`, which lie in the front or in the tables (no field spans
+  // The bytes of a field from `offset`, which lie in the front or in the tables (no field spans
   // both), for reading or for writing; writing the tables of a header read in place first
   // copies them.
   const uint8_t* Field(size_t offset) const {
-    return offset < kFrontSize ? &front_[offset] : Tables() + (offset - kFrontSize);
+    return offset < kFrontSize ? &front_[offset] : tables_ + (offset - kFrontSize);
   }
   uint8_t* Writable(size_t offset, size_t length);
 
   std::array<uint8_t, kFrontSize> front_;
-  std::vector<uint8_t> ownedTables_;       // empty while the tables are read in place
-  const uint8_t* viewedTables_ = nullptr;  // the image's tables, or null
+  std::vector<uint8_t> ownedTables_;  // empty while the tables are read in place
+  const uint8_t* tables_ = nullptr;   // ownedTables_, or the image's tables
 };
 
 }  // namespace reader

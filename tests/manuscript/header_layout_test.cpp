@@ -117,10 +117,12 @@ TEST(HeaderLayout, HeaderReadInPlaceActsAsACopyAndLeavesTheRecordAlone) {
     ManuscriptHeader copyOfInPlace = inPlace;
     c.set(copyOfInPlace);
     EXPECT_EQ(inPlace.Record(), record);
+    const ManuscriptHeader copyOfCopy = copy;
     c.set(inPlace);
     c.set(copy);
     EXPECT_EQ(inPlace.Record(), copy.Record());
     EXPECT_EQ(copyOfInPlace.Record(), copy.Record());
+    EXPECT_EQ(copyOfCopy.Record(), record);
     EXPECT_EQ(source, record);
   }
 }
