@@ -99,7 +99,7 @@ FuzzImage ImageFromInput(FuzzInput& in) {
       h.setMenuEntry(static_cast<int>(k + 1), Text(in, 40));
   }
 
-  out.image.assign(h.bytes().begin(), h.bytes().end());
+  out.image = h.Record();
   for (std::string& block : blocks) {
     block.resize(kTextBlockSize, ' ');
     out.image.insert(out.image.end(), block.begin(), block.end());

@@ -7,25 +7,72 @@ namespace reader {
 
 using namespace header_layout;
 
-ManuscriptHeader::ManuscriptHeader() {
-  bytes_.fill(kFiller);
+ManuscriptHeader::ManuscriptHeader()
+    : ownedTables_(kTablesSize, kFiller), tables_(ownedTables_.data()) {
+  front_.fill(kFiller);
   for (int k = 1; k <= kMaxBlocks; ++k) setBlockLastLine(k, 0);
 }
 
-ManuscriptHeader::ManuscriptHeader(const uint8_t* bytes) {
-  std::memcpy(bytes_.data(), bytes, kSize);
+ManuscriptHeader::ManuscriptHeader(const uint8_t* bytes) : ManuscriptHeader(bytes, false) {}
+
+ManuscriptHeader ManuscriptHeader::InPlace(const uint8_t* bytes) {
+  return ManuscriptHeader(bytes, true);
+}
+
+ManuscriptHeader::ManuscriptHeader(const uint8_t* bytes, bool inPlace) {
+  std::memcpy(front_.data(), bytes, kFrontSize);
+  if (inPlace) {
+    tables_ = bytes + kFrontSize;
+  } else {
+    ownedTables_.assign(bytes + kFrontSize, bytes + kSize);
+    tables_ = ownedTables_.data();
+  }
+}
+
+// A copy shares the image's tables that the other reads in place, or copies its own.
+ManuscriptHeader::ManuscriptHeader(const ManuscriptHeader& other)
+    : front_(other.front_),
+      ownedTables_(other.ownedTables_),
+      tables_(ownedTables_.empty() ? other.tables_ : ownedTables_.data()) {}
+
+ManuscriptHeader& ManuscriptHeader::operator=(const ManuscriptHeader& other) {
+  if (this != &other) *this = ManuscriptHeader(other);
+  return *this;
+}
+
+void ManuscriptHeader::CopyTo(uint8_t* out) const {
+  std::memcpy(out, front_.data(), kFrontSize);
+  std::memcpy(out + kFrontSize, tables_, kTablesSize);
+}
+
+std::vector<uint8_t> ManuscriptHeader::Record() const {
+  std::vector<uint8_t> record(kSize);
+  CopyTo(record.data());
+  return record;
+}
+
+uint8_t* ManuscriptHeader::Writable(size_t offset, size_t length) {
+  if (offset + length <= kFrontSize) return &front_[offset];
+  if (ownedTables_.empty()) {
+    ownedTables_.assign(tables_, tables_ + kTablesSize);
+    tables_ = ownedTables_.data();
+  }
+  return &ownedTables_[offset - kFrontSize];
 }
 
 std::string ManuscriptHeader::String(size_t offset) const {
-  return std::string(reinterpret_cast<const char*>(&bytes_[offset + 1]), bytes_[offset]);
+  // A length byte never reads past the part of the record that holds the slot.
+  const uint8_t* slot = Field(offset);
+  const size_t room = (offset < kFrontSize ? kFrontSize : kSize) - offset - 1;
+  return std::string(reinterpret_cast<const char*>(slot + 1), std::min<size_t>(slot[0], room));
 }
 
 void ManuscriptHeader::SetString(size_t offset, int capacity, std::string_view s) {
-  size_t length = std::min(s.size(), static_cast<size_t>(capacity));
-  bytes_[offset] = static_cast<uint8_t>(length);
-  std::memcpy(&bytes_[offset + 1], s.data(), length);
-  std::fill(bytes_.begin() + static_cast<long>(offset + 1 + length),
-            bytes_.begin() + static_cast<long>(offset + 1 + capacity), kFiller);
+  const size_t length = std::min(s.size(), static_cast<size_t>(capacity));
+  uint8_t* slot = Writable(offset, static_cast<size_t>(capacity) + 1);
+  slot[0] = static_cast<uint8_t>(length);
+  std::memcpy(slot + 1, s.data(), length);
+  std::fill(slot + 1 + length, slot + 1 + capacity, kFiller);
 }
 
 std::string ManuscriptHeader::titleLine(int k) const {

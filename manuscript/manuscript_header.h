@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace reader {
 
@@ -46,68 +47,97 @@ inline constexpr uint8_t kFiller = 0x49;
 
 inline constexpr size_t kTextBlockSize = 64512;
 
-// The 36946-byte header record, held as its bytes. Indices of lines, sections, blocks and
-// strings are 1-based as in the layout. The reader keeps one writable copy for the run.
+// The 36946-byte header record. Indices of lines, sections, blocks and strings are 1-based as in
+// the layout. The counts, titles and menu entries (the record's first kFrontSize bytes, which the
+// reader rewrites at run time) are always the header's own copy. The tables behind them (blocks,
+// line index, sections, information lines, rights) are its own too in a header built or copied
+// from bytes; a header read in place reads them from the image itself and copies them only when
+// one of them is written, so that a start does not copy 34 kB of line index that it reads a few
+// words of.
 class ManuscriptHeader {
  public:
-  using Bytes = std::array<uint8_t, header_layout::kSize>;
+  static constexpr size_t kFrontSize = header_layout::kBlockLastLine;
+  static constexpr size_t kTablesSize = header_layout::kSize - kFrontSize;
 
-  ManuscriptHeader();  // every byte filler, blockLastLine words 0
-  explicit ManuscriptHeader(const uint8_t* bytes);
+  ManuscriptHeader();                               // every byte filler, blockLastLine words 0
+  explicit ManuscriptHeader(const uint8_t* bytes);  // a copy of the record at bytes
+  // The record at bytes, read where it is: bytes must stay unchanged while the header lives.
+  static ManuscriptHeader InPlace(const uint8_t* bytes);
+  ManuscriptHeader(const ManuscriptHeader& other);
+  ManuscriptHeader& operator=(const ManuscriptHeader& other);
+  ManuscriptHeader(ManuscriptHeader&&) noexcept = default;
+  ManuscriptHeader& operator=(ManuscriptHeader&&) noexcept = default;
 
-  const Bytes& bytes() const { return bytes_; }
+  // Byte `offset` of the record; the whole record into out (kSize bytes), or as a vector.
+  uint8_t Byte(size_t offset) const { return *Field(offset); }
+  void CopyTo(uint8_t* out) const;
+  std::vector<uint8_t> Record() const;
 
-  uint8_t blockCount() const { return bytes_[header_layout::kBlockCount]; }
-  uint8_t leftMargin() const { return bytes_[header_layout::kLeftMargin]; }
-  uint8_t schemeNumber() const { return bytes_[header_layout::kSchemeNumber]; }
+  uint8_t blockCount() const { return front_[header_layout::kBlockCount]; }
+  uint8_t leftMargin() const { return front_[header_layout::kLeftMargin]; }
+  uint8_t schemeNumber() const { return front_[header_layout::kSchemeNumber]; }
   std::string shortTitle() const { return String(header_layout::kShortTitle); }
-  uint8_t titleLineCount() const { return bytes_[header_layout::kTitleLineCount]; }
+  uint8_t titleLineCount() const { return front_[header_layout::kTitleLineCount]; }
   std::string titleLine(int k) const;
-  uint8_t menuStyle() const { return bytes_[header_layout::kMenuStyle]; }
-  uint8_t menuEntryCount() const { return bytes_[header_layout::kMenuEntryCount]; }
+  uint8_t menuStyle() const { return front_[header_layout::kMenuStyle]; }
+  uint8_t menuEntryCount() const { return front_[header_layout::kMenuEntryCount]; }
   std::string menuEntry(int k) const;
   uint16_t blockLastLine(int k) const;
   uint16_t lineCount() const { return Word(header_layout::kLineCount); }
   uint16_t lineIndex(int n) const;
-  uint8_t sectionCount() const { return bytes_[header_layout::kSectionCount]; }
+  uint8_t sectionCount() const { return Byte(header_layout::kSectionCount); }
   uint16_t sectionStart(int k) const;
-  uint8_t phraseCoded() const { return bytes_[header_layout::kPhraseCoded]; }
-  uint8_t infoLineCount() const { return bytes_[header_layout::kInfoLineCount]; }
+  uint8_t phraseCoded() const { return Byte(header_layout::kPhraseCoded); }
+  uint8_t infoLineCount() const { return Byte(header_layout::kInfoLineCount); }
   std::string infoLine(int k) const;
-  uint8_t outputRights() const { return bytes_[header_layout::kOutputRights]; }
+  uint8_t outputRights() const { return Byte(header_layout::kOutputRights); }
 
-  void setBlockCount(uint8_t v) { bytes_[header_layout::kBlockCount] = v; }
-  void setLeftMargin(uint8_t v) { bytes_[header_layout::kLeftMargin] = v; }
-  void setSchemeNumber(uint8_t v) { bytes_[header_layout::kSchemeNumber] = v; }
+  void setBlockCount(uint8_t v) { front_[header_layout::kBlockCount] = v; }
+  void setLeftMargin(uint8_t v) { front_[header_layout::kLeftMargin] = v; }
+  void setSchemeNumber(uint8_t v) { front_[header_layout::kSchemeNumber] = v; }
   void setShortTitle(std::string_view s) { SetString(header_layout::kShortTitle, 30, s); }
-  void setTitleLineCount(uint8_t v) { bytes_[header_layout::kTitleLineCount] = v; }
+  void setTitleLineCount(uint8_t v) { front_[header_layout::kTitleLineCount] = v; }
   void setTitleLine(int k, std::string_view s);
-  void setMenuStyle(uint8_t v) { bytes_[header_layout::kMenuStyle] = v; }
-  void setMenuEntryCount(uint8_t v) { bytes_[header_layout::kMenuEntryCount] = v; }
+  void setMenuStyle(uint8_t v) { front_[header_layout::kMenuStyle] = v; }
+  void setMenuEntryCount(uint8_t v) { front_[header_layout::kMenuEntryCount] = v; }
   void setMenuEntry(int k, std::string_view s);
   void setBlockLastLine(int k, uint16_t v);
   void setLineCount(uint16_t v) { SetWord(header_layout::kLineCount, v); }
   void setLineIndex(int n, uint16_t v);
-  void setSectionCount(uint8_t v) { bytes_[header_layout::kSectionCount] = v; }
+  void setSectionCount(uint8_t v) { *Writable(header_layout::kSectionCount, 1) = v; }
   void setSectionStart(int k, uint16_t v);
-  void setPhraseCoded(uint8_t v) { bytes_[header_layout::kPhraseCoded] = v; }
-  void setInfoLineCount(uint8_t v) { bytes_[header_layout::kInfoLineCount] = v; }
+  void setPhraseCoded(uint8_t v) { *Writable(header_layout::kPhraseCoded, 1) = v; }
+  void setInfoLineCount(uint8_t v) { *Writable(header_layout::kInfoLineCount, 1) = v; }
   void setInfoLine(int k, std::string_view s);
-  void setOutputRights(uint8_t v) { bytes_[header_layout::kOutputRights] = v; }
+  void setOutputRights(uint8_t v) { *Writable(header_layout::kOutputRights, 1) = v; }
 
   uint16_t Word(size_t offset) const {
-    return static_cast<uint16_t>(bytes_[offset] | (bytes_[offset + 1] << 8));
+    const uint8_t* word = Field(offset);
+    return static_cast<uint16_t>(word[0] | (word[1] << 8));
   }
   void SetWord(size_t offset, uint16_t v) {
-    bytes_[offset] = static_cast<uint8_t>(v & 0xFF);
-    bytes_[offset + 1] = static_cast<uint8_t>(v >> 8);
+    uint8_t* word = Writable(offset, 2);
+    word[0] = static_cast<uint8_t>(v & 0xFF);
+    word[1] = static_cast<uint8_t>(v >> 8);
   }
   std::string String(size_t offset) const;
   // Writes the length byte and the characters (cut to capacity); the slot's tail is filler.
   void SetString(size_t offset, int capacity, std::string_view s);
 
  private:
-  Bytes bytes_;
+  ManuscriptHeader(const uint8_t* bytes, bool inPlace);
+
+  // The bytes of a field from `offset`, which lie in the front or in the tables (no field spans
+  // both), for reading or for writing; writing the tables of a header read in place first
+  // copies them.
+  const uint8_t* Field(size_t offset) const {
+    return offset < kFrontSize ? &front_[offset] : tables_ + (offset - kFrontSize);
+  }
+  uint8_t* Writable(size_t offset, size_t length);
+
+  std::array<uint8_t, kFrontSize> front_;
+  std::vector<uint8_t> ownedTables_;  // empty while the tables are read in place
+  const uint8_t* tables_ = nullptr;   // ownedTables_, or the image's tables
 };
 
 }  // namespace reader

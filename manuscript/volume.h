@@ -23,10 +23,11 @@ class ManuscriptImage {
   std::span<const uint8_t> bytes_;
 };
 
-// The volume as the reader holds it: the static image and the writable in-memory header.
+// The volume as the reader holds it: the static image and the writable header, which reads the
+// image's tables in place.
 struct Volume {
   explicit Volume(std::span<const uint8_t> imageBytes)
-      : image(imageBytes), header(imageBytes.data()) {}
+      : image(imageBytes), header(ManuscriptHeader::InPlace(imageBytes.data())) {}
   ManuscriptImage image;
   ManuscriptHeader header;
 };

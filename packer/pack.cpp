@@ -504,7 +504,8 @@ void Packer::BuildImage() {
   result_.stats.blocks = static_cast<int>(blocks.size());
   std::vector<uint8_t>& image = result_.image;
   image.reserve(kSize + blocks.size() * kTextBlockSize);
-  image.assign(header.bytes().begin(), header.bytes().end());
+  image.assign(kSize, 0);
+  header.CopyTo(image.data());
   for (const auto& block : blocks) image.insert(image.end(), block.begin(), block.end());
 }
 

@@ -310,7 +310,7 @@ void SeriesPacker::MarkPart(std::vector<uint8_t>& image, int part, int count) co
     header.setInfoLineCount(static_cast<uint8_t>(info));
     header.setInfoLine(info, "Part " + std::to_string(part) + " of " + std::to_string(count));
   }
-  std::copy(header.bytes().begin(), header.bytes().end(), image.begin());
+  header.CopyTo(image.data());
 }
 
 SeriesResult SeriesPacker::Run(long folded) {

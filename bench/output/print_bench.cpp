@@ -57,7 +57,7 @@ const std::vector<uint8_t>& Image() {
     h.setLineCount(static_cast<uint16_t>(n));
     h.setBlockLastLine(static_cast<int>(blocks.size()), static_cast<uint16_t>(n));
     h.setBlockCount(static_cast<uint8_t>(blocks.size()));
-    std::vector<uint8_t> bytes(h.bytes().begin(), h.bytes().end());
+    std::vector<uint8_t> bytes = h.Record();
     for (std::string& block : blocks) {
       block.resize(kTextBlockSize, ' ');
       bytes.insert(bytes.end(), block.begin(), block.end());

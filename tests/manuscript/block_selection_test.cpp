@@ -83,14 +83,14 @@ TEST(BlockOfLine, OneBlockImageReadsBlockOneWhateverBlockLastLineHolds) {
   ManuscriptHeader h(image.data());
   h.setBlockLastLine(1, 2);
   h.setBlockLastLine(2, 4);
-  std::copy(h.bytes().begin(), h.bytes().end(), image.begin());
+  h.CopyTo(image.data());
   const Volume volume(image);
   ExpectProbes(volume, {{1, 1, "b1-1"}, {2, 1, "b1-2"}, {3, 1, "b1-3"}, {6, 1, "b1-6"}});
 
   // And one whose only word is 0.
   h.setBlockLastLine(1, 0);
   h.setBlockLastLine(2, 0);
-  std::copy(h.bytes().begin(), h.bytes().end(), image.begin());
+  h.CopyTo(image.data());
   const Volume zeroed(image);
   ExpectProbes(zeroed, {{1, 1, "b1-1"}, {6, 1, "b1-6"}});
 }

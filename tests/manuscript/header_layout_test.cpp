@@ -16,8 +16,8 @@ struct FieldCase {
   std::vector<uint8_t> bytes;  // what the setter leaves at offset
 };
 
-TEST(HeaderLayout, EveryFieldSitsAtItsOffset) {
-  const std::vector<FieldCase> cases = {
+std::vector<FieldCase> FieldCases() {
+  return {
       {"blockCount", [](auto& h) { h.setBlockCount(2); }, 0, {2}},
       {"leftMargin", [](auto& h) { h.setLeftMargin(5); }, 1, {5}},
       {"schemeNumber", [](auto& h) { h.setSchemeNumber(18); }, 2, {18}},
@@ -43,52 +43,99 @@ TEST(HeaderLayout, EveryFieldSitsAtItsOffset) {
       {"infoLines 10", [](auto& h) { h.setInfoLine(10, "J"); }, 36886, {1, 'J'}},
       {"outputRights", [](auto& h) { h.setOutputRights(3); }, 36945, {3}},
   };
-  for (const FieldCase& c : cases) {
+}
+
+TEST(HeaderLayout, EveryFieldSitsAtItsOffset) {
+  for (const FieldCase& c : FieldCases()) {
     SCOPED_TRACE(c.field);
     ManuscriptHeader h;
     c.set(h);
-    for (size_t i = 0; i < c.bytes.size(); ++i) EXPECT_EQ(h.bytes()[c.offset + i], c.bytes[i]);
+    for (size_t i = 0; i < c.bytes.size(); ++i) EXPECT_EQ(h.Byte(c.offset + i), c.bytes[i]);
     // Nothing else changed: every other byte is still what a fresh header holds.
-    const ManuscriptHeader fresh;
+    const std::vector<uint8_t> record = h.Record();
+    const std::vector<uint8_t> fresh = ManuscriptHeader().Record();
     size_t changed = 0;
-    for (size_t i = 0; i < h.bytes().size(); ++i) changed += h.bytes()[i] != fresh.bytes()[i];
+    for (size_t i = 0; i < record.size(); ++i) changed += record[i] != fresh[i];
     size_t expected = 0;
-    for (size_t i = 0; i < c.bytes.size(); ++i)
-      expected += c.bytes[i] != fresh.bytes()[c.offset + i];
+    for (size_t i = 0; i < c.bytes.size(); ++i) expected += c.bytes[i] != fresh[c.offset + i];
     EXPECT_EQ(changed, expected);
   }
 }
 
 TEST(HeaderLayout, RecordIs36946BytesWithOutputRightsLast) {
   ManuscriptHeader h;
-  EXPECT_EQ(h.bytes().size(), 36946u);
+  EXPECT_EQ(h.Record().size(), 36946u);
   h.setOutputRights(2);
-  EXPECT_EQ(h.bytes().back(), 2);
-  EXPECT_EQ(h.bytes()[36945], 2);
+  EXPECT_EQ(h.Record().back(), 2);
+  EXPECT_EQ(h.Byte(36945), 2);
 }
 
 TEST(HeaderLayout, FreshHeaderIsFillerWithZeroBlockWords) {
   const ManuscriptHeader h;
   for (int k = 1; k <= 7; ++k) EXPECT_EQ(h.blockLastLine(k), 0) << k;
-  EXPECT_EQ(h.bytes()[0], 0x49);
-  EXPECT_EQ(h.bytes()[2472], 0x49);
-  EXPECT_EQ(h.bytes()[36945], 0x49);
+  EXPECT_EQ(h.Byte(0), 0x49);
+  EXPECT_EQ(h.Byte(2472), 0x49);
+  EXPECT_EQ(h.Byte(36945), 0x49);
 }
 
 TEST(HeaderLayout, EmptyStringSlotReadsEmptyAndKeepsFiller) {
   ManuscriptHeader h;
   h.setMenuEntry(2, "");
   EXPECT_EQ(h.menuEntry(2), "");
-  EXPECT_EQ(h.bytes()[160 + 41], 0);
-  EXPECT_EQ(h.bytes()[160 + 42], 0x49);
+  EXPECT_EQ(h.Byte(160 + 41), 0);
+  EXPECT_EQ(h.Byte(160 + 42), 0x49);
 }
 
 TEST(HeaderLayout, HeaderReadFromBytesSeesLittleEndianWordsAtOddOffsets) {
   ManuscriptHeader source;
   source.setSectionStart(2, 0xBEEF);  // offset 36075, odd
-  const ManuscriptHeader copy(source.bytes().data());
+  const ManuscriptHeader copy(source.Record().data());
   EXPECT_EQ(copy.sectionStart(2), 0xBEEF);
-  EXPECT_EQ(copy.bytes()[36075], 0xEF);
+  EXPECT_EQ(copy.Byte(36075), 0xEF);
+}
+
+// A header that reads its record in place answers as a copy of the record does, after any setter
+// too, and no setter writes into the record it reads; nor does one on a copy of it.
+TEST(HeaderLayout, HeaderReadInPlaceActsAsACopyAndLeavesTheRecordAlone) {
+  ManuscriptHeader built;
+  built.setMenuEntryCount(2);
+  built.setMenuEntry(2, "Two");
+  built.setLineIndex(5, 0x0102);
+  built.setSectionStart(1, 7);
+  built.setInfoLine(1, "Info");
+  built.setOutputRights(1);
+  const std::vector<uint8_t> record = built.Record();
+  const std::vector<uint8_t> source = record;
+  for (const FieldCase& c : FieldCases()) {
+    SCOPED_TRACE(c.field);
+    ManuscriptHeader inPlace = ManuscriptHeader::InPlace(source.data());
+    ManuscriptHeader copy(source.data());
+    EXPECT_EQ(inPlace.Record(), record);
+    EXPECT_EQ(inPlace.lineIndex(5), 0x0102);
+    EXPECT_EQ(inPlace.menuEntry(2), "Two");
+    EXPECT_EQ(inPlace.infoLine(1), "Info");
+    ManuscriptHeader copyOfInPlace = inPlace;
+    c.set(copyOfInPlace);
+    EXPECT_EQ(inPlace.Record(), record);
+    const ManuscriptHeader copyOfCopy = copy;
+    c.set(inPlace);
+    c.set(copy);
+    EXPECT_EQ(inPlace.Record(), copy.Record());
+    EXPECT_EQ(copyOfInPlace.Record(), copy.Record());
+    EXPECT_EQ(copyOfCopy.Record(), record);
+    EXPECT_EQ(source, record);
+  }
+}
+
+// A damaged length byte reads no further than the record: the last information line's slot
+// starts 60 bytes before the record's end.
+TEST(HeaderLayout, LengthByteBeyondTheRecordReadsToItsEnd) {
+  std::vector<uint8_t> record = ManuscriptHeader().Record();
+  record[header_layout::kInfoLines + 9 * 59] = 255;
+  for (const ManuscriptHeader& h :
+       {ManuscriptHeader(record.data()), ManuscriptHeader::InPlace(record.data())}) {
+    EXPECT_EQ(h.infoLine(10), std::string(59, static_cast<char>(header_layout::kFiller)));
+  }
 }
 
 }  // namespace

@@ -30,7 +30,7 @@ inline std::vector<uint8_t> BuildImage(ManuscriptHeader header,
     header.setBlockLastLine(static_cast<int>(k) + 1, static_cast<uint16_t>(line));
   }
   header.setLineCount(static_cast<uint16_t>(line));
-  image.assign(header.bytes().begin(), header.bytes().end());
+  image = header.Record();
   image.insert(image.end(), text.begin(), text.end());
   return image;
 }

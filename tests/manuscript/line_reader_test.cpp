@@ -132,7 +132,7 @@ TEST(UpperCaseLineReader, RunsOnlyOverLinesStoredOneAfterAnother) {
   const auto setIndex = [](std::vector<uint8_t>& bytes, int n, uint16_t offset) {
     ManuscriptHeader h(bytes.data());
     h.setLineIndex(n, offset);
-    std::copy(h.bytes().begin(), h.bytes().end(), bytes.begin());
+    h.CopyTo(bytes.data());
   };
   struct Case {
     const char* name;
@@ -184,7 +184,7 @@ std::vector<uint8_t> WithBlockLastLines(std::vector<uint8_t> image,
                                         const std::vector<uint16_t>& lasts) {
   ManuscriptHeader h(image.data());
   for (size_t k = 0; k < lasts.size(); ++k) h.setBlockLastLine(static_cast<int>(k) + 1, lasts[k]);
-  std::copy(h.bytes().begin(), h.bytes().end(), image.begin());
+  h.CopyTo(image.data());
   return image;
 }
 

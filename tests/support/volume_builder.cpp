@@ -158,7 +158,7 @@ std::vector<uint8_t> MakeUncheckedVolume(std::string_view manuscript) {
   h.setBlockLastLine(static_cast<int>(blocks.size()), static_cast<uint16_t>(m.lines.size()));
   h.setBlockCount(static_cast<uint8_t>(blocks.size()));
 
-  std::vector<uint8_t> image(h.bytes().begin(), h.bytes().end());
+  std::vector<uint8_t> image = h.Record();
   for (std::string& block : blocks) {
     block.resize(kTextBlockSize, ' ');
     image.insert(image.end(), block.begin(), block.end());
