@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cerrno>
 
-#include <curses.h>
 // term.h defines capability names as macros; it comes last.
 #include <term.h>
 
@@ -17,12 +16,6 @@ namespace {
 constexpr uint32_t kUnknown = 0xFFFFFFFFu;
 // Unchanged cells between two changed ones that are written again rather than jumped over.
 constexpr int kGapRewritten = 3;
-
-std::string StringCapability(const char* name) {
-  const char* value = tigetstr(const_cast<char*>(name));
-  if (value == nullptr || value == reinterpret_cast<char*>(-1)) return {};
-  return value;
-}
 
 // A terminfo string without its padding ($<5>, $<2*/>): a terminal emulator needs none.
 std::string WithoutPadding(const char* text) {
@@ -69,8 +62,12 @@ int OldColourNumber(int ansi) {
 
 }  // namespace
 
-void TerminalOutput::Start(int screenRows, int screenColumns) {
-  const auto get = StringCapability;
+void TerminalOutput::Start(const TerminalDescription& description, int screenRows,
+                           int screenColumns, int terminalRows) {
+  const auto get = [&description](const char* name) -> std::string {
+    const char* value = description.String(name);
+    return value != nullptr ? value : "";
+  };
   s_ = {};
   s_.clear = WithoutPadding(get("clear").c_str());
   s_.cup = get("cup");
@@ -96,9 +93,8 @@ void TerminalOutput::Start(int screenRows, int screenColumns) {
   s_.setb = get("setb");
   s_.civis = WithoutPadding(get("civis").c_str());
   s_.cnorm = WithoutPadding(get("cnorm").c_str());
-  s_.bce = tigetflag(const_cast<char*>("bce")) > 0;
-  s_.lastColumnWraps =
-      tigetflag(const_cast<char*>("am")) > 0 && tigetflag(const_cast<char*>("xenl")) <= 0;
+  s_.bce = description.Flag("bce");
+  s_.lastColumnWraps = description.Flag("am") && !description.Flag("xenl");
   // The usual forms, formatted here: tparm for each move costs more than the rest of a frame.
   ansiAddress_ = s_.cup == "\x1b[%i%p1%d;%p2%dH" && s_.hpa == "\x1b[%i%p1%dG";
   for (auto& kind : colours_) {
@@ -106,6 +102,7 @@ void TerminalOutput::Start(int screenRows, int screenColumns) {
   }
   rows_ = screenRows;
   columns_ = screenColumns;
+  terminalRows_ = terminalRows;
   cursorShown_ = -1;
   Reset();
   clear_ = true;
@@ -378,9 +375,9 @@ void TerminalOutput::Draw(const std::vector<DrawnCell>& cells, const Pen* pens, 
     // The screen is cleared in the pen of the blanks at the right of its middle row.
     const DrawnCell& sample = cells[static_cast<size_t>(rows_ / 2) * columns_ + columns_ - 1];
     if (Erasable(sample)) SetPen(pens_[sample.pen]);
-    if (!s_.csr.empty()) Append(Parameterised(s_.csr, 0, LINES - 1));
+    if (!s_.csr.empty()) Append(Parameterised(s_.csr, 0, terminalRows_ - 1));
     regionTop_ = 0;
-    regionBottom_ = LINES - 1;
+    regionBottom_ = terminalRows_ - 1;
     Append(s_.clear);
     row_ = column_ = 0;
     std::fill(shown_.begin(), shown_.end(), ErasedKey());
@@ -396,7 +393,7 @@ void TerminalOutput::Draw(const std::vector<DrawnCell>& cells, const Pen* pens, 
 
 void TerminalOutput::DrawNotice(int row, int column, std::string_view text) {
   SetPen(Pen{});
-  if (!s_.csr.empty()) Append(Parameterised(s_.csr, 0, LINES - 1));
+  if (!s_.csr.empty()) Append(Parameterised(s_.csr, 0, terminalRows_ - 1));
   Append(s_.clear);
   Append(Address(row, column));
   Append(text);
@@ -406,17 +403,30 @@ void TerminalOutput::DrawNotice(int row, int column, std::string_view text) {
   Flush();
 }
 
-void TerminalOutput::Finish(bool eraseBottomRow) {
+void TerminalOutput::Prefix(std::string_view bytes) {
+  out_.insert(0, bytes);
+  lastWasSgr_ = lastWasSgr_ && out_.size() > bytes.size();
+}
+
+void TerminalOutput::Send(std::string_view bytes) {
+  Append(bytes);
+  Flush();
+}
+
+void TerminalOutput::Finish(bool eraseBottomRow, std::string_view modesOff, int cursorRow,
+                            int cursorColumn) {
   if (penKnown_ && !(pen_ == Pen{})) {
     if (pen_.altCharset) Append(s_.rmacs);
     AppendSgr(s_.sgr0);
   }
-  if (regionTop_ != 0 || regionBottom_ != LINES - 1) {
-    Append(Parameterised(s_.csr, 0, LINES - 1));
+  if (regionTop_ != 0 || regionBottom_ != terminalRows_ - 1) {
+    Append(Parameterised(s_.csr, 0, terminalRows_ - 1));
   }
   ShowCursor(true);
-  Append(Address(LINES - 1, 0));
+  Append(Address(terminalRows_ - 1, 0));
   if (eraseBottomRow) Append(s_.el);
+  Append(modesOff);
+  if (cursorRow >= 0) Append(Address(cursorRow, cursorColumn));
   Reset();
   clear_ = true;
   cursorShown_ = -1;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "host/terminal/cell_style.h"
+#include "host/terminal/terminal_description.h"
 
 namespace reader {
 
@@ -29,13 +30,16 @@ struct DrawnCell {
 // The drawing on a terminal through its terminfo strings: keeps a grid of what the terminal
 // shows, sends only the cells that differ from it, moves rows with the scroll region where
 // rows moved, switches only the attributes that change, and sends each frame in one write.
-// The terminfo entry must be the current one (after newterm or setupterm).
 class TerminalOutput {
  public:
   explicit TerminalOutput(int fd) : fd_(fd) {}
 
   // Reads the terminal's strings and forgets what it shows; the next frame clears it first.
-  void Start(int screenRows, int screenColumns);
+  // screenRows x screenColumns: the frames' size; terminalRows: the terminal's height.
+  void Start(const TerminalDescription& description, int screenRows, int screenColumns,
+             int terminalRows);
+  // The terminal's height changed.
+  void SetTerminalRows(int rows) { terminalRows_ = rows; }
   // The terminal's contents are unknown (after a resize or a suspend): the next frame clears it.
   void Forget() { clear_ = true; }
 
@@ -45,9 +49,15 @@ class TerminalOutput {
             bool visible);
   // Clears the terminal and writes `text` at row, column.
   void DrawNotice(int row, int column, std::string_view text);
+  // Bytes that go out before the next frame, in its write (the terminal's modes).
+  void Prefix(std::string_view bytes);
+  // Sends bytes now, behind what is waiting.
+  void Send(std::string_view bytes);
   // Leaves the terminal as a program would find it: normal attributes, the whole screen as the
-  // scroll region, the cursor shown at the bottom left (on an erased bottom row when asked).
-  void Finish(bool eraseBottomRow = false);
+  // scroll region, the cursor shown at the bottom left (on an erased bottom row when asked);
+  // then modesOff, and the cursor moved to cursorRow, cursorColumn where given (0-based).
+  void Finish(bool eraseBottomRow, std::string_view modesOff = {}, int cursorRow = -1,
+              int cursorColumn = -1);
 
   // The erased look of a cell: a blank with this background.
   static uint32_t BlankKey(int background) {
@@ -87,6 +97,7 @@ class TerminalOutput {
   std::string colours_[2][16];  // setaf and setab strings as first needed
   const Pen* pens_ = nullptr;   // of the frame being drawn
   int rows_ = 0, columns_ = 0;
+  int terminalRows_ = 0;
   std::vector<uint32_t> shown_;  // the keys of the cells on the terminal, or kUnknown
   bool clear_ = true;
   Pen pen_;

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace reader {
+
+// The key sequences a terminal sends, each with its key's code, and the longest of them that
+// begins some input. The first binding of a sequence stays.
+class KeySequences {
+ public:
+  // Binds sequence to code unless it is empty or bound already.
+  void Add(std::string_view sequence, int code);
+  // Adds sequence only where it stands apart from every binding: none equals it, begins it or
+  // is begun by it (a fallback form that must not shadow or split one of the entry's keys).
+  void AddApart(std::string_view sequence, int code);
+
+  struct Match {
+    int code = 0;            // the key of the longest sequence that begins the input, or 0
+    size_t length = 0;       // its length
+    bool couldGrow = false;  // the whole input begins a longer sequence: more may be coming
+  };
+  Match Find(std::string_view input) const;
+
+  // Whether a sequence begins with this byte: any other byte is a character on its own.
+  bool Starts(unsigned char byte) const { return starts_[byte]; }
+
+ private:
+  struct Binding {
+    std::string sequence;
+    int code;
+  };
+  std::vector<Binding> bindings_;
+  bool starts_[256] = {};
+};
+
+}  // namespace reader
