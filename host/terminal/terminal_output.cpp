@@ -64,35 +64,38 @@ int OldColourNumber(int ansi) {
 
 void TerminalOutput::Start(const TerminalDescription& description, int screenRows,
                            int screenColumns, int terminalRows) {
-  const auto get = [&description](const char* name) -> std::string {
-    const char* value = description.String(name);
-    return value != nullptr ? value : "";
+  // Parameterised strings are kept as they are (tparm takes their padding out); the others
+  // lose their padding here.
+  struct Field {
+    const char* name;
+    std::string Strings::*field;
+    bool parameterised;
   };
-  s_ = {};
-  s_.clear = WithoutPadding(get("clear").c_str());
-  s_.cup = get("cup");
-  s_.hpa = get("hpa");
-  s_.cr = WithoutPadding(get("cr").c_str());
-  s_.lf = WithoutPadding(get("cud1").c_str());
-  s_.csr = get("csr");
-  s_.ind = WithoutPadding(get("ind").c_str());
-  s_.indn = get("indn");
-  s_.ri = WithoutPadding(get("ri").c_str());
-  s_.rin = get("rin");
-  s_.el = WithoutPadding(get("el").c_str());
-  s_.sgr0 = WithoutPadding(get("sgr0").c_str());
-  s_.bold = WithoutPadding(get("bold").c_str());
-  s_.smul = WithoutPadding(get("smul").c_str());
-  s_.rev = WithoutPadding(get("rev").c_str());
-  s_.blink = WithoutPadding(get("blink").c_str());
-  s_.smacs = WithoutPadding(get("smacs").c_str());
-  s_.rmacs = WithoutPadding(get("rmacs").c_str());
-  s_.setaf = get("setaf");
-  s_.setab = get("setab");
-  s_.setf = get("setf");
-  s_.setb = get("setb");
-  s_.civis = WithoutPadding(get("civis").c_str());
-  s_.cnorm = WithoutPadding(get("cnorm").c_str());
+  static constexpr Field kFields[] = {
+      {"clear", &Strings::clear, false}, {"cup", &Strings::cup, true},
+      {"hpa", &Strings::hpa, true},      {"cr", &Strings::cr, false},
+      {"cud1", &Strings::lf, false},     {"csr", &Strings::csr, true},
+      {"ind", &Strings::ind, false},     {"indn", &Strings::indn, true},
+      {"ri", &Strings::ri, false},       {"rin", &Strings::rin, true},
+      {"el", &Strings::el, false},       {"sgr0", &Strings::sgr0, false},
+      {"bold", &Strings::bold, false},   {"smul", &Strings::smul, false},
+      {"rev", &Strings::rev, false},     {"blink", &Strings::blink, false},
+      {"smacs", &Strings::smacs, false}, {"rmacs", &Strings::rmacs, false},
+      {"setaf", &Strings::setaf, true},  {"setab", &Strings::setab, true},
+      {"setf", &Strings::setf, true},    {"setb", &Strings::setb, true},
+      {"civis", &Strings::civis, false}, {"cnorm", &Strings::cnorm, false},
+  };
+  for (const Field& f : kFields) {
+    const char* value = description.String(f.name);
+    std::string& field = s_.*f.field;
+    if (value == nullptr) {
+      field.clear();
+    } else if (f.parameterised) {
+      field = value;
+    } else {
+      field = WithoutPadding(value);
+    }
+  }
   s_.bce = description.Flag("bce");
   s_.lastColumnWraps = description.Flag("am") && !description.Flag("xenl");
   // The usual forms, formatted here: tparm for each move costs more than the rest of a frame.
