@@ -5,17 +5,19 @@
 namespace reader {
 
 void KeySequences::Add(std::string_view sequence, int code) {
-  if (sequence.empty()) return;
+  if (sequence.empty() || sequence.size() > UINT16_MAX) return;
   const bool bound = std::any_of(bindings_.begin(), bindings_.end(),
-                                 [&](const Binding& b) { return b.sequence == sequence; });
+                                 [&](const Binding& b) { return SequenceOf(b) == sequence; });
   if (bound) return;
-  bindings_.push_back({std::string(sequence), code});
+  bindings_.push_back({static_cast<uint32_t>(text_.size()), static_cast<uint16_t>(sequence.size()),
+                       static_cast<int16_t>(code)});
+  text_.append(sequence);
   starts_[static_cast<unsigned char>(sequence[0])] = true;
 }
 
 void KeySequences::AddApart(std::string_view sequence, int code) {
   const bool overlaps = std::any_of(bindings_.begin(), bindings_.end(), [&](const Binding& b) {
-    return b.sequence.starts_with(sequence) || sequence.starts_with(b.sequence);
+    return SequenceOf(b).starts_with(sequence) || sequence.starts_with(SequenceOf(b));
   });
   if (!overlaps) Add(sequence, code);
 }
@@ -24,12 +26,13 @@ KeySequences::Match KeySequences::Find(std::string_view input) const {
   Match match;
   if (input.empty() || !Starts(static_cast<unsigned char>(input[0]))) return match;
   for (const Binding& b : bindings_) {
-    if (input.starts_with(b.sequence)) {
-      if (b.sequence.size() > match.length) {
+    const std::string_view sequence = SequenceOf(b);
+    if (input.starts_with(sequence)) {
+      if (sequence.size() > match.length) {
         match.code = b.code;
-        match.length = b.sequence.size();
+        match.length = sequence.size();
       }
-    } else if (b.sequence.size() > input.size() && b.sequence.starts_with(input)) {
+    } else if (sequence.size() > input.size() && sequence.starts_with(input)) {
       match.couldGrow = true;
     }
   }

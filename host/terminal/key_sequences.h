@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,10 +29,15 @@ class KeySequences {
   bool Starts(unsigned char byte) const { return starts_[byte]; }
 
  private:
+  // A sequence as its place in text_; kept small, since an entry names a few hundred keys.
   struct Binding {
-    std::string sequence;
-    int code;
+    uint32_t at;
+    uint16_t length;
+    int16_t code;
   };
+  std::string_view SequenceOf(const Binding& b) const { return {text_.data() + b.at, b.length}; }
+
+  std::string text_;  // every sequence, one after the other
   std::vector<Binding> bindings_;
   bool starts_[256] = {};
 };
