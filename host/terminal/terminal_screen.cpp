@@ -379,13 +379,18 @@ std::string_view TerminalScreen::Pending() const {
 bool TerminalScreen::ReadMore(int timeoutMs) {
   const int fd = inputFd();
   pollfd ready = {fd, POLLIN, 0};
-  if (poll(&ready, 1, timeoutMs) <= 0 || (ready.revents & POLLIN) == 0) return false;
+  int n = 0;
+  // A signal (a resize) while the rest of a sequence is awaited does not cut the sequence.
+  do {
+    n = poll(&ready, 1, timeoutMs);
+  } while (n < 0 && errno == EINTR);
+  if (n <= 0 || (ready.revents & POLLIN) == 0) return false;
   pending_.erase(0, pendingAt_);
   pendingAt_ = 0;
   char bytes[4096];
-  const ssize_t n = read(fd, bytes, sizeof bytes);
-  if (n <= 0) return false;  // the end of the input: the backend sees it when it waits
-  pending_.append(bytes, static_cast<size_t>(n));
+  const ssize_t got = read(fd, bytes, sizeof bytes);
+  if (got <= 0) return false;  // the end of the input: the backend sees it when it waits
+  pending_.append(bytes, static_cast<size_t>(got));
   return true;
 }
 
