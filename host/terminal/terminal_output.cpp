@@ -228,7 +228,7 @@ void TerminalOutput::Put(const DrawnCell& cell, int row, int column) {
   if (s_.lastColumnWraps && row == rows_ - 1 && column == columns_ - 1) return;
   MoveTo(row, column);
   SetPen(pens_[cell.pen]);
-  Append(cell.Text());
+  Append(glyphs_[cell.glyph].Text());
   shown_[at] = cell.key;
   if (++column_ >= columns_)
     row_ = column_ = -1;  // at the margin: where it is depends on the terminal
@@ -364,10 +364,11 @@ void TerminalOutput::Scroll(const std::vector<DrawnCell>& cells) {
   }
 }
 
-void TerminalOutput::Draw(const std::vector<DrawnCell>& cells, const Pen* pens, int cursorRow,
-                          int cursorColumn, bool visible) {
+void TerminalOutput::Draw(const std::vector<DrawnCell>& cells, const Pen* pens,
+                          const GlyphText* glyphs, int cursorRow, int cursorColumn, bool visible) {
   if (cells.empty() || columns_ == 0) return;
   pens_ = pens;
+  glyphs_ = glyphs;
   if (cells.size() != shown_.size()) {
     rows_ = static_cast<int>(cells.size()) / columns_;
     clear_ = true;

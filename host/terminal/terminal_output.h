@@ -17,14 +17,19 @@ struct Pen : Rendition {
   friend bool operator==(const Pen&, const Pen&) = default;
 };
 
-// One cell as the output draws it: its text (one column, up to 3 bytes of UTF-8) and its pen,
-// an index into the pens given with the frame. Cells that look alike compare equal by `key`.
+// What a cell shows: one column, up to 3 bytes of UTF-8.
+struct GlyphText {
+  char text[3] = {' ', 0, 0};
+  uint8_t length = 1;
+  std::string_view Text() const { return {text, length}; }
+};
+
+// One cell as the output draws it: its glyph and its pen, indexes into the glyph texts and the
+// pens given with the frame. Cells that look alike compare equal by `key`.
 struct DrawnCell {
   uint32_t key = 0;
   uint16_t pen = 0;
-  uint8_t length = 1;
-  char text[3] = {' ', 0, 0};
-  std::string_view Text() const { return {text, length}; }
+  uint8_t glyph = ' ';
 };
 
 // The drawing on a terminal through its terminfo strings: keeps a grid of what the terminal
@@ -43,10 +48,10 @@ class TerminalOutput {
   // The terminal's contents are unknown (after a resize or a suspend): the next frame clears it.
   void Forget() { clear_ = true; }
 
-  // Makes the terminal show `cells` (rows x columns, row by row) drawn with `pens`, with the
-  // cursor at row, column (0-based) when visible.
-  void Draw(const std::vector<DrawnCell>& cells, const Pen* pens, int cursorRow, int cursorColumn,
-            bool visible);
+  // Makes the terminal show `cells` (rows x columns, row by row) drawn with `pens` and `glyphs`,
+  // with the cursor at row, column (0-based) when visible.
+  void Draw(const std::vector<DrawnCell>& cells, const Pen* pens, const GlyphText* glyphs,
+            int cursorRow, int cursorColumn, bool visible);
   // Clears the terminal and writes `text` at row, column.
   void DrawNotice(int row, int column, std::string_view text);
   // Bytes that go out before the next frame, in its write (the terminal's modes).
@@ -96,6 +101,7 @@ class TerminalOutput {
   bool ansiAddress_ = false;    // cup and hpa are the ANSI forms, written without tparm
   std::string colours_[2][16];  // setaf and setab strings as first needed
   const Pen* pens_ = nullptr;   // of the frame being drawn
+  const GlyphText* glyphs_ = nullptr;
   int rows_ = 0, columns_ = 0;
   int terminalRows_ = 0;
   std::vector<uint32_t> shown_;  // the keys of the cells on the terminal, or kUnknown

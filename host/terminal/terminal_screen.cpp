@@ -1,6 +1,5 @@
 #include "host/terminal/terminal_screen.h"
 
-#include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
@@ -9,7 +8,6 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
-#include <cstring>
 #include <stdexcept>
 
 #include "host/cp437.h"
@@ -235,37 +233,39 @@ void TerminalScreen::PrepareGlyphs() {
   const bool canDrawLines = description_->String("smacs") != nullptr;
   for (int code = 0; code < 256; ++code) {
     Glyph& glyph = glyphs_[code];
+    GlyphText& shape = glyphTexts_[code];
     glyph = {};
+    shape = {};
     if (code == 0 || code == 255) continue;  // blanks
     if (options_.utf8) {
       const uint32_t u = Cp437ToUnicode(static_cast<uint8_t>(code));
-      auto* t = reinterpret_cast<unsigned char*>(glyph.text);
+      auto* t = reinterpret_cast<unsigned char*>(shape.text);
       if (u < 0x80) {
         t[0] = static_cast<unsigned char>(u);
-        glyph.length = 1;
+        shape.length = 1;
       } else if (u < 0x800) {
         t[0] = static_cast<unsigned char>(0xC0 | (u >> 6));
         t[1] = static_cast<unsigned char>(0x80 | (u & 0x3F));
-        glyph.length = 2;
+        shape.length = 2;
       } else {
         t[0] = static_cast<unsigned char>(0xE0 | (u >> 12));
         t[1] = static_cast<unsigned char>(0x80 | ((u >> 6) & 0x3F));
         t[2] = static_cast<unsigned char>(0x80 | (u & 0x3F));
-        glyph.length = 3;
+        shape.length = 3;
       }
     } else if (code >= 32 && code < 127) {
-      glyph.text[0] = static_cast<char>(code);
+      shape.text[0] = static_cast<char>(code);
     } else if (const LineDrawing line = LineDrawingFor(static_cast<uint8_t>(code)); line.letter) {
       const char* at = nullptr;
       for (const char* p = pairs; p != nullptr && p[0] != '\0' && p[1] != '\0'; p += 2) {
         if (p[0] == line.letter) at = p;
       }
       glyph.lineDrawing = at != nullptr && canDrawLines;
-      glyph.text[0] = glyph.lineDrawing ? at[1] : line.fallback;
+      shape.text[0] = glyph.lineDrawing ? at[1] : line.fallback;
     } else {
-      glyph.text[0] = '?';
+      shape.text[0] = '?';
     }
-    glyph.space = glyph.length == 1 && glyph.text[0] == ' ';
+    glyph.space = shape.length == 1 && shape.text[0] == ' ';
   }
 }
 
@@ -333,10 +333,9 @@ void TerminalScreen::Present(const Frame& frame) {
       const uint8_t attr = frame.video.AttrAt(static_cast<int>(i));
       const uint8_t ch = frame.video.CharAt(static_cast<int>(i));
       const Look& look = LookOf(attr, frame.brightBackground);
-      const Glyph& glyph = look.blank ? glyphs_[0] : glyphs_[ch];
       DrawnCell& cell = cells_[i];
-      std::memcpy(cell.text, glyph.text, sizeof cell.text);
-      cell.length = glyph.length;
+      cell.glyph = look.blank ? 0 : ch;
+      const Glyph& glyph = glyphs_[cell.glyph];
       cell.pen = static_cast<uint16_t>(look.pen + (glyph.lineDrawing ? 1 : 0));
       // A blank reads as its background alone (an erase draws it) unless it is underlined or
       // reversed; other cells by their character and attribute.
@@ -351,7 +350,7 @@ void TerminalScreen::Present(const Frame& frame) {
   repaint_ = false;
   cursorRow_ = std::clamp(frame.cursorRow - 1, 0, rows - 1);
   cursorColumn_ = std::clamp(frame.cursorColumn - 1, 0, VideoMemory::kColumns - 1);
-  output_.Draw(cells_, pens_, cursorRow_, cursorColumn_, frame.cursorVisible);
+  output_.Draw(cells_, pens_, glyphTexts_, cursorRow_, cursorColumn_, frame.cursorVisible);
 }
 
 bool TerminalScreen::ReadNow(InputEvent& event) {

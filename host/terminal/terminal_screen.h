@@ -108,9 +108,9 @@ class TerminalScreen : public KeyInputSource {
   void Bell();
 
  private:
+  // How a code page 437 character is shown; its text (UTF-8, or the terminal's line-drawing
+  // character) is in glyphTexts_.
   struct Glyph {
-    char text[4] = {' ', 0, 0, 0};  // UTF-8, or the terminal's line-drawing character
-    uint8_t length = 1;
     bool lineDrawing = false;
     bool space = true;
   };
@@ -148,6 +148,7 @@ class TerminalScreen : public KeyInputSource {
   bool repaint_ = true;  // draw every cell again
   bool clear_ = false;   // and clear the terminal first (after a resize or a suspend)
   Glyph glyphs_[256];
+  GlyphText glyphTexts_[256];
   Look looks_[256];
   bool lookKnown_[256] = {};
   bool looksBright_ = false;
