@@ -5,10 +5,8 @@
 namespace reader {
 
 void KeySequences::Add(std::string_view sequence, int code) {
+  // A sequence bound already may be bound again: Find takes the first of equal length.
   if (sequence.empty() || sequence.size() > UINT16_MAX) return;
-  const bool bound = std::any_of(bindings_.begin(), bindings_.end(),
-                                 [&](const Binding& b) { return SequenceOf(b) == sequence; });
-  if (bound) return;
   bindings_.push_back({static_cast<uint32_t>(text_.size()), static_cast<uint16_t>(sequence.size()),
                        static_cast<int16_t>(code)});
   text_.append(sequence);
@@ -16,8 +14,10 @@ void KeySequences::Add(std::string_view sequence, int code) {
 }
 
 void KeySequences::AddApart(std::string_view sequence, int code) {
+  // Two sequences overlap where the shorter begins the longer.
   const bool overlaps = std::any_of(bindings_.begin(), bindings_.end(), [&](const Binding& b) {
-    return SequenceOf(b).starts_with(sequence) || sequence.starts_with(SequenceOf(b));
+    const std::string_view bound = SequenceOf(b);
+    return bound.substr(0, sequence.size()) == sequence.substr(0, bound.size());
   });
   if (!overlaps) Add(sequence, code);
 }
@@ -28,7 +28,7 @@ KeySequences::Match KeySequences::Find(std::string_view input) const {
   for (const Binding& b : bindings_) {
     const std::string_view sequence = SequenceOf(b);
     if (input.starts_with(sequence)) {
-      if (sequence.size() > match.length) {
+      if (sequence.size() > match.length) {  // of equal ones the first bound
         match.code = b.code;
         match.length = sequence.size();
       }

@@ -9,10 +9,10 @@
 namespace reader {
 
 // The key sequences a terminal sends, each with its key's code, and the longest of them that
-// begins some input. The first binding of a sequence stays.
+// begins some input. The first binding of a sequence counts.
 class KeySequences {
  public:
-  // Binds sequence to code unless it is empty or bound already.
+  // Binds sequence to code; a sequence that is empty or bound already adds nothing.
   void Add(std::string_view sequence, int code);
   // Adds sequence only where it stands apart from every binding: none equals it, begins it or
   // is begun by it (a fallback form that must not shadow or split one of the entry's keys).

@@ -1,7 +1,9 @@
 #include "host/terminal/terminfo_keys.h"
 
+#include <algorithm>
 #include <cstdlib>
-#include <cstring>
+#include <iterator>
+#include <string_view>
 
 #include "host/terminal/terminal_key.h"
 
@@ -12,53 +14,42 @@ namespace {
 namespace key = terminal_key;
 
 struct NamedKey {
-  const char* name;
+  std::string_view name;
   int code;
 };
 
+// In the order of their names, for a binary search; standard names, then the extended names of
+// the modified keys and the keypad's operators (upper case sorts first).
 constexpr NamedKey kNamedKeys[] = {
-    {"kcuu1", key::kUp},
-    {"kcud1", key::kDown},
-    {"kcub1", key::kLeft},
-    {"kcuf1", key::kRight},
-    {"kpp", key::kPageUp},
-    {"knp", key::kPageDown},
-    {"khome", key::kHome},
-    {"kend", key::kEnd},
-    {"ka1", key::kKeypadUpperLeft},
-    {"ka3", key::kKeypadUpperRight},
-    {"kc1", key::kKeypadLowerLeft},
-    {"kc3", key::kKeypadLowerRight},
-    {"kfnd", key::kFind},
-    {"kslt", key::kSelect},
-    {"kich1", key::kInsert},
-    {"kdch1", key::kDelete},
-    {"kcbt", key::kBackTab},
-    {"kbs", key::kBackspace},
-    {"kent", key::kEnter},
-    {"kmous", key::kMouse},
-    // Extended names for the modified keys and the keypad's operators.
-    {"kPRV5", key::kCtrlPageUp},
-    {"kNXT5", key::kCtrlPageDown},
-    {"kHOM5", key::kCtrlHome},
-    {"kEND5", key::kCtrlEnd},
-    {"kLFT5", key::kCtrlLeft},
-    {"kRIT5", key::kCtrlRight},
-    {"kpADD", key::kKeypadPlus},
-    {"kpSUB", key::kKeypadMinus},
-    {"kpMUL", key::kKeypadTimes},
-    {"kpDIV", key::kKeypadDivide},
-    {"kpDOT", key::kKeypadDot},
-    {"kpZRO", key::kKeypadZero},
+    {"kEND5", key::kCtrlEnd},        {"kHOM5", key::kCtrlHome},
+    {"kLFT5", key::kCtrlLeft},       {"kNXT5", key::kCtrlPageDown},
+    {"kPRV5", key::kCtrlPageUp},     {"kRIT5", key::kCtrlRight},
+    {"ka1", key::kKeypadUpperLeft},  {"ka3", key::kKeypadUpperRight},
+    {"kbs", key::kBackspace},        {"kc1", key::kKeypadLowerLeft},
+    {"kc3", key::kKeypadLowerRight}, {"kcbt", key::kBackTab},
+    {"kcub1", key::kLeft},           {"kcud1", key::kDown},
+    {"kcuf1", key::kRight},          {"kcuu1", key::kUp},
+    {"kdch1", key::kDelete},         {"kend", key::kEnd},
+    {"kent", key::kEnter},           {"kfnd", key::kFind},
+    {"khome", key::kHome},           {"kich1", key::kInsert},
+    {"kmous", key::kMouse},          {"knp", key::kPageDown},
+    {"kpADD", key::kKeypadPlus},     {"kpDIV", key::kKeypadDivide},
+    {"kpDOT", key::kKeypadDot},      {"kpMUL", key::kKeypadTimes},
+    {"kpSUB", key::kKeypadMinus},    {"kpZRO", key::kKeypadZero},
+    {"kpp", key::kPageUp},           {"kslt", key::kSelect},
 };
+static_assert(std::is_sorted(std::begin(kNamedKeys), std::end(kNamedKeys),
+                             [](const NamedKey& a, const NamedKey& b) { return a.name < b.name; }));
 
 // The key a capability name stands for; kOther for a key the reader does not use, kNone for a
 // capability that is no key.
 int CodeOf(const char* name) {
   if (name[0] != 'k') return key::kNone;
-  for (const NamedKey& named : kNamedKeys) {
-    if (std::strcmp(named.name, name) == 0) return named.code;
-  }
+  const std::string_view wanted = name;
+  const auto* named =
+      std::lower_bound(std::begin(kNamedKeys), std::end(kNamedKeys), wanted,
+                       [](const NamedKey& a, std::string_view b) { return a.name < b; });
+  if (named != std::end(kNamedKeys) && named->name == wanted) return named->code;
   if (name[1] == 'f' && name[2] >= '0' && name[2] <= '9') {
     const int n = std::atoi(name + 2);
     if (n >= 1 && key::F(n) <= key::kLastF) return key::F(n);
@@ -76,12 +67,16 @@ KeySequences KeySequencesOf(const TerminalDescription& description) {
   // Terminals and multiplexers also send the normal cursor mode's forms where the entry names
   // only the application-mode ones (a terminal that ignores keypad-transmit mode; tmux's Home
   // and End under an xterm entry). Each is taken where it stands apart from the entry's keys.
-  static constexpr NamedKey kNormalCursorKeys[] = {
+  struct NormalKey {
+    const char* sequence;
+    int code;
+  };
+  static constexpr NormalKey kNormalCursorKeys[] = {
       {"\033[A", key::kUp},    {"\033[B", key::kDown}, {"\033[C", key::kRight},
       {"\033[D", key::kLeft},  {"\033[H", key::kHome}, {"\033[F", key::kEnd},
       {"\033[1~", key::kHome}, {"\033[4~", key::kEnd},
   };
-  for (const NamedKey& normal : kNormalCursorKeys) keys.AddApart(normal.name, normal.code);
+  for (const NormalKey& normal : kNormalCursorKeys) keys.AddApart(normal.sequence, normal.code);
   return keys;
 }
 
