@@ -329,10 +329,12 @@ void TerminalScreen::Present(const Frame& frame) {
   if (frame.brightBackground != looksBright_) repaint_ = true;
   if (repaint_ || cells_.size() != cellCount || frame.video.generation() != shownGeneration_) {
     cells_.resize(cellCount);
+    if (frame.brightBackground != looksBright_) LookOf(0, frame.brightBackground);
     for (size_t i = 0; i < cellCount; ++i) {
       const uint8_t attr = frame.video.AttrAt(static_cast<int>(i));
       const uint8_t ch = frame.video.CharAt(static_cast<int>(i));
-      const Look& look = LookOf(attr, frame.brightBackground);
+      // The looks are known for this brightness: most cells need no call.
+      const Look& look = lookKnown_[attr] ? looks_[attr] : LookOf(attr, frame.brightBackground);
       DrawnCell& cell = cells_[i];
       cell.glyph = look.blank ? 0 : ch;
       const Glyph& glyph = glyphs_[cell.glyph];
