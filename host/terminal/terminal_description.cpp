@@ -71,6 +71,11 @@ std::string TerminalDescription::Formatted(const char* name, int first, int seco
   return formatted != nullptr ? formatted : "";
 }
 
+const char* TerminalDescription::Names() const {
+  const char* names = reinterpret_cast<const TERMTYPE*>(term_)->term_names;
+  return names != nullptr ? names : "";
+}
+
 void TerminalDescription::ForEachString(
     const std::function<void(const char* name, const char* value)>& f) const {
   const TERMTYPE& entry = *reinterpret_cast<const TERMTYPE*>(term_);

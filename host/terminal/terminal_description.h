@@ -26,6 +26,8 @@ class TerminalDescription {
   bool Flag(const char* name) const;
   // A string capability with its parameters applied; empty where the entry has none.
   std::string Formatted(const char* name, int first, int second) const;
+  // The entry's names ("xterm-16color|xterm with 16 colors").
+  const char* Names() const;
   // Each string capability the entry has, standard and extended, by its name.
   void ForEachString(const std::function<void(const char* name, const char* value)>& f) const;
 

@@ -37,7 +37,9 @@ std::optional<MouseEvent> EventOf(int b, int column, int row, bool released) {
 
 TerminalMouse::TerminalMouse(const char* kmous, const char* xm) {
   if (kmous == nullptr) return;
-  sgr_ = std::strcmp(kmous, "\033[<") == 0;
+  // SGR reports where they start so, or where the entry's modes ask for them (1006).
+  sgr_ = std::strcmp(kmous, "\033[<") == 0 || (xm != nullptr && std::strstr(xm, "1006") != nullptr);
+  start_ = sgr_ ? "\033[<" : kmous;
   const char* modes = xm != nullptr ? xm
                       : sgr_        ? "\033[?1006;1000%?%p1%{1}%=%th%el%;"
                                     : "\033[?1000%?%p1%{1}%=%th%el%;";

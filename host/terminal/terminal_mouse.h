@@ -11,15 +11,17 @@ namespace reader {
 
 // The mouse on a terminal whose entry names the start of its mouse reports (kmous): the
 // sequences that switch the reports on and off (the entry's XM, else xterm's usual modes) and
-// the reports themselves, xterm's SGR form ("b;x;yM", where kmous ends in "<") or its X10 form
-// (three bytes, each 32 above its value). The program uses presses of the first button and
-// turns of the wheel.
+// the reports themselves, xterm's SGR form ("ESC [ < b;x;yM", where kmous is its start or XM asks
+// for mode 1006) or its X10 form (kmous, then three bytes, each 32 above its value). The program
+// uses presses of the first button and turns of the wheel.
 class TerminalMouse {
  public:
   // kmous, xm: the entry's strings; null where it has none (no kmous: no mouse).
   TerminalMouse(const char* kmous, const char* xm);
 
   bool available() const { return !on_.empty(); }
+  // The bytes that begin a report in the form the terminal is asked for.
+  const std::string& reportStart() const { return start_; }
   const std::string& trackingOn() const { return on_; }
   const std::string& trackingOff() const { return off_; }
 
@@ -34,7 +36,7 @@ class TerminalMouse {
 
  private:
   bool sgr_ = false;
-  std::string on_, off_;
+  std::string start_, on_, off_;
 };
 
 }  // namespace reader

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <stdexcept>
 
 #include "host/cp437.h"
@@ -164,7 +165,11 @@ void TerminalScreen::Prepare() {
     throw std::runtime_error(kUnusableTerminal);
   }
   keys_ = KeySequencesOf(*description_);
-  mouse_.emplace(description_->String("kmous"), description_->String("XM"));
+  // An xterm whose entry names no mouse reports sends them in the X10 form.
+  const char* kmous = description_->String("kmous");
+  if (kmous == nullptr && std::strstr(description_->Names(), "xterm") != nullptr) kmous = "\033[M";
+  mouse_.emplace(kmous, description_->String("XM"));
+  if (mouse_->available()) keys_.Add(mouse_->reportStart(), terminal_key::kMouse);
   PrepareGlyphs();
 }
 

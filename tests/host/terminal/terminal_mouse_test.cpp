@@ -68,6 +68,16 @@ TEST(TerminalMouseTest, X10Reports) {
   EXPECT_FALSE(mouse.Parse(" +").complete);
 }
 
+// An entry whose modes ask for SGR reports gets them, whatever its kmous says.
+TEST(TerminalMouseTest, ModesThatAskForSgrReports) {
+  const TerminalMouse mouse("\x1b[M", "\x1b[?1006;1000%?%p1%{1}%=%th%el%;");
+  EXPECT_EQ(mouse.reportStart(), "\x1b[<");
+  const auto press = mouse.Parse("0;7;8M");
+  ASSERT_TRUE(press.event.has_value());
+  EXPECT_EQ(press.event->column, 7);
+  EXPECT_EQ(TerminalMouse("\x1b[M", nullptr).reportStart(), "\x1b[M");
+}
+
 TEST(TerminalMouseTest, NoMouseWithoutItsStart) {
   EXPECT_FALSE(TerminalMouse(nullptr, nullptr).available());
 }
