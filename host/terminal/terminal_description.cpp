@@ -37,7 +37,9 @@ std::shared_ptr<const TerminalDescription> TerminalDescription::Load(const std::
                                                                      int fd) {
   use_extended_names(TRUE);
   int error = 0;
-  if (setupterm(term.empty() ? nullptr : term.c_str(), fd, &error) != OK || cur_term == nullptr) {
+  // No descriptor for terminfo: it would only read the terminal's modes and size, which the
+  // screen reads itself.
+  if (setupterm(term.empty() ? nullptr : term.c_str(), -1, &error) != OK || cur_term == nullptr) {
     throw std::runtime_error(WhyNoDescription(fd));
   }
   return std::shared_ptr<const TerminalDescription>(new TerminalDescription(cur_term));

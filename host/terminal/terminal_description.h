@@ -13,7 +13,7 @@ namespace reader {
 class TerminalDescription {
  public:
   // Reads the description of `term` (empty: $TERM) with extended names, for the terminal on fd
-  // (no byte is sent to it). Throws std::runtime_error with the cause when it cannot be read.
+  // (which is not touched). Throws std::runtime_error with the cause when it cannot be read.
   static std::shared_ptr<const TerminalDescription> Load(const std::string& term, int fd);
   ~TerminalDescription();
   TerminalDescription(const TerminalDescription&) = delete;
