@@ -131,7 +131,6 @@ TerminalScreen::Probe TerminalScreen::ProbeTerminal(FILE* output, const std::str
     return probe;  // TakeOver tells why
   }
   const TerminalDescription& description = *probe.description;
-  probe.usable = Usable(description);
   const int colours = description.Number("colors");
   const bool canSetColours =
       description.String("setaf") != nullptr || description.String("setf") != nullptr;

@@ -59,12 +59,11 @@ class TerminalScreen : public KeyInputSource {
 
   // What the description of a terminal tells (read once, without touching the terminal): the
   // colours it shows, monochrome when NO_COLOR is set and not empty or the terminal has no
-  // colours, else eight or sixteen; and whether it is known to be usable (cursor addressing and
-  // a clear-screen; false also when the description could not be read).
+  // colours, else eight or sixteen; and the description itself, for TakeOver to use (null when
+  // it could not be read: TakeOver then tells why).
   struct Probe {
     ColourDepth depth = ColourDepth::kMonochrome;
-    bool usable = false;
-    std::shared_ptr<const TerminalDescription> description;  // null when it could not be read
+    std::shared_ptr<const TerminalDescription> description;
   };
   static Probe ProbeTerminal(FILE* output, const std::string& term);
   // The screen's rows for a terminal: its height, 25..255; 25 when fd is no terminal.
