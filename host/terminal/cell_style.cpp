@@ -4,11 +4,11 @@
 
 namespace reader {
 
-int AnsiColour(int pcColour) {
+int8_t AnsiColour(int pcColour) {
   // PC order: black, blue, green, cyan, red, magenta, brown, grey; ANSI swaps blue and red,
   // cyan and brown (yellow).
-  static constexpr int kAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
-  return kAnsi[pcColour & 7] + (pcColour & 8);
+  static constexpr int8_t kAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+  return static_cast<int8_t>(kAnsi[pcColour & 7] + (pcColour & 8));
 }
 
 CellStyle StyleOf(uint8_t attr, ColourDepth depth, bool brightBackground) {

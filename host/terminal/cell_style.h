@@ -14,8 +14,8 @@ enum class ColourDepth {
 // Colours and modes a terminal draws a cell with. Colours are ANSI colour numbers (0..15), or -1
 // for the terminal's own (monochrome).
 struct Rendition {
-  int foreground = -1;
-  int background = -1;
+  int8_t foreground = -1;
+  int8_t background = -1;
   bool bold = false;
   bool underline = false;
   bool reverse = false;
@@ -32,7 +32,7 @@ struct CellStyle : Rendition {
 };
 
 // The ANSI colour number of a PC colour number 0..15 (PC blue 1 is ANSI 4, PC red 4 is ANSI 1).
-int AnsiColour(int pcColour);
+int8_t AnsiColour(int pcColour);
 
 // The rendering of attr at the depth. brightBackground: bit 7 is a bright background, else blink.
 CellStyle StyleOf(uint8_t attr, ColourDepth depth, bool brightBackground);

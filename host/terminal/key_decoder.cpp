@@ -1,9 +1,8 @@
 #include "host/terminal/key_decoder.h"
 
-#include <curses.h>
-
 #include "host/cp437.h"
 #include "host/key_codes.h"
+#include "host/terminal/terminal_key.h"
 
 namespace reader {
 
@@ -36,68 +35,77 @@ constexpr uint8_t kLetterScan[26] = {
 }  // namespace
 
 KeyDecoder::Result KeyDecoder::FromFunctionKey(int keyCode) const {
+  namespace key = terminal_key;
   // Function keys as terminfo numbers them on xterm-like terminals: kf1..kf12 plain,
   // kf13..kf24 with Shift, kf25..kf36 with Ctrl, kf49..kf60 with Alt.
-  if (keyCode >= KEY_F(1) && keyCode <= KEY_F(60)) {
-    const int n = keyCode - KEY_F(1);
+  if (keyCode >= key::F(1) && keyCode <= key::F(60)) {
+    const int n = keyCode - key::F(1);
     const int group = n / 12;
     if (group == 3) return Nothing();  // Ctrl-Shift
     return Scan(kFunctionScan[group == 4 ? 3 : group][n % 12]);
   }
   switch (keyCode) {
-    case KEY_UP:
+    case key::kUp:
       return Scan(scan::kUp);
-    case KEY_DOWN:
+    case key::kDown:
       return Scan(scan::kDown);
-    case KEY_LEFT:
+    case key::kLeft:
       return Scan(scan::kLeft);
-    case KEY_RIGHT:
+    case key::kRight:
       return Scan(scan::kRight);
-    case KEY_PPAGE:
-    case KEY_A3:
+    case key::kPageUp:
+    case key::kKeypadUpperRight:
       return Scan(scan::kPgUp);
-    case KEY_NPAGE:
-    case KEY_C3:
+    case key::kPageDown:
+    case key::kKeypadLowerRight:
       return Scan(scan::kPgDn);
-    case KEY_HOME:
-    case KEY_A1:
-    case KEY_FIND:
+    case key::kHome:
+    case key::kKeypadUpperLeft:
+    case key::kFind:
       return Scan(scan::kHome);
-    case KEY_END:
-    case KEY_C1:
-    case KEY_SELECT:
+    case key::kEnd:
+    case key::kKeypadLowerLeft:
+    case key::kSelect:
       return Scan(scan::kEnd);
-    case KEY_IC:
+    case key::kInsert:
       return Scan(scan::kIns);
-    case KEY_DC:
+    case key::kDelete:
       return Scan(scan::kDel);
-    case KEY_BTAB:
+    case key::kBackTab:
       return Scan(scan::kShiftTab);
-    case KEY_BACKSPACE:
+    case key::kBackspace:
       return Key(8);
-    case KEY_ENTER:
+    case key::kEnter:
       return Key(13);
-    case KEY_RESIZE:
-      return {Action::kResize, {}};
-    case KEY_MOUSE:
+    case key::kMouse:
       return {Action::kMouse, {}};
+    case key::kCtrlPageUp:
+      return Scan(scan::kCtrlPgUp);
+    case key::kCtrlPageDown:
+      return Scan(scan::kCtrlPgDn);
+    case key::kCtrlHome:
+      return Scan(scan::kCtrlHome);
+    case key::kCtrlEnd:
+      return Scan(scan::kCtrlEnd);
+    case key::kCtrlLeft:
+      return Scan(scan::kCtrlLeft);
+    case key::kCtrlRight:
+      return Scan(scan::kCtrlRight);
+    case key::kKeypadPlus:
+      return Key('+');
+    case key::kKeypadMinus:
+      return Key('-');
+    case key::kKeypadTimes:
+      return Key('*');
+    case key::kKeypadDivide:
+      return Key('/');
+    case key::kKeypadDot:
+      return Key('.');
+    case key::kKeypadZero:
+      return Key('0');
     default:
-      break;
+      return Nothing();
   }
-  if (keyCode == 0) return Nothing();
-  if (keyCode == modified_.ctrlPageUp) return Scan(scan::kCtrlPgUp);
-  if (keyCode == modified_.ctrlPageDown) return Scan(scan::kCtrlPgDn);
-  if (keyCode == modified_.ctrlHome) return Scan(scan::kCtrlHome);
-  if (keyCode == modified_.ctrlEnd) return Scan(scan::kCtrlEnd);
-  if (keyCode == modified_.ctrlLeft) return Scan(scan::kCtrlLeft);
-  if (keyCode == modified_.ctrlRight) return Scan(scan::kCtrlRight);
-  if (keyCode == modified_.keypadPlus) return Key('+');
-  if (keyCode == modified_.keypadMinus) return Key('-');
-  if (keyCode == modified_.keypadTimes) return Key('*');
-  if (keyCode == modified_.keypadDivide) return Key('/');
-  if (keyCode == modified_.keypadDot) return Key('.');
-  if (keyCode == modified_.keypadZero) return Key('0');
-  return Nothing();
 }
 
 KeyDecoder::Result KeyDecoder::FromCharacter(uint32_t ch) const {

@@ -4,8 +4,8 @@
 
 namespace reader {
 
-// One input event as ncurses delivers it with keypad on: a function key code (a key sequence
-// that the terminal's entry names), or one byte of what the terminal sent.
+// One input event as the terminal screen delivers it: a key's code (terminal_key.h, for a key
+// sequence that the terminal's entry names), or one byte of what the terminal sent.
 struct InputEvent {
   bool functionKey = false;
   uint32_t code = 0;

@@ -100,7 +100,7 @@ void KeyReader::Feed(bool functionKey, uint32_t code, const Sink& sink) {
     case Escape::kNone:
       break;
     case Escape::kEsc:
-      // ncurses has waited the escape delay for what follows Esc: a character there at once
+      // The screen has waited the escape delay for what follows Esc: a character there at once
       // makes it an Alt-key.
       escape_ = Escape::kNone;
       if (functionKey) {

@@ -38,6 +38,14 @@ extern "C" void OnStopSignal(int) {
   Wake();
 }
 
+// Set by the handler of SIGWINCH, taken by the watch.
+volatile sig_atomic_t resized = 0;
+
+extern "C" void OnResizeSignal(int) {
+  resized = 1;
+  Wake();
+}
+
 }  // namespace
 
 SignalWatch::SignalWatch() {
@@ -58,13 +66,20 @@ SignalWatch::SignalWatch() {
     sigaction(kSignals[i], &action, nullptr);
   }
   // A stop from outside is caught too, so that the program gives the terminal back before it
-  // stops and repaints after (ncurses' own handler would leave the screen blank).
+  // stops and repaints after (the default action would leave the screen blank).
   stopAsked = 0;
   sigaction(SIGTSTP, nullptr, &previousStop_);
   if (previousStop_.sa_handler != SIG_IGN) {
     action.sa_handler = OnStopSignal;
     sigaction(SIGTSTP, &action, nullptr);
   }
+  // A resize wakes a wait too; other calls go on (a write to a printer is not cut short).
+  resized = 0;
+  struct sigaction resize = {};
+  resize.sa_handler = OnResizeSignal;
+  sigemptyset(&resize.sa_mask);
+  resize.sa_flags = SA_RESTART;
+  sigaction(SIGWINCH, &resize, &previousResize_);
   installed_ = true;
 }
 
@@ -86,18 +101,34 @@ int SignalWatch::wakeFd() const {
 
 bool SignalWatch::TakeStopRequest() {
   if (stopAsked == 0) return false;
+  DrainWake();
   stopAsked = 0;
-  // The wake bytes are read away; an end signal caught meanwhile stays in pending().
+  return true;
+}
+
+bool SignalWatch::TakeResize() {
+  if (resized == 0) return false;
+  resized = 0;
+  return true;
+}
+
+bool SignalWatch::resizeWaiting() const {
+  return resized != 0;
+}
+
+void SignalWatch::DrainWake() {
+  // The flags are read after the bytes: a signal that comes in between leaves its flag (seen)
+  // and at most a byte that wakes one more poll.
   char bytes[64];
   while (read(wakePipe[0], bytes, sizeof bytes) > 0) {
   }
-  return true;
 }
 
 void SignalWatch::Release() {
   if (!installed_) return;
   for (int i = 0; i < 4; ++i) sigaction(kSignals[i], &previous_[i], nullptr);
   sigaction(SIGTSTP, &previousStop_, nullptr);
+  sigaction(SIGWINCH, &previousResize_, nullptr);
   installed_ = false;
 }
 

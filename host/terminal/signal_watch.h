@@ -22,6 +22,13 @@ class SignalWatch {
   // True once for each SIGTSTP caught since the last call (a stop asked from outside, which the
   // program carries out as Ctrl-Z does).
   bool TakeStopRequest();
+  // True once for each SIGWINCH caught since the last call (the terminal changed its size).
+  bool TakeResize();
+  // Whether a resize waits to be taken.
+  bool resizeWaiting() const;
+  // Reads away the wake bytes of signals that are taken by flag (a stop, a resize), so that
+  // a poll on wakeFd() waits again; an end signal caught meanwhile stays in pending().
+  void DrainWake();
 
   // Restores the handlers found at start (before a signal is raised again with its default
   // action). Idempotent.
@@ -34,6 +41,7 @@ class SignalWatch {
   static constexpr int kSignals[4] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
   struct sigaction previous_[4] = {};
   struct sigaction previousStop_ = {};
+  struct sigaction previousResize_ = {};
   bool installed_ = false;
 };
 

@@ -36,8 +36,7 @@ void TerminalBackend::Attach(const Console& console, const PcHardware& pc) {
 void TerminalBackend::Show(bool throttled) {
   if (!screen_.active()) {
     screen_.TakeOver();
-    reader_ = KeyReader(KeyDecoder(screen_.modifiedKeys()), screen_.utf8());
-    mouse_.Start();
+    reader_ = KeyReader(KeyDecoder(), screen_.utf8());
     throttled = false;
   }
   const auto now = std::chrono::steady_clock::now();
@@ -150,16 +149,20 @@ short TerminalBackend::WaitFor(int timeoutMs, bool withInput) {
     }
     pollfd fds[2] = {{signals_.wakeFd(), POLLIN, 0}, {screen_.inputFd(), POLLIN, 0}};
     const int ready = poll(fds, withInput ? 2 : 1, remaining);
-    if (ready > 0 && signals_.pending() == 0 && signals_.TakeStopRequest()) {
-      // A stop asked from outside: carried out as Ctrl-Z is, then the wait goes on.
-      screen_.Suspend();
-      Show(false);
-      if (signals_.pending() != 0) return 0;
+    if (ready > 0 && fds[0].revents != 0 && signals_.pending() == 0) {
+      if (signals_.TakeStopRequest()) {
+        // A stop asked from outside: carried out as Ctrl-Z is, then the wait goes on.
+        screen_.Suspend();
+        Show(false);
+        if (signals_.pending() != 0) return 0;
+      }
+      signals_.DrainWake();
+      if (withInput && signals_.resizeWaiting()) return fds[1].revents;
       if (!withInput || fds[1].revents == 0) continue;
     }
     // Input, a signal, the time is up, or an error.
     if (ready >= 0 || errno != EINTR) return ready > 0 && withInput ? fds[1].revents : 0;
-    // Interrupted: by a caught signal, or by a resize that ncurses reports as a key.
+    // Interrupted: by a caught signal, or by a resize (taken by the key reading).
     if (withInput || signals_.pending() != 0) return 0;
   }
 }
@@ -167,11 +170,20 @@ short TerminalBackend::WaitFor(int timeoutMs, bool withInput) {
 bool TerminalBackend::Pump(int timeoutMs) {
   if (inputEnded_) return false;
   const KeyReader::Sink sink = [this](const KeyDecoder::Result& result) { Apply(result); };
-  if (reader_.ReadAvailable(screen_, sink)) return true;
+  // A resize comes in line with the keys, before those read after it.
+  const auto read = [&] {
+    bool any = false;
+    if (signals_.TakeResize()) {
+      Apply({KeyDecoder::Action::kResize, {}});
+      any = true;
+    }
+    return reader_.ReadAvailable(screen_, sink) || any;
+  };
+  if (read()) return true;
   if (signals_.pending() != 0) return false;
   const short input = WaitFor(timeoutMs, true);
+  if (read()) return true;
   if (input == 0) return false;
-  if (reader_.ReadAvailable(screen_, sink)) return true;
   // Reported readable, yet nothing came: the input is at its end (a hang-up, end of file, a
   // read error) unless bytes are waiting after all.
   int waiting = 0;
@@ -196,7 +208,7 @@ void TerminalBackend::Apply(const KeyDecoder::Result& result) {
     case KeyDecoder::Action::kMouse: {
       // A mouse event is queued in line with the keys; one made while the window is too small
       // points at nothing.
-      const std::optional<MouseEvent> mouse = mouse_.Take();
+      const std::optional<MouseEvent> mouse = screen_.TakeMouse();
       if (mouse && !screen_.tooSmall()) Queue(KeyEvent(*mouse));
       break;
     }

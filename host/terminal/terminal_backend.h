@@ -9,7 +9,6 @@
 #include "host/terminal/key_decoder.h"
 #include "host/terminal/key_reader.h"
 #include "host/terminal/signal_watch.h"
-#include "host/terminal/terminal_mouse.h"
 #include "host/terminal/terminal_screen.h"
 #include "host/video_memory.h"
 
@@ -36,7 +35,7 @@ class TerminalBackend : public ConsoleBackend {
   void Bell() override;
   void WriteStdout(std::string_view text) override;
   void WriteStderr(std::string_view text) override;
-  void TrackMouse() override { mouse_.Want(screen_.active()); }
+  void TrackMouse() override { screen_.WantMouse(); }
   int PendingSignal() override;
   OutputWaitEnd WaitForOutput(int fd, int timeoutMs) override;
 
@@ -54,7 +53,7 @@ class TerminalBackend : public ConsoleBackend {
   bool Deliverable() const;
   KeyEvent TakeDeliverable();
   // Waits up to timeoutMs for a signal and, withInput, for key input; returns what poll
-  // reported for the key input (0: nothing).
+  // reported for the key input (0: nothing). A resize ends a wait for input.
   short WaitFor(int timeoutMs, bool withInput);
 
   VideoMemory& video_;
@@ -67,7 +66,6 @@ class TerminalBackend : public ConsoleBackend {
   std::deque<KeyEvent> keys_;
   std::string deferredStdout_;
   std::string deferredStderr_;
-  TerminalMouse mouse_;
   std::chrono::steady_clock::time_point lastShown_{};
 };
 

@@ -26,7 +26,7 @@ TerminalScreen::Options OptionsFromEnvironment(const ControllingTerminal& termin
   options.rows = TerminalScreen::ProbeRows(fileno(options.output));
   const TerminalScreen::Probe probe = TerminalScreen::ProbeTerminal(options.output, options.term);
   options.depth = probe.depth;
-  options.knownUsable = probe.usable;
+  options.description = probe.description;
   const char* codeset = nl_langinfo(CODESET);
   options.utf8 = codeset != nullptr && std::strcmp(codeset, "UTF-8") == 0;
   return options;

@@ -18,7 +18,7 @@
 namespace reader {
 
 // The host the real program runs on: the video memory shown on the terminal (standard input and
-// output, or the controlling terminal where they are none) through ncursesw, the console on it, the
+// output, or the controlling terminal where they are none) through terminfo, the console on it, the
 // emulated PC hardware (a VGA adapter on a colour terminal, a monochrome adapter without colour or
 // when NO_COLOR is set), the files of the current folder and the printer channel given. Signals
 // that end the program are caught while it lives. The terminal is taken over at the program's first

@@ -1,61 +1,87 @@
 #include "host/terminal/terminal_mouse.h"
 
-#include <curses.h>
+#include <cstring>
+
+// term.h defines capability names as macros; it comes last.
 #include <term.h>
-
-#include <string>
-
-#include "host/terminal/crash_guard.h"
 
 namespace reader {
 
 namespace {
 
-constexpr mmask_t kWheelUp = BUTTON4_PRESSED;
-constexpr mmask_t kWheelDown = BUTTON5_PRESSED;
-constexpr mmask_t kEvents = BUTTON1_PRESSED | kWheelUp | kWheelDown;
+// The longest SGR report the program reads: three numbers of up to five digits.
+constexpr size_t kLongestSgrReport = 3 * 6;
 
-// What switches the terminal's mouse reports off: the terminal's own XM string with 0 where its
-// entry has one, else the common xterm modes ncurses would have used.
-std::string TrackingOff() {
-  char* xm = tigetstr(const_cast<char*>("XM"));
-  if (xm != nullptr && xm != reinterpret_cast<char*>(-1)) {
-    if (const char* off = tiparm(xm, 0)) return off;
+// The event for xterm's button code b at a cell (1-based); released: the button went up (an
+// X10 report tells a release by its button code alone).
+std::optional<MouseEvent> EventOf(int b, int column, int row, bool released) {
+  constexpr int kModifiers = 4 | 8 | 16;  // Shift, Meta, Ctrl
+  MouseEvent event{.column = column, .row = row};
+  switch (b & ~kModifiers) {
+    case 0:
+      if (released) return std::nullopt;
+      event.action = MouseEvent::Action::kPress;
+      return event;
+    case 64:
+      event.action = MouseEvent::Action::kWheelUp;
+      return event;
+    case 65:
+      event.action = MouseEvent::Action::kWheelDown;
+      return event;
+    default:
+      return std::nullopt;  // other buttons, releases, motion
   }
-  return "\x1b[?1006l\x1b[?1000l";
 }
 
 }  // namespace
 
-void TerminalMouse::Want(bool active) {
-  wanted_ = true;
-  if (active) Start();
+TerminalMouse::TerminalMouse(const char* kmous, const char* xm) {
+  if (kmous == nullptr) return;
+  // SGR reports where they start so, or where the entry's modes ask for them (1006).
+  sgr_ = std::strcmp(kmous, "\033[<") == 0 || (xm != nullptr && std::strstr(xm, "1006") != nullptr);
+  start_ = sgr_ ? "\033[<" : kmous;
+  const char* modes = xm != nullptr ? xm
+                      : sgr_        ? "\033[?1006;1000%?%p1%{1}%=%th%el%;"
+                                    : "\033[?1000%?%p1%{1}%=%th%el%;";
+  if (const char* on = tiparm(modes, 1)) on_ = on;
+  if (const char* off = tiparm(modes, 0)) off_ = off;
 }
 
-void TerminalMouse::Start() {
-  if (!wanted_ || started_) return;
-  started_ = true;
-  // Presses are reported as they come: no wait to make clicks out of press and release.
-  mouseinterval(0);
-  if (mousemask(kEvents, nullptr) == 0) return;  // a terminal without a mouse
-  // A crash must not leave the terminal sending mouse reports to the shell.
-  CrashGuard::AlsoReset(TrackingOff());
-}
-
-std::optional<MouseEvent> TerminalMouse::Take() {
-  MEVENT event = {};
-  if (getmouse(&event) != OK) return std::nullopt;
-  MouseEvent mouse{.column = event.x + 1, .row = event.y + 1};
-  if (event.bstate & kWheelUp) {
-    mouse.action = MouseEvent::Action::kWheelUp;
-  } else if (event.bstate & kWheelDown) {
-    mouse.action = MouseEvent::Action::kWheelDown;
-  } else if (event.bstate & BUTTON1_PRESSED) {
-    mouse.action = MouseEvent::Action::kPress;
-  } else {
-    return std::nullopt;
+TerminalMouse::Report TerminalMouse::Parse(std::string_view bytes) const {
+  Report report;
+  if (!sgr_) {
+    if (bytes.size() < 3) return report;
+    report.complete = true;
+    report.length = 3;
+    const int b = static_cast<unsigned char>(bytes[0]) - 32;
+    report.event = EventOf(b, static_cast<unsigned char>(bytes[1]) - 32,
+                           static_cast<unsigned char>(bytes[2]) - 32, false);
+    return report;
   }
-  return mouse;
+  int numbers[3] = {};
+  int at = 0;
+  for (size_t i = 0; i < bytes.size() && i <= kLongestSgrReport; ++i) {
+    const char c = bytes[i];
+    if (c >= '0' && c <= '9' && numbers[at] < 100000) {
+      numbers[at] = numbers[at] * 10 + (c - '0');
+    } else if (c == ';' && at < 2) {
+      ++at;
+    } else if ((c == 'M' || c == 'm') && at == 2) {
+      report.complete = true;
+      report.length = i + 1;
+      report.event = EventOf(numbers[0], numbers[1], numbers[2], c == 'm');
+      return report;
+    } else {
+      report.complete = true;  // not a report: it ends before this byte
+      report.length = i;
+      return report;
+    }
+  }
+  if (bytes.size() > kLongestSgrReport) {
+    report.complete = true;
+    report.length = kLongestSgrReport;
+  }
+  return report;
 }
 
 }  // namespace reader

@@ -1,28 +1,42 @@
 #pragma once
 
-#include <cstdint>
+#include <cstddef>
 #include <optional>
+#include <string>
+#include <string_view>
 
 #include "host/console_backend.h"
 
 namespace reader {
 
-// Mouse events on the terminal through ncurses' mouse support: presses of the first button and
-// turns of the wheel, once the program asks for them. Tracking is switched on when the terminal
-// has been taken over; ncurses switches it off while the terminal is given back (an end, a
-// suspend) and on again when it takes the terminal back.
+// The mouse on a terminal whose entry names the start of its mouse reports (kmous): the
+// sequences that switch the reports on and off (the entry's XM, else xterm's usual modes) and
+// the reports themselves, xterm's SGR form ("ESC [ < b;x;yM", where kmous is its start or XM asks
+// for mode 1006) or its X10 form (kmous, then three bytes, each 32 above its value). The program
+// uses presses of the first button and turns of the wheel.
 class TerminalMouse {
  public:
-  // From now on mouse events are wanted; active: the terminal is held already.
-  void Want(bool active);
-  // The terminal has just been taken over: tracking on, if it is wanted.
-  void Start();
-  // The event behind ncurses' mouse key code (KEY_MOUSE), when it is one the program uses.
-  std::optional<MouseEvent> Take();
+  // kmous, xm: the entry's strings; null where it has none (no kmous: no mouse).
+  TerminalMouse(const char* kmous, const char* xm);
+
+  bool available() const { return !on_.empty(); }
+  // The bytes that begin a report in the form the terminal is asked for.
+  const std::string& reportStart() const { return start_; }
+  const std::string& trackingOn() const { return on_; }
+  const std::string& trackingOff() const { return off_; }
+
+  struct Report {
+    bool complete = false;            // false: the bytes end inside the report
+    size_t length = 0;                // the bytes the report takes
+    std::optional<MouseEvent> event;  // none for a report the program does not use
+  };
+  // The report in `bytes`, which follow the kmous sequence. A byte that cannot be part of the
+  // report ends it early (not taken): the report gives nothing.
+  Report Parse(std::string_view bytes) const;
 
  private:
-  bool wanted_ = false;
-  bool started_ = false;
+  bool sgr_ = false;
+  std::string start_, on_, off_;
 };
 
 }  // namespace reader

@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cerrno>
 
-#include <curses.h>
 // term.h defines capability names as macros; it comes last.
 #include <term.h>
 
@@ -17,12 +16,6 @@ namespace {
 constexpr uint32_t kUnknown = 0xFFFFFFFFu;
 // Unchanged cells between two changed ones that are written again rather than jumped over.
 constexpr int kGapRewritten = 3;
-
-std::string StringCapability(const char* name) {
-  const char* value = tigetstr(const_cast<char*>(name));
-  if (value == nullptr || value == reinterpret_cast<char*>(-1)) return {};
-  return value;
-}
 
 // A terminfo string without its padding ($<5>, $<2*/>): a terminal emulator needs none.
 std::string WithoutPadding(const char* text) {
@@ -69,36 +62,42 @@ int OldColourNumber(int ansi) {
 
 }  // namespace
 
-void TerminalOutput::Start(int screenRows, int screenColumns) {
-  const auto get = StringCapability;
-  s_ = {};
-  s_.clear = WithoutPadding(get("clear").c_str());
-  s_.cup = get("cup");
-  s_.hpa = get("hpa");
-  s_.cr = WithoutPadding(get("cr").c_str());
-  s_.lf = WithoutPadding(get("cud1").c_str());
-  s_.csr = get("csr");
-  s_.ind = WithoutPadding(get("ind").c_str());
-  s_.indn = get("indn");
-  s_.ri = WithoutPadding(get("ri").c_str());
-  s_.rin = get("rin");
-  s_.el = WithoutPadding(get("el").c_str());
-  s_.sgr0 = WithoutPadding(get("sgr0").c_str());
-  s_.bold = WithoutPadding(get("bold").c_str());
-  s_.smul = WithoutPadding(get("smul").c_str());
-  s_.rev = WithoutPadding(get("rev").c_str());
-  s_.blink = WithoutPadding(get("blink").c_str());
-  s_.smacs = WithoutPadding(get("smacs").c_str());
-  s_.rmacs = WithoutPadding(get("rmacs").c_str());
-  s_.setaf = get("setaf");
-  s_.setab = get("setab");
-  s_.setf = get("setf");
-  s_.setb = get("setb");
-  s_.civis = WithoutPadding(get("civis").c_str());
-  s_.cnorm = WithoutPadding(get("cnorm").c_str());
-  s_.bce = tigetflag(const_cast<char*>("bce")) > 0;
-  s_.lastColumnWraps =
-      tigetflag(const_cast<char*>("am")) > 0 && tigetflag(const_cast<char*>("xenl")) <= 0;
+void TerminalOutput::Start(const TerminalDescription& description, int screenRows,
+                           int screenColumns, int terminalRows) {
+  // Parameterised strings are kept as they are (tparm takes their padding out); the others
+  // lose their padding here.
+  struct Field {
+    const char* name;
+    std::string Strings::*field;
+    bool parameterised;
+  };
+  static constexpr Field kFields[] = {
+      {"clear", &Strings::clear, false}, {"cup", &Strings::cup, true},
+      {"hpa", &Strings::hpa, true},      {"cr", &Strings::cr, false},
+      {"cud1", &Strings::lf, false},     {"csr", &Strings::csr, true},
+      {"ind", &Strings::ind, false},     {"indn", &Strings::indn, true},
+      {"ri", &Strings::ri, false},       {"rin", &Strings::rin, true},
+      {"el", &Strings::el, false},       {"sgr0", &Strings::sgr0, false},
+      {"bold", &Strings::bold, false},   {"smul", &Strings::smul, false},
+      {"rev", &Strings::rev, false},     {"blink", &Strings::blink, false},
+      {"smacs", &Strings::smacs, false}, {"rmacs", &Strings::rmacs, false},
+      {"setaf", &Strings::setaf, true},  {"setab", &Strings::setab, true},
+      {"setf", &Strings::setf, true},    {"setb", &Strings::setb, true},
+      {"civis", &Strings::civis, false}, {"cnorm", &Strings::cnorm, false},
+  };
+  for (const Field& f : kFields) {
+    const char* value = description.String(f.name);
+    std::string& field = s_.*f.field;
+    if (value == nullptr) {
+      field.clear();
+    } else if (f.parameterised) {
+      field = value;
+    } else {
+      field = WithoutPadding(value);
+    }
+  }
+  s_.bce = description.Flag("bce");
+  s_.lastColumnWraps = description.Flag("am") && !description.Flag("xenl");
   // The usual forms, formatted here: tparm for each move costs more than the rest of a frame.
   ansiAddress_ = s_.cup == "\x1b[%i%p1%d;%p2%dH" && s_.hpa == "\x1b[%i%p1%dG";
   for (auto& kind : colours_) {
@@ -106,6 +105,7 @@ void TerminalOutput::Start(int screenRows, int screenColumns) {
   }
   rows_ = screenRows;
   columns_ = screenColumns;
+  terminalRows_ = terminalRows;
   cursorShown_ = -1;
   Reset();
   clear_ = true;
@@ -228,7 +228,7 @@ void TerminalOutput::Put(const DrawnCell& cell, int row, int column) {
   if (s_.lastColumnWraps && row == rows_ - 1 && column == columns_ - 1) return;
   MoveTo(row, column);
   SetPen(pens_[cell.pen]);
-  Append(cell.Text());
+  Append(glyphs_[cell.glyph].Text());
   shown_[at] = cell.key;
   if (++column_ >= columns_)
     row_ = column_ = -1;  // at the margin: where it is depends on the terminal
@@ -364,10 +364,11 @@ void TerminalOutput::Scroll(const std::vector<DrawnCell>& cells) {
   }
 }
 
-void TerminalOutput::Draw(const std::vector<DrawnCell>& cells, const Pen* pens, int cursorRow,
-                          int cursorColumn, bool visible) {
+void TerminalOutput::Draw(const std::vector<DrawnCell>& cells, const Pen* pens,
+                          const GlyphText* glyphs, int cursorRow, int cursorColumn, bool visible) {
   if (cells.empty() || columns_ == 0) return;
   pens_ = pens;
+  glyphs_ = glyphs;
   if (cells.size() != shown_.size()) {
     rows_ = static_cast<int>(cells.size()) / columns_;
     clear_ = true;
@@ -378,9 +379,9 @@ void TerminalOutput::Draw(const std::vector<DrawnCell>& cells, const Pen* pens, 
     // The screen is cleared in the pen of the blanks at the right of its middle row.
     const DrawnCell& sample = cells[static_cast<size_t>(rows_ / 2) * columns_ + columns_ - 1];
     if (Erasable(sample)) SetPen(pens_[sample.pen]);
-    if (!s_.csr.empty()) Append(Parameterised(s_.csr, 0, LINES - 1));
+    if (!s_.csr.empty()) Append(Parameterised(s_.csr, 0, terminalRows_ - 1));
     regionTop_ = 0;
-    regionBottom_ = LINES - 1;
+    regionBottom_ = terminalRows_ - 1;
     Append(s_.clear);
     row_ = column_ = 0;
     std::fill(shown_.begin(), shown_.end(), ErasedKey());
@@ -396,7 +397,7 @@ void TerminalOutput::Draw(const std::vector<DrawnCell>& cells, const Pen* pens, 
 
 void TerminalOutput::DrawNotice(int row, int column, std::string_view text) {
   SetPen(Pen{});
-  if (!s_.csr.empty()) Append(Parameterised(s_.csr, 0, LINES - 1));
+  if (!s_.csr.empty()) Append(Parameterised(s_.csr, 0, terminalRows_ - 1));
   Append(s_.clear);
   Append(Address(row, column));
   Append(text);
@@ -406,17 +407,30 @@ void TerminalOutput::DrawNotice(int row, int column, std::string_view text) {
   Flush();
 }
 
-void TerminalOutput::Finish(bool eraseBottomRow) {
+void TerminalOutput::Prefix(std::string_view bytes) {
+  out_.insert(0, bytes);
+  lastWasSgr_ = lastWasSgr_ && out_.size() > bytes.size();
+}
+
+void TerminalOutput::Send(std::string_view bytes) {
+  Append(bytes);
+  Flush();
+}
+
+void TerminalOutput::Finish(bool eraseBottomRow, std::string_view modesOff, int cursorRow,
+                            int cursorColumn) {
   if (penKnown_ && !(pen_ == Pen{})) {
     if (pen_.altCharset) Append(s_.rmacs);
     AppendSgr(s_.sgr0);
   }
-  if (regionTop_ != 0 || regionBottom_ != LINES - 1) {
-    Append(Parameterised(s_.csr, 0, LINES - 1));
+  if (regionTop_ != 0 || regionBottom_ != terminalRows_ - 1) {
+    Append(Parameterised(s_.csr, 0, terminalRows_ - 1));
   }
   ShowCursor(true);
-  Append(Address(LINES - 1, 0));
+  Append(Address(terminalRows_ - 1, 0));
   if (eraseBottomRow) Append(s_.el);
+  Append(modesOff);
+  if (cursorRow >= 0) Append(Address(cursorRow, cursorColumn));
   Reset();
   clear_ = true;
   cursorShown_ = -1;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "host/terminal/cell_style.h"
+#include "host/terminal/terminal_description.h"
 
 namespace reader {
 
@@ -16,38 +17,52 @@ struct Pen : Rendition {
   friend bool operator==(const Pen&, const Pen&) = default;
 };
 
-// One cell as the output draws it: its text (one column, up to 3 bytes of UTF-8) and its pen,
-// an index into the pens given with the frame. Cells that look alike compare equal by `key`.
+// What a cell shows: one column, up to 3 bytes of UTF-8.
+struct GlyphText {
+  char text[3] = {' ', 0, 0};
+  uint8_t length = 1;
+  std::string_view Text() const { return {text, length}; }
+};
+
+// One cell as the output draws it: its glyph and its pen, indexes into the glyph texts and the
+// pens given with the frame. Cells that look alike compare equal by `key`.
 struct DrawnCell {
   uint32_t key = 0;
   uint16_t pen = 0;
-  uint8_t length = 1;
-  char text[3] = {' ', 0, 0};
-  std::string_view Text() const { return {text, length}; }
+  uint8_t glyph = ' ';
 };
 
 // The drawing on a terminal through its terminfo strings: keeps a grid of what the terminal
 // shows, sends only the cells that differ from it, moves rows with the scroll region where
 // rows moved, switches only the attributes that change, and sends each frame in one write.
-// The terminfo entry must be the current one (after newterm or setupterm).
 class TerminalOutput {
  public:
   explicit TerminalOutput(int fd) : fd_(fd) {}
 
   // Reads the terminal's strings and forgets what it shows; the next frame clears it first.
-  void Start(int screenRows, int screenColumns);
+  // screenRows x screenColumns: the frames' size; terminalRows: the terminal's height.
+  void Start(const TerminalDescription& description, int screenRows, int screenColumns,
+             int terminalRows);
+  // The terminal's height changed.
+  void SetTerminalRows(int rows) { terminalRows_ = rows; }
   // The terminal's contents are unknown (after a resize or a suspend): the next frame clears it.
   void Forget() { clear_ = true; }
 
-  // Makes the terminal show `cells` (rows x columns, row by row) drawn with `pens`, with the
-  // cursor at row, column (0-based) when visible.
-  void Draw(const std::vector<DrawnCell>& cells, const Pen* pens, int cursorRow, int cursorColumn,
-            bool visible);
+  // Makes the terminal show `cells` (rows x columns, row by row) drawn with `pens` and `glyphs`,
+  // with the cursor at row, column (0-based) when visible.
+  void Draw(const std::vector<DrawnCell>& cells, const Pen* pens, const GlyphText* glyphs,
+            int cursorRow, int cursorColumn, bool visible);
   // Clears the terminal and writes `text` at row, column.
   void DrawNotice(int row, int column, std::string_view text);
+  // Bytes that go out before the next frame, in its write (the terminal's modes).
+  void Prefix(std::string_view bytes);
+  // Sends bytes now, behind what is waiting.
+  void Send(std::string_view bytes);
   // Leaves the terminal as a program would find it: normal attributes, the whole screen as the
-  // scroll region, the cursor shown at the bottom left (on an erased bottom row when asked).
-  void Finish(bool eraseBottomRow = false);
+  // scroll region, the cursor shown at the bottom left (on an erased bottom row when asked);
+  // then modesOff, and the cursor moved to cursorRow, cursorColumn where given (0-based).
+  void Finish(bool eraseBottomRow, std::string_view modesOff = {}, int cursorRow = -1,
+              int cursorColumn = -1);
 
   // The erased look of a cell: a blank with this background.
   static uint32_t BlankKey(int background) {
@@ -86,7 +101,9 @@ class TerminalOutput {
   bool ansiAddress_ = false;    // cup and hpa are the ANSI forms, written without tparm
   std::string colours_[2][16];  // setaf and setab strings as first needed
   const Pen* pens_ = nullptr;   // of the frame being drawn
+  const GlyphText* glyphs_ = nullptr;
   int rows_ = 0, columns_ = 0;
+  int terminalRows_ = 0;
   std::vector<uint32_t> shown_;  // the keys of the cells on the terminal, or kUnknown
   bool clear_ = true;
   Pen pen_;

@@ -1,8 +1,7 @@
 #include "host/terminal/terminal_screen.h"
 
-#include <fcntl.h>
+#include <poll.h>
 #include <sys/ioctl.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -14,69 +13,33 @@
 
 #include "host/cp437.h"
 #include "host/terminal/crash_guard.h"
-
-#include <curses.h>
-// term.h defines capability names as macros; it comes last.
-#include <term.h>
+#include "host/terminal/terminal_key.h"
+#include "host/terminal/terminfo_keys.h"
 
 namespace reader {
 
 namespace {
 
-char* Capability(const char* name) {
-  char* value = tigetstr(const_cast<char*>(name));
-  return value == reinterpret_cast<char*>(-1) ? nullptr : value;
-}
-
 constexpr const char* kUnusableTerminal = "cannot use this terminal type";
+// How long the rest of a key sequence is awaited once its start has come.
+constexpr int kEscapeDelayMs = 50;
 
-// Why ncurses found no terminal description: no file descriptor was left to read one (a low
-// limit of open files), or terminfo does not know the terminal type.
-std::string WhyNoTerminal(int outFd) {
-  const int spare = fcntl(outFd, F_DUPFD_CLOEXEC, 0);
-  if (spare < 0) {
-    return std::string("cannot read the terminal description: ") + std::strerror(errno);
-  }
-  close(spare);
-  return kUnusableTerminal;
+// The reader draws only where the terminal has cursor addressing and a clear-screen.
+bool Usable(const TerminalDescription& description) {
+  return description.String("cup") != nullptr && description.String("clear") != nullptr;
 }
 
-// Throws unless the reader can draw on the terminal: terminfo knows its type, and it has cursor
-// addressing and a clear-screen. Only the description is read (newterm would already send the
-// terminal its start-up sequences and change its modes).
-void RefuseUnusableTerminal(const std::string& term, int outFd) {
-  int error = 0;
-  if (setupterm(term.empty() ? nullptr : term.c_str(), outFd, &error) != OK) {
-    throw std::runtime_error(WhyNoTerminal(outFd));
-  }
-  const bool usable = Capability("cup") != nullptr && Capability("clear") != nullptr;
-  del_curterm(cur_term);
-  if (!usable) throw std::runtime_error(kUnusableTerminal);
-}
-
-// ncurses' code for the key a terminfo string capability sends, or 0.
-int KeyCodeOf(const char* capability) {
-  const char* sequence = Capability(capability);
-  if (sequence == nullptr) return 0;
-  const int code = key_defined(sequence);
-  return code > 0 ? code : 0;
-}
-
-// The cursor keys as a terminal sends them in normal cursor mode, which terminals and
-// multiplexers also send where the entry names only the application-mode forms (a terminal that
-// ignores keypad-transmit mode; tmux's Home and End under an xterm entry). Each is taken where
-// the entry binds nothing to it or to a sequence it begins.
-void AcceptNormalCursorKeys() {
-  static constexpr struct {
-    const char* sequence;
-    int code;
-  } kKeys[] = {
-      {"\033[A", KEY_UP},   {"\033[B", KEY_DOWN}, {"\033[C", KEY_RIGHT}, {"\033[D", KEY_LEFT},
-      {"\033[H", KEY_HOME}, {"\033[F", KEY_END},  {"\033[1~", KEY_HOME}, {"\033[4~", KEY_END},
-  };
-  for (const auto& key : kKeys) {
-    if (key_defined(key.sequence) == 0) define_key(key.sequence, key.code);
-  }
+// The program's modes: raw input (no signal keys, no flow control: Ctrl-C, Ctrl-S, Ctrl-Q,
+// Ctrl-Z arrive as keys), no echo, no CR/NL mapping either way, no flush on a signal key.
+termios ProgramModes(const termios& shell) {
+  termios modes = shell;
+  modes.c_iflag &= ~static_cast<tcflag_t>(IXON | BRKINT | PARMRK | ICRNL | INLCR | IGNCR);
+  modes.c_oflag &= ~static_cast<tcflag_t>(ONLCR);
+  modes.c_lflag &= ~static_cast<tcflag_t>(ISIG | ICANON | IEXTEN | ECHO);
+  modes.c_lflag |= NOFLSH;
+  modes.c_cc[VMIN] = 1;
+  modes.c_cc[VTIME] = 0;
+  return modes;
 }
 
 // The line-drawing letter (as terminfo's acsc names it) standing for a box-drawing code, and
@@ -158,17 +121,19 @@ TerminalScreen::TerminalScreen(Options options)
 
 TerminalScreen::~TerminalScreen() {
   GiveBack();
-  if (screen_ != nullptr) delscreen(screen_);
 }
 
 TerminalScreen::Probe TerminalScreen::ProbeTerminal(FILE* output, const std::string& term) {
-  int error = 0;
-  if (setupterm(term.empty() ? nullptr : term.c_str(), fileno(output), &error) != OK) return {};
   Probe probe;
-  probe.usable = Capability("cup") != nullptr && Capability("clear") != nullptr;
-  const int colours = tigetnum(const_cast<char*>("colors"));
-  const bool canSetColours = Capability("setaf") != nullptr || Capability("setf") != nullptr;
-  del_curterm(cur_term);
+  try {
+    probe.description = TerminalDescription::Load(term, fileno(output));
+  } catch (const std::runtime_error&) {
+    return probe;  // TakeOver tells why
+  }
+  const TerminalDescription& description = *probe.description;
+  const int colours = description.Number("colors");
+  const bool canSetColours =
+      description.String("setaf") != nullptr || description.String("setf") != nullptr;
   const char* noColor = std::getenv("NO_COLOR");
   if ((noColor != nullptr && noColor[0] != '\0') || !canSetColours || colours < 8) return probe;
   probe.depth = colours >= 16 ? ColourDepth::kSixteen : ColourDepth::kEight;
@@ -185,6 +150,28 @@ int TerminalScreen::inputFd() const {
   return options_.input != nullptr ? fileno(options_.input) : -1;
 }
 
+std::string TerminalScreen::String(const char* name) const {
+  const char* value = description_->String(name);
+  return value != nullptr ? value : "";
+}
+
+void TerminalScreen::Prepare() {
+  description_ = options_.description;
+  if (!description_)
+    description_ = TerminalDescription::Load(options_.term, fileno(options_.output));
+  if (!Usable(*description_)) {
+    description_.reset();
+    throw std::runtime_error(kUnusableTerminal);
+  }
+  keys_ = KeySequencesOf(*description_);
+  // An xterm whose entry names no mouse reports sends them in the X10 form.
+  const char* kmous = description_->String("kmous");
+  if (kmous == nullptr && std::strstr(description_->Names(), "xterm") != nullptr) kmous = "\033[M";
+  mouse_.emplace(kmous, description_->String("XM"));
+  if (mouse_->available()) keys_.Add(mouse_->reportStart(), terminal_key::kMouse);
+  PrepareGlyphs();
+}
+
 void TerminalScreen::TakeOver() {
   if (active_) return;
   if (options_.input == nullptr) {
@@ -192,104 +179,97 @@ void TerminalScreen::TakeOver() {
         "no terminal to read keys from (standard input is not a terminal and there is no "
         "controlling terminal)");
   }
+  if (!description_) Prepare();
   const int outFd = fileno(options_.output);
-  termios modes = {};
-  const bool haveModes = tcgetattr(outFd, &modes) == 0;
-  if (screen_ == nullptr) {
-    if (!options_.knownUsable) RefuseUnusableTerminal(options_.term, outFd);
-    use_extended_names(TRUE);
-    screen_ = newterm(options_.term.empty() ? nullptr : options_.term.c_str(), options_.output,
-                      options_.input);
-    if (screen_ == nullptr) throw std::runtime_error(WhyNoTerminal(outFd));
-    set_term(screen_);
-    raw();  // no signal keys, no flow control: Ctrl-C, Ctrl-S, Ctrl-Q, Ctrl-Z arrive as keys
-    noecho();
-    nonl();
-    intrflush(stdscr, FALSE);
-    keypad(stdscr, TRUE);
-    AcceptNormalCursorKeys();
-    set_escdelay(50);
-    // Output that is no terminal has no size of its own: the screen's size is taken.
-    if (!isatty(outFd)) resizeterm(options_.rows, VideoMemory::kColumns);
-    modifiedKeys_ = {KeyCodeOf("kPRV5"), KeyCodeOf("kNXT5"), KeyCodeOf("kHOM5"),
-                     KeyCodeOf("kEND5"), KeyCodeOf("kLFT5"), KeyCodeOf("kRIT5"),
-                     KeyCodeOf("kpADD"), KeyCodeOf("kpSUB"), KeyCodeOf("kpMUL"),
-                     KeyCodeOf("kpDIV"), KeyCodeOf("kpDOT"), KeyCodeOf("kpZRO")};
-    PrepareGlyphs();
-  } else {
-    // Back after a suspend: ncurses' refresh puts the terminal into the program's modes again.
-    set_term(screen_);
-    doupdate();
-    clear_ = true;
+  haveModes_ = tcgetattr(outFd, &savedModes_) == 0;
+  if (haveModes_) {
+    const termios modes = ProgramModes(savedModes_);
+    tcsetattr(outFd, TCSADRAIN, &modes);
   }
-  // ncurses draws nothing: its window stays untouched, so that reading a key refreshes nothing.
-  untouchwin(stdscr);
-  output_.Start(options_.rows, VideoMemory::kColumns);
-  if (haveModes) {
+  UpdateSize();
+  output_.Start(*description_, options_.rows, VideoMemory::kColumns, lines_);
+  // The terminal's modes for the program, sent with the first frame: the line-drawing set
+  // enabled, the alternate screen, no insert mode, the entry's auto-margin mode, keypad
+  // transmit, and mouse reports where the program wants them.
+  std::string start = String("enacs") + String("smcup") + String("rmir");
+  if (description_->String("smam") != nullptr && description_->String("rmam") != nullptr) {
+    start += description_->Flag("am") ? String("smam") : String("rmam");
+  }
+  start += String("smkx");
+  mouseOn_ = mouseWanted_ && mouse_->available();
+  if (mouseOn_) start += mouse_->trackingOn();
+  output_.Prefix(start);
+  if (haveModes_) {
     // The whole screen as the scroll region first: setting it moves the cursor home.
-    std::string reset;
-    if (const char* region = Capability("csr")) reset += tiparm(region, 0, LINES - 1);
-    for (const char* name : {"rmcup", "cnorm", "sgr0", "op", "rmkx"}) {
-      if (const char* value = Capability(name)) reset += value;
-    }
-    CrashGuard::Arm(outFd, modes, reset);
+    std::string reset = description_->Formatted("csr", 0, lines_ - 1);
+    for (const char* name : {"rmcup", "cnorm", "sgr0", "op", "rmkx"}) reset += String(name);
+    CrashGuard::Arm(outFd, savedModes_, reset);
+    // A crash must not leave the terminal sending mouse reports to the shell.
+    if (mouseOn_) CrashGuard::AlsoReset(mouse_->trackingOff());
   }
   active_ = true;
   repaint_ = true;
-  UpdateSize();
 }
 
 void TerminalScreen::GiveBack(Handover handover) {
   if (!active_) return;
-  const bool keepsScreen = Capability("rmcup") == nullptr;
+  const bool keepsScreen = description_->String("rmcup") == nullptr;
+  // The terminal's own modes back: mouse reports off, the main screen, keypad transmit off.
+  std::string end = mouseOn_ ? mouse_->trackingOff() : "";
+  end += String("rmcup") + String("cr") + String("rmkx");
   // The shell's prompt and "^C" go to the start of the bottom row: cleared first where the
-  // terminal keeps the program's screen, unless the program ended in order (its screen cleared).
-  output_.Finish(keepsScreen && handover == Handover::kOnClearedBottomRow);
-  endwin();  // leaves the cursor at the start of the bottom row
+  // terminal keeps the program's screen, unless the program ended in order (its screen cleared),
+  // where the cursor goes back to where the program put it.
   if (keepsScreen && handover == Handover::kAtProgramCursor) {
-    mvcur(LINES - 1, 0, cursorRow_, cursorColumn_);
+    output_.Finish(false, end, cursorRow_, cursorColumn_);
+  } else {
+    output_.Finish(keepsScreen, end);
   }
+  if (haveModes_) tcsetattr(fileno(options_.output), TCSADRAIN, &savedModes_);
+  mouseOn_ = false;
   active_ = false;
   CrashGuard::Disarm();
 }
 
 void TerminalScreen::PrepareGlyphs() {
   // acsc pairs each line-drawing letter with the character the terminal shows it with.
-  const char* const pairs = Capability("acsc");
-  const bool canDrawLines = Capability("smacs") != nullptr;
+  const char* const pairs = description_->String("acsc");
+  const bool canDrawLines = description_->String("smacs") != nullptr;
   for (int code = 0; code < 256; ++code) {
     Glyph& glyph = glyphs_[code];
+    GlyphText& shape = glyphTexts_[code];
     glyph = {};
+    shape = {};
     if (code == 0 || code == 255) continue;  // blanks
     if (options_.utf8) {
       const uint32_t u = Cp437ToUnicode(static_cast<uint8_t>(code));
-      auto* t = reinterpret_cast<unsigned char*>(glyph.text);
+      auto* t = reinterpret_cast<unsigned char*>(shape.text);
       if (u < 0x80) {
         t[0] = static_cast<unsigned char>(u);
-        glyph.length = 1;
+        shape.length = 1;
       } else if (u < 0x800) {
         t[0] = static_cast<unsigned char>(0xC0 | (u >> 6));
         t[1] = static_cast<unsigned char>(0x80 | (u & 0x3F));
-        glyph.length = 2;
+        shape.length = 2;
       } else {
         t[0] = static_cast<unsigned char>(0xE0 | (u >> 12));
         t[1] = static_cast<unsigned char>(0x80 | ((u >> 6) & 0x3F));
         t[2] = static_cast<unsigned char>(0x80 | (u & 0x3F));
-        glyph.length = 3;
+        shape.length = 3;
       }
     } else if (code >= 32 && code < 127) {
-      glyph.text[0] = static_cast<char>(code);
+      shape.text[0] = static_cast<char>(code);
     } else if (const LineDrawing line = LineDrawingFor(static_cast<uint8_t>(code)); line.letter) {
       const char* at = nullptr;
       for (const char* p = pairs; p != nullptr && p[0] != '\0' && p[1] != '\0'; p += 2) {
         if (p[0] == line.letter) at = p;
       }
       glyph.lineDrawing = at != nullptr && canDrawLines;
-      glyph.text[0] = glyph.lineDrawing ? at[1] : line.fallback;
+      shape.text[0] = glyph.lineDrawing ? at[1] : line.fallback;
     } else {
-      glyph.text[0] = '?';
+      shape.text[0] = '?';
     }
-    glyph.space = glyph.length == 1 && glyph.text[0] == ' ';
+    glyph.space = shape.length == 1 && shape.text[0] == ' ';
   }
 }
 
@@ -312,13 +292,27 @@ const TerminalScreen::Look& TerminalScreen::LookOf(uint8_t attr, bool brightBack
 }
 
 void TerminalScreen::UpdateSize() {
-  tooSmall_ = LINES < options_.rows || COLS < VideoMemory::kColumns;
+  const int outFd = fileno(options_.output);
+  winsize size = {};
+  if (ioctl(outFd, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
+    lines_ = size.ws_row;
+    columns_ = size.ws_col;
+  } else if (!isatty(outFd)) {
+    // Output that is no terminal has no size of its own: the screen's size is taken.
+    lines_ = options_.rows;
+    columns_ = VideoMemory::kColumns;
+  } else {
+    lines_ = description_->Number("lines") > 0 ? description_->Number("lines") : 24;
+    columns_ = description_->Number("cols") > 0 ? description_->Number("cols") : 80;
+  }
+  tooSmall_ = lines_ < options_.rows || columns_ < VideoMemory::kColumns;
+  output_.SetTerminalRows(lines_);
 }
 
 void TerminalScreen::DrawNotice() {
   const std::string text = "Please make the window at least 80 x " + std::to_string(options_.rows);
-  const int width = std::min(static_cast<int>(text.size()), COLS);
-  output_.DrawNotice(LINES / 2, std::max(0, (COLS - width) / 2),
+  const int width = std::min(static_cast<int>(text.size()), columns_);
+  output_.DrawNotice(lines_ / 2, std::max(0, (columns_ - width) / 2),
                      std::string_view(text).substr(0, static_cast<size_t>(width)));
 }
 
@@ -339,14 +333,15 @@ void TerminalScreen::Present(const Frame& frame) {
   if (frame.brightBackground != looksBright_) repaint_ = true;
   if (repaint_ || cells_.size() != cellCount || frame.video.generation() != shownGeneration_) {
     cells_.resize(cellCount);
+    if (frame.brightBackground != looksBright_) LookOf(0, frame.brightBackground);
     for (size_t i = 0; i < cellCount; ++i) {
       const uint8_t attr = frame.video.AttrAt(static_cast<int>(i));
       const uint8_t ch = frame.video.CharAt(static_cast<int>(i));
-      const Look& look = LookOf(attr, frame.brightBackground);
-      const Glyph& glyph = look.blank ? glyphs_[0] : glyphs_[ch];
+      // The looks are known for this brightness: most cells need no call.
+      const Look& look = lookKnown_[attr] ? looks_[attr] : LookOf(attr, frame.brightBackground);
       DrawnCell& cell = cells_[i];
-      std::memcpy(cell.text, glyph.text, sizeof cell.text);
-      cell.length = glyph.length;
+      cell.glyph = look.blank ? 0 : ch;
+      const Glyph& glyph = glyphs_[cell.glyph];
       cell.pen = static_cast<uint16_t>(look.pen + (glyph.lineDrawing ? 1 : 0));
       // A blank reads as its background alone (an erase draws it) unless it is underlined or
       // reversed; other cells by their character and attribute.
@@ -361,24 +356,74 @@ void TerminalScreen::Present(const Frame& frame) {
   repaint_ = false;
   cursorRow_ = std::clamp(frame.cursorRow - 1, 0, rows - 1);
   cursorColumn_ = std::clamp(frame.cursorColumn - 1, 0, VideoMemory::kColumns - 1);
-  output_.Draw(cells_, pens_, cursorRow_, cursorColumn_, frame.cursorVisible);
+  output_.Draw(cells_, pens_, glyphTexts_, cursorRow_, cursorColumn_, frame.cursorVisible);
 }
 
 bool TerminalScreen::ReadNow(InputEvent& event) {
   if (!active_) return false;
-  wtimeout(stdscr, 0);
-  // Byte by byte: the key reader joins UTF-8 itself, so that a broken sequence costs only its
-  // own bytes.
-  const int result = wgetch(stdscr);
-  if (result == ERR) return false;
-  event.functionKey = result >= KEY_MIN;
-  event.code = static_cast<uint32_t>(result);
+  if (Pending().empty() && !ReadMore(0)) return false;
+  KeySequences::Match match = keys_.Find(Pending());
+  while (match.couldGrow && ReadMore(kEscapeDelayMs)) match = keys_.Find(Pending());
+  if (match.length == 0) {
+    // Byte by byte: the key reader joins UTF-8 itself, so that a broken sequence costs only its
+    // own bytes.
+    event = {false, static_cast<unsigned char>(Pending()[0])};
+    ++pendingAt_;
+    return true;
+  }
+  pendingAt_ += match.length;
+  event = {true, static_cast<uint32_t>(match.code)};
+  if (match.code == terminal_key::kMouse) TakeMouseReport();
   return true;
 }
 
+std::string_view TerminalScreen::Pending() const {
+  return std::string_view(pending_).substr(pendingAt_);
+}
+
+bool TerminalScreen::ReadMore(int timeoutMs) {
+  const int fd = inputFd();
+  pollfd ready = {fd, POLLIN, 0};
+  int n = 0;
+  // A signal (a resize) while the rest of a sequence is awaited does not cut the sequence.
+  do {
+    n = poll(&ready, 1, timeoutMs);
+  } while (n < 0 && errno == EINTR);
+  if (n <= 0 || (ready.revents & POLLIN) == 0) return false;
+  pending_.erase(0, pendingAt_);
+  pendingAt_ = 0;
+  char bytes[4096];
+  const ssize_t got = read(fd, bytes, sizeof bytes);
+  if (got <= 0) return false;  // the end of the input: the backend sees it when it waits
+  pending_.append(bytes, static_cast<size_t>(got));
+  return true;
+}
+
+void TerminalScreen::TakeMouseReport() {
+  TerminalMouse::Report report = mouse_->Parse(Pending());
+  while (!report.complete && ReadMore(kEscapeDelayMs)) report = mouse_->Parse(Pending());
+  // A report cut off is dropped with what came of it.
+  pendingAt_ += report.complete ? report.length : Pending().size();
+  mouseEvent_ = report.complete ? report.event : std::nullopt;
+}
+
+void TerminalScreen::WantMouse() {
+  mouseWanted_ = true;
+  if (!active_ || mouseOn_ || !mouse_->available()) return;
+  mouseOn_ = true;
+  output_.Send(mouse_->trackingOn());
+  if (haveModes_) CrashGuard::AlsoReset(mouse_->trackingOff());
+}
+
+std::optional<MouseEvent> TerminalScreen::TakeMouse() {
+  std::optional<MouseEvent> event;
+  event.swap(mouseEvent_);
+  if (!mouseOn_) return std::nullopt;  // reports the program did not ask for
+  return event;
+}
+
 void TerminalScreen::OnResize() {
-  untouchwin(stdscr);
-  UpdateSize();
+  if (active_) UpdateSize();
   repaint_ = true;
   clear_ = true;
 }
@@ -392,18 +437,17 @@ void TerminalScreen::Suspend() {
   sigaction(SIGTSTP, &stop, &previous);
   raise(SIGTSTP);  // stops here until the shell continues the program
   sigaction(SIGTSTP, &previous, nullptr);
+  // The window may have changed its size while the program was stopped: TakeOver reads it.
   TakeOver();
-  // The window may have changed its size while the program was stopped.
-  winsize size = {};
-  if (ioctl(fileno(options_.output), TIOCGWINSZ, &size) == 0 && size.ws_row > 0 &&
-      (size.ws_row != LINES || size.ws_col != COLS)) {
-    resizeterm(size.ws_row, size.ws_col);
-  }
   OnResize();
 }
 
 void TerminalScreen::Bell() {
-  if (active_) beep();
+  if (!active_) return;
+  const char* audible = description_->String("bel");
+  const char* visible = description_->String("flash");
+  if (audible != nullptr || visible != nullptr)
+    output_.Send(audible != nullptr ? audible : visible);
 }
 
 }  // namespace reader

@@ -1,27 +1,33 @@
 #pragma once
 
+#include <termios.h>
+
 #include <cstdint>
 #include <cstdio>
+#include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "host/console_backend.h"
 #include "host/terminal/cell_style.h"
-#include "host/terminal/key_decoder.h"
 #include "host/terminal/key_input_source.h"
+#include "host/terminal/key_sequences.h"
+#include "host/terminal/terminal_description.h"
+#include "host/terminal/terminal_mouse.h"
 #include "host/terminal/terminal_output.h"
 #include "host/video_memory.h"
 
-struct screen;
-
 namespace reader {
 
-// The ncurses session that shows the video memory on a terminal. Nothing is sent to the
-// terminal until TakeOver (the program's first screen): then the terminal goes into raw mode on
-// its alternate screen. ncurses sets the terminal's modes and decodes the keys; the cells are
-// drawn by TerminalOutput on the terminal's terminfo strings (ncurses' refresh sends more bytes
-// and calls for a frame: a colour reset after every update, the scroll region set and reset for
-// each scroll), each frame in one write with only what changed and with line scrolling where
-// rows moved.
+// The video memory shown on a terminal, on its terminfo description alone. Nothing is sent to
+// the terminal until TakeOver (the program's first screen): then the terminal goes into raw mode
+// (termios) on its alternate screen with keypad transmit on. The cells are drawn by
+// TerminalOutput, each frame in one write with only what changed and with line scrolling where
+// rows moved. Keys are read as raw bytes: a sequence that the entry names for a key (the longest
+// one that matches, awaited for the escape delay) becomes that key's code, any other byte is
+// delivered as it is.
 class TerminalScreen : public KeyInputSource {
  public:
   struct Options {
@@ -31,9 +37,8 @@ class TerminalScreen : public KeyInputSource {
     ColourDepth depth = ColourDepth::kSixteen;
     bool utf8 = true;  // the locale is UTF-8: glyphs as Unicode, else box drawing as line set
     int rows = 25;     // the screen's rows
-    // ProbeTerminal read the description of `term` and found it usable: TakeOver does not read
-    // it once more before newterm.
-    bool knownUsable = false;
+    // The description of `term` as ProbeTerminal read it; null: TakeOver reads it.
+    std::shared_ptr<const TerminalDescription> description;
   };
 
   // What one refresh shows: the cells and the cursor (1-based, absolute).
@@ -54,11 +59,11 @@ class TerminalScreen : public KeyInputSource {
 
   // What the description of a terminal tells (read once, without touching the terminal): the
   // colours it shows, monochrome when NO_COLOR is set and not empty or the terminal has no
-  // colours, else eight or sixteen; and whether it is known to be usable (cursor addressing and
-  // a clear-screen; false also when the description could not be read).
+  // colours, else eight or sixteen; and the description itself, for TakeOver to use (null when
+  // it could not be read: TakeOver then tells why).
   struct Probe {
     ColourDepth depth = ColourDepth::kMonochrome;
-    bool usable = false;
+    std::shared_ptr<const TerminalDescription> description;
   };
   static Probe ProbeTerminal(FILE* output, const std::string& term);
   // The screen's rows for a terminal: its height, 25..255; 25 when fd is no terminal.
@@ -84,22 +89,27 @@ class TerminalScreen : public KeyInputSource {
   bool tooSmall() const { return tooSmall_; }
 
   // The next input event if one is there, without waiting (an escape sequence is awaited for
-  // the escape delay): a function key, or one byte of a character.
+  // the escape delay): a key the entry names (terminal_key.h), or one byte of a character.
   bool ReadNow(InputEvent& event) override;
   int inputFd() const;
   bool utf8() const { return options_.utf8; }
-  KeyDecoder::ModifiedKeys modifiedKeys() const { return modifiedKeys_; }
 
-  // After KEY_RESIZE: the size is checked again and the next Present repaints everything.
+  // From now on mouse reports are wanted: tracking is on while the terminal is held.
+  void WantMouse();
+  // The event of the mouse report that the last terminal_key::kMouse brought, if the program
+  // uses it.
+  std::optional<MouseEvent> TakeMouse();
+
+  // After a resize: the size is read again and the next Present repaints everything.
   void OnResize();
   // Ctrl-Z: gives the terminal back, stops the process, takes the terminal again on return.
   void Suspend();
   void Bell();
 
  private:
+  // How a code page 437 character is shown; its text (UTF-8, or the terminal's line-drawing
+  // character) is in glyphTexts_.
   struct Glyph {
-    char text[4] = {' ', 0, 0, 0};  // UTF-8, or the terminal's line-drawing character
-    uint8_t length = 1;
     bool lineDrawing = false;
     bool space = true;
   };
@@ -108,19 +118,36 @@ class TerminalScreen : public KeyInputSource {
     bool blank = false;
   };
 
+  void Prepare();
   void PrepareGlyphs();
   const Look& LookOf(uint8_t attr, bool brightBackground);
   void DrawNotice();
   void UpdateSize();
+  std::string String(const char* name) const;
+  // The bytes not yet delivered.
+  std::string_view Pending() const;
+  // Waits up to timeoutMs for key input and reads what is there; false when none came.
+  bool ReadMore(int timeoutMs);
+  void TakeMouseReport();
 
   Options options_;
-  ::screen* screen_ = nullptr;
+  std::shared_ptr<const TerminalDescription> description_;
+  KeySequences keys_;
+  std::optional<TerminalMouse> mouse_;
+  bool mouseWanted_ = false;
+  bool mouseOn_ = false;
+  std::optional<MouseEvent> mouseEvent_;
+  std::string pending_;  // key input read, from pendingAt_ on not yet delivered
+  size_t pendingAt_ = 0;
+  termios savedModes_ = {};
+  bool haveModes_ = false;
+  int lines_ = 24, columns_ = 80;  // the terminal's size
   bool active_ = false;
   bool tooSmall_ = false;
   bool repaint_ = true;  // draw every cell again
   bool clear_ = false;   // and clear the terminal first (after a resize or a suspend)
-  KeyDecoder::ModifiedKeys modifiedKeys_;
   Glyph glyphs_[256];
+  GlyphText glyphTexts_[256];
   Look looks_[256];
   bool lookKnown_[256] = {};
   bool looksBright_ = false;

@@ -18,7 +18,7 @@ struct StyleCase {
   CellStyle expected;
 };
 
-CellStyle Colours(int fg, int bg, bool bold = false, bool blink = false) {
+CellStyle Colours(int8_t fg, int8_t bg, bool bold = false, bool blink = false) {
   CellStyle s;
   s.foreground = fg;
   s.background = bg;

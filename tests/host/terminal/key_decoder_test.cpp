@@ -1,15 +1,14 @@
 #include "host/terminal/key_decoder.h"
 
-#include <curses.h>
 #include <gtest/gtest.h>
+
+#include "host/terminal/terminal_key.h"
 
 namespace reader {
 namespace {
 
 using Action = KeyDecoder::Action;
-
-// Codes standing in for the ones ncurses gives the terminal's extended key names.
-constexpr KeyDecoder::ModifiedKeys kModified = {600, 601, 602, 603, 604, 605};
+namespace key = terminal_key;
 
 struct FunctionKeyCase {
   int keyCode;
@@ -18,16 +17,41 @@ struct FunctionKeyCase {
 
 TEST(KeyDecoderTest, FunctionKeysGiveScanCodes) {
   const FunctionKeyCase cases[] = {
-      {KEY_UP, 0x48},     {KEY_DOWN, 0x50},  {KEY_LEFT, 0x4B},  {KEY_RIGHT, 0x4D},
-      {KEY_PPAGE, 0x49},  {KEY_NPAGE, 0x51}, {KEY_HOME, 0x47},  {KEY_END, 0x4F},
-      {KEY_IC, 0x52},     {KEY_DC, 0x53},    {KEY_BTAB, 0x0F},  {KEY_FIND, 0x47},
-      {KEY_SELECT, 0x4F}, {KEY_F(1), 0x3B},  {KEY_F(10), 0x44}, {KEY_F(11), 0x85},
-      {KEY_F(12), 0x86},  {KEY_F(13), 0x54}, {KEY_F(22), 0x5D}, {KEY_F(25), 0x5E},
-      {KEY_F(34), 0x67},  {KEY_F(49), 0x68}, {KEY_F(58), 0x71}, {600, 0x84},
-      {601, 0x76},        {602, 0x77},       {603, 0x75},       {604, 0x73},
-      {605, 0x74},
+      {key::kUp, 0x48},
+      {key::kDown, 0x50},
+      {key::kLeft, 0x4B},
+      {key::kRight, 0x4D},
+      {key::kPageUp, 0x49},
+      {key::kPageDown, 0x51},
+      {key::kHome, 0x47},
+      {key::kEnd, 0x4F},
+      {key::kInsert, 0x52},
+      {key::kDelete, 0x53},
+      {key::kBackTab, 0x0F},
+      {key::kFind, 0x47},
+      {key::kSelect, 0x4F},
+      {key::kKeypadUpperLeft, 0x47},
+      {key::kKeypadUpperRight, 0x49},
+      {key::kKeypadLowerLeft, 0x4F},
+      {key::kKeypadLowerRight, 0x51},
+      {key::F(1), 0x3B},
+      {key::F(10), 0x44},
+      {key::F(11), 0x85},
+      {key::F(12), 0x86},
+      {key::F(13), 0x54},
+      {key::F(22), 0x5D},
+      {key::F(25), 0x5E},
+      {key::F(34), 0x67},
+      {key::F(49), 0x68},
+      {key::F(58), 0x71},
+      {key::kCtrlPageUp, 0x84},
+      {key::kCtrlPageDown, 0x76},
+      {key::kCtrlHome, 0x77},
+      {key::kCtrlEnd, 0x75},
+      {key::kCtrlLeft, 0x73},
+      {key::kCtrlRight, 0x74},
   };
-  const KeyDecoder decoder(kModified);
+  const KeyDecoder decoder;
   for (const auto& c : cases) {
     const auto result = decoder.FromFunctionKey(c.keyCode);
     EXPECT_EQ(result.action, Action::kKey) << c.keyCode;
@@ -37,19 +61,29 @@ TEST(KeyDecoderTest, FunctionKeysGiveScanCodes) {
 }
 
 TEST(KeyDecoderTest, OtherFunctionKeys) {
-  const KeyDecoder decoder(kModified);
-  EXPECT_EQ(decoder.FromFunctionKey(KEY_RESIZE).action, Action::kResize);
-  const auto backspace = decoder.FromFunctionKey(KEY_BACKSPACE);
+  const KeyDecoder decoder;
+  const auto backspace = decoder.FromFunctionKey(key::kBackspace);
   EXPECT_EQ(backspace.action, Action::kKey);
   EXPECT_EQ(backspace.key.code, 8);
   EXPECT_FALSE(backspace.key.extended);
-  EXPECT_EQ(decoder.FromFunctionKey(KEY_ENTER).key.code, 13);
-  // Ctrl-Shift-F1 and keys the table does not know are nothing.
-  EXPECT_EQ(decoder.FromFunctionKey(KEY_F(37)).action, Action::kNothing);
+  EXPECT_EQ(decoder.FromFunctionKey(key::kEnter).key.code, 13);
+  // The keypad's operators and 0 type their characters.
+  const std::pair<int, uint8_t> keypad[] = {
+      {key::kKeypadPlus, '+'},   {key::kKeypadMinus, '-'}, {key::kKeypadTimes, '*'},
+      {key::kKeypadDivide, '/'}, {key::kKeypadDot, '.'},   {key::kKeypadZero, '0'},
+  };
+  for (const auto& [code, ch] : keypad) {
+    const auto result = decoder.FromFunctionKey(code);
+    EXPECT_EQ(result.action, Action::kKey) << code;
+    EXPECT_FALSE(result.key.extended) << code;
+    EXPECT_EQ(result.key.code, ch) << code;
+  }
+  // Ctrl-Shift-F1, F61 and keys the reader does not use are nothing.
+  for (int code : {key::F(37), key::F(61), key::kOther, key::kNone}) {
+    EXPECT_EQ(decoder.FromFunctionKey(code).action, Action::kNothing) << code;
+  }
   // A mouse report is for the host to take.
-  EXPECT_EQ(decoder.FromFunctionKey(KEY_MOUSE).action, Action::kMouse);
-  // Without extended key names no code is taken for a modified key.
-  EXPECT_EQ(KeyDecoder().FromFunctionKey(604).action, Action::kNothing);
+  EXPECT_EQ(decoder.FromFunctionKey(key::kMouse).action, Action::kMouse);
 }
 
 struct CharacterCase {

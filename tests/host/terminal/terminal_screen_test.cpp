@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <clocale>
+#include <cstring>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -152,6 +154,93 @@ TEST_F(TerminalScreenTest, RowsThatMoveAreScrolledNotSentAgain) {
   EXPECT_NE(up.find("Line 2 "), std::string::npos);
   EXPECT_EQ(up.find("Line 3 "), std::string::npos);
   EXPECT_EQ(up.find("\x1b[2;24r"), std::string::npos) << "the region set again";
+}
+
+// An 80 x 25 pseudo-terminal with streams on its terminal side, and the options of a screen on
+// it.
+struct PseudoTerminal {
+  PseudoTerminal() {
+    winsize size = {};
+    size.ws_row = 25;
+    size.ws_col = 80;
+    if (openpty(&master, &slave, nullptr, nullptr, &size) != 0) return;
+    out = fdopen(slave, "w");
+    in = fdopen(dup(slave), "r");
+  }
+  ~PseudoTerminal() {
+    if (in) std::fclose(in);
+    if (out) std::fclose(out);
+    if (master >= 0) close(master);
+  }
+  TerminalScreen::Options Options(const std::string& term) const {
+    TerminalScreen::Options options;
+    options.input = in;
+    options.output = out;
+    options.term = term;
+    return options;
+  }
+  // What the terminal received: all there is until it stays quiet for a moment.
+  std::string Received() const {
+    std::string sent;
+    char buffer[65536];
+    for (pollfd fd = {master, POLLIN, 0}; poll(&fd, 1, 100) > 0;) {
+      const ssize_t n = read(master, buffer, sizeof buffer);
+      if (n <= 0) break;
+      sent.append(buffer, static_cast<size_t>(n));
+    }
+    return sent;
+  }
+
+  int master = -1, slave = -1;
+  FILE* in = nullptr;
+  FILE* out = nullptr;
+};
+
+// The terminal's modes: raw while the screen holds the terminal, exactly as found after; the
+// start and end sequences of the entry around the frames.
+TEST(TerminalModesTest, TakenAndGivenBackExactly) {
+  const PseudoTerminal pty;
+  ASSERT_NE(pty.out, nullptr);
+  termios shell = {};
+  ASSERT_EQ(tcgetattr(pty.slave, &shell), 0);
+  {
+    TerminalScreen screen(pty.Options("xterm-256color"));
+    screen.TakeOver();
+    termios held = {};
+    ASSERT_EQ(tcgetattr(pty.slave, &held), 0);
+    EXPECT_EQ(held.c_lflag & (ICANON | ECHO | ISIG | IEXTEN), 0u);
+    EXPECT_EQ(held.c_iflag & (ICRNL | IXON), 0u);
+    EXPECT_EQ(held.c_oflag & ONLCR, 0u);
+    EXPECT_EQ(held.c_cc[VMIN], 1);
+    VideoMemory video(25);
+    screen.Present(TerminalScreen::Frame{video, 1, 1, true, false});
+    screen.GiveBack(TerminalScreen::Handover::kAtProgramCursor);
+    termios after = {};
+    ASSERT_EQ(tcgetattr(pty.slave, &after), 0);
+    EXPECT_EQ(after.c_iflag, shell.c_iflag);
+    EXPECT_EQ(after.c_oflag, shell.c_oflag);
+    EXPECT_EQ(after.c_lflag, shell.c_lflag);
+    EXPECT_EQ(std::memcmp(after.c_cc, shell.c_cc, sizeof shell.c_cc), 0);
+  }
+  const std::string sent = pty.Received();
+  // Alternate screen, no insert mode, auto margins, keypad transmit; then the way back.
+  EXPECT_TRUE(sent.starts_with("\x1b[?1049h\x1b[22;0;0t\x1b[4l\x1b[?7h\x1b[?1h\x1b=")) << sent;
+  EXPECT_TRUE(sent.ends_with("\x1b[?1049l\x1b[23;0;0t\r\x1b[?1l\x1b>")) << sent;
+}
+
+// The description that the start-up probe read is the one used: the terminal type is not looked
+// up again (here it names no terminal at all).
+TEST(TerminalModesTest, TheProbedDescriptionIsNotReadAgain) {
+  const PseudoTerminal pty;
+  ASSERT_NE(pty.out, nullptr);
+  TerminalScreen::Options options = pty.Options("no-such-terminal");
+  options.description = TerminalScreen::ProbeTerminal(pty.out, "vt100").description;
+  ASSERT_NE(options.description, nullptr);
+  TerminalScreen screen(options);
+  EXPECT_NO_THROW(screen.TakeOver());
+  options.description = nullptr;
+  TerminalScreen unknown(options);
+  EXPECT_THROW(unknown.TakeOver(), std::runtime_error);
 }
 
 }  // namespace

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+struct term;
+
+namespace reader {
+
+// A terminal's terminfo description, read once and kept while the program needs its strings.
+// terminfo reads one description into its own current slot: the latest one loaded is current.
+class TerminalDescription {
+ public:
+  // Reads the description of `term` (empty: $TERM) with extended names, for the terminal on fd
+  // (which is not touched). Throws std::runtime_error with the cause when it cannot be read.
+  static std::shared_ptr<const TerminalDescription> Load(const std::string& term, int fd);
+  ~TerminalDescription();
+  TerminalDescription(const TerminalDescription&) = delete;
+  TerminalDescription& operator=(const TerminalDescription&) = delete;
+
+  // A string capability, or null where the entry has none.
+  const char* String(const char* name) const;
+  // A numeric capability, or -1.
+  int Number(const char* name) const;
+  bool Flag(const char* name) const;
+  // A string capability with its parameters applied; empty where the entry has none.
+  std::string Formatted(const char* name, int first, int second) const;
+  // The entry's names ("xterm-16color|xterm with 16 colors").
+  const char* Names() const;
+  // Each string capability the entry has, standard and extended, by its name.
+  void ForEachString(const std::function<void(const char* name, const char* value)>& f) const;
+
+ private:
+  explicit TerminalDescription(::term* loaded) : term_(loaded) {}
+  ::term* term_;
+};
+
+}  // namespace reader
