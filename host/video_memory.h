@@ -21,17 +21,33 @@ class VideoMemory {
 
   static int IndexOf(int col, int row) { return (row - 1) * kColumns + (col - 1); }
 
-  uint8_t CharAt(int index) const;
-  uint8_t AttrAt(int index) const;
-  void Put(int index, uint8_t ch, uint8_t attr);
-  void PutChar(int index, uint8_t ch);
-  void PutAttr(int index, uint8_t attr);
+  // Inline: every frame reads each cell, and every drawn character writes one.
+  uint8_t CharAt(int index) const { return InRange(index) ? chars_[index] : ' '; }
+  uint8_t AttrAt(int index) const { return InRange(index) ? attrs_[index] : 0x07; }
+  void Put(int index, uint8_t ch, uint8_t attr) {
+    if (!InRange(index)) return;
+    chars_[index] = ch;
+    attrs_[index] = attr;
+    ++generation_;
+  }
+  void PutChar(int index, uint8_t ch) {
+    if (!InRange(index)) return;
+    chars_[index] = ch;
+    ++generation_;
+  }
+  void PutAttr(int index, uint8_t attr) {
+    if (!InRange(index)) return;
+    attrs_[index] = attr;
+    ++generation_;
+  }
 
   // Counts every change, so a host can tell whether the screen needs presenting.
   uint64_t generation() const { return generation_; }
 
  private:
-  bool InRange(int index) const { return index >= 0 && index < cellCount(); }
+  bool InRange(int index) const {
+    return static_cast<unsigned>(index) < static_cast<unsigned>(cellCount());
+  }
 
   int rows_;
   std::vector<uint8_t> chars_;
