@@ -244,7 +244,8 @@ size_t UpperCaseLineReader::DecodeInto(uint16_t n, char* out) {
 // first line's start to the last line's CR in one pass, each CR kept, gives the texts one by one
 // decoding gives, parted by CRs, as long as there is no other CR among them and no text passes
 // 255 characters. The first part is checked here, the rest by SplitRun.
-size_t UpperCaseLineReader::DecodeRun(uint16_t first, uint16_t last, char* out, size_t room) {
+size_t UpperCaseLineReader::DecodeRun(uint16_t first, uint16_t last, char* out, size_t room,
+                                      const LineCharacterFilter* filter) {
   const uint8_t savedBlock = state_.activeBlock;
   const auto noRun = [&] {
     state_.activeBlock = savedBlock;
@@ -257,9 +258,12 @@ size_t UpperCaseLineReader::DecodeRun(uint16_t first, uint16_t last, char* out, 
   Select(first);
   const int block = block_;
   const ptrdiff_t blockSize = end_ - start_;
+  // Select does nothing for the lines of the range it keeps for the block; past it, each line
+  // is selected as Decode would select it.
+  const bool inRange = last <= last_;
   uint16_t previous = 0;
   for (uint32_t n = first; n <= last; ++n) {
-    Select(static_cast<uint16_t>(n));
+    if (!inRange) Select(static_cast<uint16_t>(n));
     const uint16_t offset = offsetOf(n);
     if (block_ != block || offset >= blockSize) return noRun();
     if (phraseCoded_ && start_[offset] == kLiteralMarker) return noRun();
@@ -272,17 +276,39 @@ size_t UpperCaseLineReader::DecodeRun(uint16_t first, uint16_t last, char* out, 
   if (lastEnd == nullptr) return noRun();
   const uint8_t* const regionEnd = lastEnd + 1;
 
-  // The bytes in one pass; a run that would not fit is left to the caller.
+  // The bytes in passes over the lines the filter keeps, each line with its CR; a run that
+  // would not fit is left to the caller.
   const TextTable& table = RunTableFor(phraseCoded_);
-  const uint8_t* p = begin;
   char* o = out;
   char* const limit = out + room - kRoom;
-  while (regionEnd - p >= 8 && o < limit) {
-    o = ExpandWord(o, table, p);
-    p += 8;
+  const auto expand = [&](const uint8_t* p, const uint8_t* const to) {
+    while (to - p >= 8 && o < limit) {
+      o = ExpandWord(o, table, p);
+      p += 8;
+    }
+    while (p < to && o < limit) o = Expand(o, table, *p++);
+    return p == to;
+  };
+  const uint8_t* pending = begin;  // the kept lines not yet decoded start here
+  if (filter != nullptr && filter->active()) {
+    // The lines sifted a group at a time.
+    constexpr uint32_t kGroup = LineCharacterFilter::kMaxSiftLines;
+    const uint8_t* starts[kGroup + 1];
+    bool keep[kGroup];
+    for (uint32_t group = first; group <= last; group += kGroup) {
+      const uint32_t count = std::min(kGroup, last - group + 1);
+      for (uint32_t k = 0; k < count; ++k) starts[k] = start_ + offsetOf(group + k);
+      starts[count] = group + count <= last ? start_ + offsetOf(group + count) : regionEnd;
+      filter->Sift(starts, count, keep);
+      for (uint32_t k = 0; k < count; ++k) {
+        if (keep[k]) continue;
+        if ((pending != starts[k] && !expand(pending, starts[k])) || o >= limit) return noRun();
+        *o++ = static_cast<char>(kLineEnd);
+        pending = starts[k + 1];
+      }
+    }
   }
-  while (p < regionEnd && o < limit) o = Expand(o, table, *p++);
-  if (p < regionEnd) return noRun();
+  if (!expand(pending, regionEnd)) return noRun();
   return static_cast<size_t>(o - out);
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "manuscript/line_character_filter.h"
 #include "manuscript/volume.h"
 #include "manuscript/volume_view.h"
 
@@ -41,7 +42,10 @@ class UpperCaseLineReader {
   // lines are for Decode one by one. The texts of Decode are then always among the parts of the
   // run between its CRs, at the same positions in them, so a pattern without a CR that is not in
   // the run is in none of the lines; they are exactly those parts when SplitRun accepts the run.
-  size_t DecodeRun(uint16_t first, uint16_t last, char* out, size_t room);
+  // With a filter, a line that it proves cannot hold its pattern is not decoded: its part of
+  // the run is empty (its CR alone), and the other lines are as without the filter.
+  size_t DecodeRun(uint16_t first, uint16_t last, char* out, size_t room,
+                   const LineCharacterFilter* filter = nullptr);
   // Whether the run holds `lines` texts, each of at most 255 characters and followed by a CR;
   // if so, starts gets the offset of each text.
   static bool SplitRun(const char* run, size_t size, size_t lines, uint16_t* starts);

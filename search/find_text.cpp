@@ -10,6 +10,7 @@
 #include "console/round_half_away.h"
 #include "console/upper_case.h"
 #include "host/key_codes.h"
+#include "manuscript/line_character_filter.h"
 #include "manuscript/line_decoder.h"
 #include "manuscript/section_lookup.h"
 #include "manuscript/text_row.h"
@@ -87,9 +88,12 @@ void MarkHit(Reader& r, uint16_t line, int hitRow, size_t position, size_t lengt
 // text followed by a CR. No decoded text holds a CR, so one pass of the matcher over the buffer
 // finds the first line that holds the pattern, at the position the matcher gives in that line,
 // and a pattern with a CR is in no line. Lines stored one after another are decoded as runs in
-// one pass (UpperCaseLineReader::DecodeRun), which are split into lines only where a hit is.
+// one pass (UpperCaseLineReader::DecodeRun), which are split into lines only where a hit is;
+// in a run, the lines that the filter proves cannot hold the pattern are left empty.
 class LineBatch {
  public:
+  explicit LineBatch(const LineCharacterFilter& filter) : filter_(filter) {}
+
   // Decodes the lines first..last, at most kProgressInterval of them, one after another, in
   // runs where allowRuns.
   void Fill(UpperCaseLineReader& lines, const ReaderState& s, uint32_t first, uint32_t last,
@@ -140,7 +144,7 @@ class LineBatch {
     if (count_ == 0) startBlock_ = s.activeBlock;
     const size_t run =
         allowRuns_ ? lines.DecodeRun(static_cast<uint16_t>(first), static_cast<uint16_t>(last),
-                                     bytes_ + size_, sizeof bytes_ - size_)
+                                     bytes_ + size_, sizeof bytes_ - size_, &filter_)
                    : UpperCaseLineReader::kNoRun;
     if (run != UpperCaseLineReader::kNoRun) {
       const auto n = static_cast<size_t>(last - first + 1);
@@ -176,6 +180,7 @@ class LineBatch {
   uint16_t starts_[kProgressInterval];
   uint8_t blocks_[kProgressInterval];
   Part parts_[kProgressInterval];
+  const LineCharacterFilter& filter_;
   uint32_t first_ = 0;
   size_t count_ = 0;
   size_t size_ = 0;
@@ -235,8 +240,9 @@ void RunSearch(Reader& r) {
   // The search pattern looked for on each line, with the pattern examined once; the lines
   // between two progress points are searched together.
   const PatternMatcher matcher(s.searchPattern);
+  const LineCharacterFilter filter(s.searchPattern, r.volume);
   UpperCaseLineReader lines(r.volume, s);
-  LineBatch batch;
+  LineBatch batch(filter);
   uint32_t hitLine = 0;
   size_t position = 0;
   for (uint32_t line = start; line <= last;) {

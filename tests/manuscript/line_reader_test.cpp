@@ -237,5 +237,139 @@ TEST(UpperCaseLineReader, LineKindsAsOneByOne) {
   }
 }
 
+// Lines first..last decoded in a run with the filter and without: each line's part of the
+// filtered run is its text, or empty when the text does not hold the pattern. Gives how many
+// lines the filter left out.
+size_t ExpectFilteredRunAsUnfiltered(const Volume& volume, uint16_t count, uint16_t first,
+                                     uint16_t last, const LineCharacterFilter& filter,
+                                     const std::string& pattern) {
+  const auto lines = static_cast<size_t>(last - first + 1);
+  std::vector<char> plain(80 * 256 + 2 * UpperCaseLineReader::kRoom);
+  std::vector<char> filtered(plain.size());
+  VolumeView a, b;
+  a.lineCount = b.lineCount = count;
+  const size_t plainSize =
+      UpperCaseLineReader(volume, a).DecodeRun(first, last, plain.data(), plain.size());
+  const size_t filteredSize = UpperCaseLineReader(volume, b).DecodeRun(first, last, filtered.data(),
+                                                                       filtered.size(), &filter);
+  EXPECT_EQ(a.activeBlock, b.activeBlock);
+  if (plainSize == UpperCaseLineReader::kNoRun) {
+    EXPECT_EQ(filteredSize, UpperCaseLineReader::kNoRun);
+    return 0;
+  }
+  std::vector<uint16_t> plainStarts(lines + 1), filteredStarts(lines + 1);
+  if (!UpperCaseLineReader::SplitRun(plain.data(), plainSize, lines, plainStarts.data())) return 0;
+  EXPECT_TRUE(
+      UpperCaseLineReader::SplitRun(filtered.data(), filteredSize, lines, filteredStarts.data()));
+  plainStarts[lines] = static_cast<uint16_t>(plainSize);
+  filteredStarts[lines] = static_cast<uint16_t>(filteredSize);
+  size_t leftOut = 0;
+  for (size_t k = 0; k < lines; ++k) {
+    const std::string text(plain.data() + plainStarts[k], plainStarts[k + 1] - plainStarts[k] - 1);
+    const std::string part(filtered.data() + filteredStarts[k],
+                           filteredStarts[k + 1] - filteredStarts[k] - 1);
+    if (part == text) continue;
+    EXPECT_EQ(part, "") << "line " << first + k;
+    EXPECT_EQ(text.find(pattern), std::string::npos) << "line " << first + k;
+    ++leftOut;
+  }
+  return leftOut;
+}
+
+TEST(LineCharacterFilter, LeavesOutOnlyLinesWithoutThePatternInRunsOfBothNovels) {
+  struct Case {
+    const char* pattern;
+    bool mostLeftOut;  // in Pride and Prejudice
+  };
+  const Case cases[] = {{"XYLOPHONES", true},
+                        {"ELIZABETH BENNETT", true},
+                        {"ELIZABETH", false},
+                        {"WHICH WOULD BE", false},
+                        {"THE THE ", false},
+                        {"EEEE", false},
+                        {"LIZA", false},
+                        {"JANE", false},
+                        {"\x9C"
+                         "5",
+                         false},
+                        {"QUIXOTE", true},
+                        {"MR. DARCY", false},
+                        {"Z", false}};
+  for (const char* name : {"pride-and-prejudice.txt", "northanger-abbey.txt"}) {
+    SCOPED_TRACE(name);
+    const std::vector<uint8_t> image = Packed(name);
+    if (image.empty()) GTEST_SKIP() << "corpus not found under " << READER_CORPUS_DIR;
+    const Volume volume(image);
+    const uint16_t count = volume.header.lineCount();
+    for (const bool wide : {false, true}) {
+      if (wide && !LineCharacterFilter::WideLookUps()) continue;
+      for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.pattern << (wide ? " wide" : " narrow"));
+        const LineCharacterFilter filter(c.pattern, volume, wide);
+        size_t leftOut = 0;
+        for (uint32_t first = 1; first <= count; first += 80) {
+          const auto last = static_cast<uint16_t>(std::min<uint32_t>(count, first + 79));
+          leftOut += ExpectFilteredRunAsUnfiltered(volume, count, static_cast<uint16_t>(first),
+                                                   last, filter, c.pattern);
+        }
+        if (c.mostLeftOut && std::string(name) == "pride-and-prejudice.txt") {
+          EXPECT_TRUE(filter.active());
+          EXPECT_GT(leftOut, count / 2u);
+        }
+      }
+    }
+  }
+}
+
+// Which lines Sift keeps for the pattern "AZA" among lines of a's, where Z is the rare
+// character it checks: by the characters each stored byte produces, in a phrase-coded volume
+// and in one without phrase codes.
+TEST(LineCharacterFilter, SiftKeepsTheLinesWhoseBytesProduceTheRareCharacter) {
+  struct Case {
+    std::string line;
+    bool keptWithPhrases;
+    bool keptWithout;
+  };
+  const std::vector<Case> cases = {
+      {"aza", true, true},
+      {"z", true, true},  // not the pattern, but the filter cannot tell
+      {"Z" + std::string(70, 'a'), true, true},
+      {std::string(70, 'a') + "z", true, true},
+      {"\x91", true, false},  // the phrase "liza", or a letter of its own
+      {"a\x91" + std::string(40, 'b'), true, false},
+      {"aaaa", false, false},
+      {"", false, false},
+      {"\t\x06\x05~\xFF", false, false},  // a tab, markup, the hidden mark, 0xFF
+      {std::string(200, 'a'), false, false},
+      {std::string(130, 'a') + "z" + std::string(60, 'a'), true, true},
+  };
+  std::vector<std::string> lines(300, "aaaa aa a");
+  for (const Case& c : cases) lines.push_back(c.line);
+  for (const bool phraseCoded : {true, false}) {
+    ManuscriptHeader header;
+    header.setPhraseCoded(phraseCoded);
+    const auto image = testing::BuildImage(header, {lines});
+    const Volume volume(image);
+    const uint8_t* const block = image.data() + header_layout::kSize;
+    for (const bool wide : {false, true}) {
+      SCOPED_TRACE(::testing::Message()
+                   << (phraseCoded ? "phrases" : "no phrases") << (wide ? " wide" : " narrow"));
+      const LineCharacterFilter filter("AZA", volume, wide);
+      ASSERT_TRUE(filter.active());
+      const int first = 301;
+      const uint8_t* starts[LineCharacterFilter::kMaxSiftLines + 1];
+      for (size_t k = 0; k <= cases.size(); ++k)
+        starts[k] = block + volume.header.lineIndex(first + static_cast<int>(k));
+      // The last line's end: its CR.
+      starts[cases.size()] = starts[cases.size() - 1] + cases.back().line.size() + 1;
+      bool keep[LineCharacterFilter::kMaxSiftLines];
+      filter.Sift(starts, cases.size(), keep);
+      for (size_t k = 0; k < cases.size(); ++k)
+        EXPECT_EQ(keep[k], phraseCoded ? cases[k].keptWithPhrases : cases[k].keptWithout)
+            << "line " << k;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace reader
