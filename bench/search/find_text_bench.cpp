@@ -6,10 +6,12 @@
 #include <benchmark/benchmark.h>
 #include <string.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/start_up.h"
@@ -134,7 +136,8 @@ BENCHMARK(BM_MemmemDecodedText)
     ->DenseRange(0, std::size(kAbsent) - 1)
     ->Unit(benchmark::kMicrosecond);
 
-// The console report, and each phrase's find time against memmem's once every run is done.
+// The console report, and each phrase's find time against memmem's once every run is done, from
+// the fastest of each benchmark's repetitions.
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
@@ -144,7 +147,10 @@ class RatioReporter : public benchmark::ConsoleReporter {
       const std::string name = run.benchmark_name();
       const size_t slash = name.find('/');
       if (slash == std::string::npos) continue;
-      times_[name.substr(slash + 1)][name.substr(0, slash)] = run.GetAdjustedRealTime();
+      // The fastest repetition: what other work on the machine adds only ever slows a run.
+      double& best = times_[name.substr(slash + 1)][name.substr(0, slash)];
+      const double time = run.GetAdjustedRealTime();
+      if (best <= 0 || time < best) best = time;
     }
   }
   void Finalize() override {
@@ -165,6 +171,22 @@ class RatioReporter : public benchmark::ConsoleReporter {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Five repetitions in random order unless the command line says otherwise: single runs of
+  // the fast memmem baseline move the ratios by a third on a busy machine, and interleaving puts
+  // the find command and memmem under the same conditions.
+  std::vector<char*> args(argv, argv + argc);
+  std::string repetitions = "--benchmark_repetitions=5";
+  std::string interleaving = "--benchmark_enable_random_interleaving=true";
+  const auto given = [&args](std::string_view flag) {
+    return std::any_of(args.begin(), args.end(),
+                       [flag](const char* a) { return std::string_view(a).starts_with(flag); });
+  };
+  if (!given("--benchmark_repetitions")) args.insert(args.begin() + 1, repetitions.data());
+  if (!given("--benchmark_enable_random_interleaving"))
+    args.insert(args.begin() + 1, interleaving.data());
+  argc = static_cast<int>(args.size());
+  args.push_back(nullptr);
+  argv = args.data();
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   RatioReporter reporter;
