@@ -35,6 +35,12 @@ std::optional<MouseEvent> EventOf(int b, int column, int row, bool released) {
 
 }  // namespace
 
+TerminalMouse TerminalMouse::For(const TerminalDescription& description) {
+  const char* kmous = description.String("kmous");
+  if (kmous == nullptr && std::strstr(description.Names(), "xterm") != nullptr) kmous = "\033[M";
+  return TerminalMouse(kmous, description.String("XM"));
+}
+
 TerminalMouse::TerminalMouse(const char* kmous, const char* xm) {
   if (kmous == nullptr) return;
   // SGR reports where they start so, or where the entry's modes ask for them (1006).

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "host/console_backend.h"
+#include "host/terminal/terminal_description.h"
 
 namespace reader {
 
@@ -18,6 +19,9 @@ class TerminalMouse {
  public:
   // kmous, xm: the entry's strings; null where it has none (no kmous: no mouse).
   TerminalMouse(const char* kmous, const char* xm);
+  // The mouse of a terminal with this description: an xterm whose entry names no mouse
+  // reports sends them in the X10 form.
+  static TerminalMouse For(const TerminalDescription& description);
 
   bool available() const { return !on_.empty(); }
   // The bytes that begin a report in the form the terminal is asked for.

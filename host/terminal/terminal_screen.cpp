@@ -22,7 +22,6 @@ namespace {
 
 constexpr const char* kUnusableTerminal = "cannot use this terminal type";
 // How long the rest of a key sequence is awaited once its start has come.
-constexpr int kEscapeDelayMs = 50;
 
 // The reader draws only where the terminal has cursor addressing and a clear-screen.
 bool Usable(const TerminalDescription& description) {
@@ -164,10 +163,7 @@ void TerminalScreen::Prepare() {
     throw std::runtime_error(kUnusableTerminal);
   }
   keys_ = KeySequencesOf(*description_);
-  // An xterm whose entry names no mouse reports sends them in the X10 form.
-  const char* kmous = description_->String("kmous");
-  if (kmous == nullptr && std::strstr(description_->Names(), "xterm") != nullptr) kmous = "\033[M";
-  mouse_.emplace(kmous, description_->String("XM"));
+  mouse_.emplace(TerminalMouse::For(*description_));
   if (mouse_->available()) keys_.Add(mouse_->reportStart(), terminal_key::kMouse);
   PrepareGlyphs();
 }
@@ -361,24 +357,11 @@ void TerminalScreen::Present(const Frame& frame) {
 
 bool TerminalScreen::ReadNow(InputEvent& event) {
   if (!active_) return false;
-  if (Pending().empty() && !ReadMore(0)) return false;
-  KeySequences::Match match = keys_.Find(Pending());
-  while (match.couldGrow && ReadMore(kEscapeDelayMs)) match = keys_.Find(Pending());
-  if (match.length == 0) {
-    // Byte by byte: the key reader joins UTF-8 itself, so that a broken sequence costs only its
-    // own bytes.
-    event = {false, static_cast<unsigned char>(Pending()[0])};
-    ++pendingAt_;
-    return true;
-  }
-  pendingAt_ += match.length;
-  event = {true, static_cast<uint32_t>(match.code)};
-  if (match.code == terminal_key::kMouse) TakeMouseReport();
-  return true;
-}
-
-std::string_view TerminalScreen::Pending() const {
-  return std::string_view(pending_).substr(pendingAt_);
+  // A byte that begins no key sequence goes on its own: the key reader joins UTF-8 itself, so
+  // that a broken sequence costs only its own bytes.
+  return bytes_.Next(
+      keys_, mouse_ ? &*mouse_ : nullptr, [this](int timeoutMs) { return ReadMore(timeoutMs); },
+      event, mouseEvent_);
 }
 
 bool TerminalScreen::ReadMore(int timeoutMs) {
@@ -390,21 +373,11 @@ bool TerminalScreen::ReadMore(int timeoutMs) {
     n = poll(&ready, 1, timeoutMs);
   } while (n < 0 && errno == EINTR);
   if (n <= 0 || (ready.revents & POLLIN) == 0) return false;
-  pending_.erase(0, pendingAt_);
-  pendingAt_ = 0;
   char bytes[4096];
   const ssize_t got = read(fd, bytes, sizeof bytes);
   if (got <= 0) return false;  // the end of the input: the backend sees it when it waits
-  pending_.append(bytes, static_cast<size_t>(got));
+  bytes_.Append(bytes, static_cast<size_t>(got));
   return true;
-}
-
-void TerminalScreen::TakeMouseReport() {
-  TerminalMouse::Report report = mouse_->Parse(Pending());
-  while (!report.complete && ReadMore(kEscapeDelayMs)) report = mouse_->Parse(Pending());
-  // A report cut off is dropped with what came of it.
-  pendingAt_ += report.complete ? report.length : Pending().size();
-  mouseEvent_ = report.complete ? report.event : std::nullopt;
 }
 
 void TerminalScreen::WantMouse() {

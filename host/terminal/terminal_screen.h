@@ -15,6 +15,7 @@
 #include "host/terminal/key_input_source.h"
 #include "host/terminal/key_sequences.h"
 #include "host/terminal/terminal_description.h"
+#include "host/terminal/terminal_key_bytes.h"
 #include "host/terminal/terminal_mouse.h"
 #include "host/terminal/terminal_output.h"
 #include "host/video_memory.h"
@@ -124,11 +125,8 @@ class TerminalScreen : public KeyInputSource {
   void DrawNotice();
   void UpdateSize();
   std::string String(const char* name) const;
-  // The bytes not yet delivered.
-  std::string_view Pending() const;
   // Waits up to timeoutMs for key input and reads what is there; false when none came.
   bool ReadMore(int timeoutMs);
-  void TakeMouseReport();
 
   Options options_;
   std::shared_ptr<const TerminalDescription> description_;
@@ -137,8 +135,7 @@ class TerminalScreen : public KeyInputSource {
   bool mouseWanted_ = false;
   bool mouseOn_ = false;
   std::optional<MouseEvent> mouseEvent_;
-  std::string pending_;  // key input read, from pendingAt_ on not yet delivered
-  size_t pendingAt_ = 0;
+  TerminalKeyBytes bytes_;  // key input read and not yet delivered
   termios savedModes_ = {};
   bool haveModes_ = false;
   int lines_ = 24, columns_ = 80;  // the terminal's size

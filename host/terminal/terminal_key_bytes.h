@@ -1,0 +1,64 @@
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "host/console_backend.h"
+#include "host/terminal/key_input_source.h"
+#include "host/terminal/key_sequences.h"
+#include "host/terminal/terminal_key.h"
+#include "host/terminal/terminal_mouse.h"
+
+namespace reader {
+
+// The bytes the terminal sent that are not delivered yet, turned into input events: the key of
+// the longest sequence the entry names that begins them, else their first byte on its own.
+// Where they begin a longer sequence, or end inside a mouse report, the rest is awaited through
+// readMore(timeoutMs), which appends what the terminal sends in that time and says whether
+// anything came; what does not come in time is delivered as it stands (a report cut off is
+// dropped with what came of it).
+class TerminalKeyBytes {
+ public:
+  static constexpr int kEscapeDelayMs = 50;
+
+  void Append(const char* bytes, size_t size) {
+    pending_.erase(0, at_);
+    at_ = 0;
+    pending_.append(bytes, size);
+  }
+  bool empty() const { return at_ == pending_.size(); }
+
+  // The next event, or false when no byte is there. A mouse report's event (none for a report
+  // the program does not use) goes to mouseEvent.
+  template <class ReadMore>
+  bool Next(const KeySequences& keys, const TerminalMouse* mouse, ReadMore&& readMore,
+            InputEvent& event, std::optional<MouseEvent>& mouseEvent) {
+    if (empty() && !readMore(0)) return false;
+    KeySequences::Match match = keys.Find(Pending());
+    while (match.couldGrow && readMore(kEscapeDelayMs)) match = keys.Find(Pending());
+    if (match.length == 0) {
+      event = {false, static_cast<unsigned char>(Pending()[0])};
+      ++at_;
+      return true;
+    }
+    at_ += match.length;
+    event = {true, static_cast<uint32_t>(match.code)};
+    if (match.code == terminal_key::kMouse && mouse != nullptr) {
+      TerminalMouse::Report report = mouse->Parse(Pending());
+      while (!report.complete && readMore(kEscapeDelayMs)) report = mouse->Parse(Pending());
+      at_ += report.complete ? report.length : Pending().size();
+      mouseEvent = report.complete ? report.event : std::nullopt;
+    }
+    return true;
+  }
+
+ private:
+  std::string_view Pending() const { return std::string_view(pending_).substr(at_); }
+
+  std::string pending_;  // from at_ on not yet delivered
+  size_t at_ = 0;
+};
+
+}  // namespace reader
