@@ -5,10 +5,14 @@
 namespace reader {
 
 void KeySequences::Add(std::string_view sequence, int code) {
-  // A sequence bound already may be bound again: Find takes the first of equal length.
+  // A sequence bound already may be bound again: behind the bindings equal to it, so that Find
+  // takes the first bound.
   if (sequence.empty() || sequence.size() > UINT16_MAX) return;
-  bindings_.push_back({static_cast<uint32_t>(text_.size()), static_cast<uint16_t>(sequence.size()),
-                       static_cast<int16_t>(code)});
+  const auto at =
+      std::upper_bound(bindings_.begin(), bindings_.end(), sequence,
+                       [this](std::string_view s, const Binding& b) { return s < SequenceOf(b); });
+  bindings_.insert(at, {static_cast<uint32_t>(text_.size()), static_cast<uint16_t>(sequence.size()),
+                        static_cast<int16_t>(code)});
   text_.append(sequence);
   starts_[static_cast<unsigned char>(sequence[0])] = true;
 }
@@ -22,20 +26,27 @@ void KeySequences::AddApart(std::string_view sequence, int code) {
   if (!overlaps) Add(sequence, code);
 }
 
+// The bindings are sorted by their sequences, so the ones that begin with a prefix of the input
+// stand together from the first that is not below that prefix, and each longer prefix's stand
+// within them. The input is taken a byte further while some sequence begins with it: a few
+// steps, however long the input (a paste) is.
 KeySequences::Match KeySequences::Find(std::string_view input) const {
   Match match;
   if (input.empty() || !Starts(static_cast<unsigned char>(input[0]))) return match;
-  for (const Binding& b : bindings_) {
-    const std::string_view sequence = SequenceOf(b);
-    if (input.starts_with(sequence)) {
-      if (sequence.size() > match.length) {  // of equal ones the first bound
-        match.code = b.code;
-        match.length = sequence.size();
-      }
-    } else if (sequence.size() > input.size() && sequence.starts_with(input)) {
-      match.couldGrow = true;
+  const auto below = [this](const Binding& b, std::string_view s) { return SequenceOf(b) < s; };
+  auto from = bindings_.begin();
+  for (size_t length = 1; length <= input.size(); ++length) {
+    const std::string_view prefix = input.substr(0, length);
+    from = std::lower_bound(from, bindings_.end(), prefix, below);
+    if (from == bindings_.end() || !SequenceOf(*from).starts_with(prefix)) return match;
+    if (SequenceOf(*from).size() == length) {  // of equal ones the first bound
+      match.code = from->code;
+      match.length = length;
     }
   }
+  // Some sequence begins with the whole input: more may be coming where one is longer.
+  while (from != bindings_.end() && SequenceOf(*from).size() == input.size()) ++from;
+  match.couldGrow = from != bindings_.end() && SequenceOf(*from).starts_with(input);
   return match;
 }
 

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
+#include <vector>
 
 namespace reader {
 namespace {
@@ -74,6 +76,44 @@ TEST(KeySequencesTest, AFallbackStaysApartFromTheEntrysKeys) {
   EXPECT_EQ(keys.Find("\x1b[5").length, 0u);
   EXPECT_EQ(keys.Find("\x1b[1~").code, 4);
   EXPECT_EQ(keys.Find("\x1b[1~").length, 3u);
+}
+
+// Random bindings and inputs over a few bytes, so that sequences begin one another often,
+// against the plain reading of the rule: of the bound sequences that begin the input the
+// longest (the first bound of equal ones), and whether a longer one begins with the input.
+TEST(KeySequencesTest, FindAgreesWithEveryBindingTriedInTurn) {
+  std::mt19937 random(7);
+  const std::string alphabet = "\x1b[O1;~";
+  const auto text = [&](size_t most) {
+    std::string t = "\x1b";
+    for (size_t n = std::uniform_int_distribution<size_t>(0, most)(random); n > 0; --n)
+      t += alphabet[random() % alphabet.size()];
+    return t;
+  };
+  for (int round = 0; round < 200; ++round) {
+    KeySequences keys;
+    std::vector<std::pair<std::string, int>> bound;
+    for (int k = 1; k <= 40; ++k) {
+      bound.emplace_back(text(4), k);
+      keys.Add(bound.back().first, k);
+    }
+    for (int n = 0; n < 50; ++n) {
+      const std::string input = text(6);
+      KeySequences::Match expected;
+      for (const auto& [sequence, code] : bound) {
+        if (input.starts_with(sequence) && sequence.size() > expected.length) {
+          expected.code = code;
+          expected.length = sequence.size();
+        }
+        if (sequence.size() > input.size() && sequence.starts_with(input))
+          expected.couldGrow = true;
+      }
+      const KeySequences::Match match = keys.Find(input);
+      ASSERT_EQ(match.code, expected.code) << round << " " << n;
+      ASSERT_EQ(match.length, expected.length) << round << " " << n;
+      ASSERT_EQ(match.couldGrow, expected.couldGrow) << round << " " << n;
+    }
+  }
 }
 
 }  // namespace
