@@ -1,17 +1,26 @@
 // Fuzz target: the terminal's raw key bytes (up to 1 MB) through the terminal host's key
 // reader, the way the terminal backend reads them, once as one burst and once a byte at a
-// time, each on a thread with a small stack. Checked: no crash or stack overflow (the decoding
-// takes bounded stack for any input), every key one the decoder's tables give, and without
-// Esc in the input the same keys however the bytes are split, every ASCII byte among them.
+// time, each on a thread with a small stack. The first byte also chooses how the bytes reach
+// the key reader: as they are, or first through the screen's matching of the key sequences
+// (and mouse reports) of a real terminfo entry, xterm-256color, screen-256color, linux or
+// vt100. Checked: no crash or stack overflow (the decoding takes bounded stack for any input),
+// every key one the decoder's tables give, and without Esc in the input the same keys however
+// the bytes are split, every ASCII byte among them where no byte begins a sequence.
 
 #include <pthread.h>
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
+#include <optional>
 #include <vector>
 
 #include "host/terminal/key_reader.h"
+#include "host/terminal/terminal_key.h"
+#include "host/terminal/terminal_key_bytes.h"
+#include "host/terminal/terminal_mouse.h"
+#include "host/terminal/terminfo_keys.h"
 
 namespace {
 
@@ -39,45 +48,99 @@ struct KeyTable {
         if (const auto alt = KeyDecoder::AltKey(ch)) known[alt->extended][alt->code] = true;
       }
     }
+    for (int code = 0; code <= reader::terminal_key::kLastF; ++code) {
+      const KeyDecoder::Result result = decoder.FromFunctionKey(code);
+      if (result.action == KeyDecoder::Action::kKey) {
+        known[result.key.extended][result.key.code] = true;
+      }
+    }
   }
 };
 
-// The bytes as a terminal hands them over: all at once, or one per read.
+// A terminal entry's key sequences and mouse reports, as the terminal screen matches them.
+struct Entry {
+  reader::KeySequences keys;
+  std::optional<reader::TerminalMouse> mouse;
+};
+
+const std::vector<Entry>& Entries() {
+  static const std::vector<Entry> entries = [] {
+    std::vector<Entry> all;
+    for (const char* term : {"xterm-256color", "screen-256color", "linux", "vt100"}) {
+      try {
+        const auto description = reader::TerminalDescription::Load(term, -1);
+        Entry entry{reader::KeySequencesOf(*description), std::nullopt};
+        entry.mouse.emplace(reader::TerminalMouse::For(*description));
+        if (entry.mouse->available()) {
+          entry.keys.Add(entry.mouse->reportStart(), reader::terminal_key::kMouse);
+        }
+        all.push_back(std::move(entry));
+      } catch (const std::exception&) {
+        Fail("a terminal entry could not be read");
+      }
+    }
+    return all;
+  }();
+  return entries;
+}
+
+// The bytes as a terminal hands them over: all at once, or one per read; either as they are, or
+// through an entry's key sequences. Through an entry, the rest of a sequence or report always
+// comes within the escape delay: one more byte per wait.
 class ByteSource : public reader::KeyInputSource {
  public:
-  ByteSource(const uint8_t* data, size_t size, bool bytewise)
-      : data_(data), size_(size), bytewise_(bytewise) {}
+  ByteSource(const uint8_t* data, size_t size, bool bytewise, const Entry* entry)
+      : data_(data), size_(size), bytewise_(bytewise), entry_(entry) {}
   bool ReadNow(reader::InputEvent& event) override {
-    if (at_ >= size_ || (bytewise_ && readThisTime_)) return false;
-    readThisTime_ = true;
-    event = {false, data_[at_++]};
-    return true;
+    if (entry_ == nullptr) {
+      if (at_ >= size_ || (bytewise_ && readThisTime_)) return false;
+      readThisTime_ = true;
+      event = {false, data_[at_++]};
+      return true;
+    }
+    const reader::TerminalMouse* mouse = entry_->mouse ? &*entry_->mouse : nullptr;
+    return bytes_.Next(
+        entry_->keys, mouse, [this](int timeoutMs) { return Arrive(timeoutMs); }, event,
+        mouseEvent_);
   }
   // The next read begins; false when every byte has been read.
   bool NextRead() {
     readThisTime_ = false;
-    return at_ < size_;
+    return at_ < size_ || !bytes_.empty();
   }
 
  private:
+  bool Arrive(int timeoutMs) {
+    if (at_ >= size_ || (bytewise_ && timeoutMs == 0 && readThisTime_)) return false;
+    readThisTime_ = true;
+    const size_t count = bytewise_ ? 1 : size_ - at_;
+    bytes_.Append(reinterpret_cast<const char*>(data_ + at_), count);
+    at_ += count;
+    return true;
+  }
+
   const uint8_t* data_;
   size_t size_;
   bool bytewise_;
+  const Entry* entry_;
   size_t at_ = 0;
   bool readThisTime_ = false;
+  reader::TerminalKeyBytes bytes_;
+  std::optional<reader::MouseEvent> mouseEvent_;
 };
 
 struct Run {
   const uint8_t* data;
   size_t size;
   bool bytewise;
+  const Entry* entry;
   std::vector<KeyEvent> keys;
 };
 
 void Decode(Run& run) {
   static const KeyTable table;
   reader::KeyReader keyReader;
-  ByteSource source(run.data, run.size, run.bytewise);
+  ByteSource source(run.data, run.size, run.bytewise, run.entry);
   size_t results = 0;
   const reader::KeyReader::Sink sink = [&](const KeyDecoder::Result& result) {
     if (++results > run.size) Fail("more keys than bytes");
@@ -92,7 +155,9 @@ void Decode(Run& run) {
       case KeyDecoder::Action::kResize:
         Fail("a resize from bytes");
       case KeyDecoder::Action::kMouse:
-        Fail("a mouse report from bytes");
+        if (run.entry == nullptr) Fail("a mouse report from bytes without an entry");
+        run.keys.push_back(KeyEvent{0xFF, true});  // stands for the report here
+        break;
       case KeyDecoder::Action::kEscape:
       case KeyDecoder::Action::kNothing:
         Fail("an Esc or nothing handed on");
@@ -128,15 +193,23 @@ bool SameKeys(const std::vector<KeyEvent>& a, const std::vector<KeyEvent>& b) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > (1u << 20)) return 0;
-  Run burst{data, size, false, {}};
-  Run bytewise{data, size, true, {}};
+  const std::vector<Entry>& entries = Entries();
+  const size_t choice = size == 0 ? 0 : data[0] % (entries.size() + 1);
+  const Entry* entry = choice == 0 ? nullptr : &entries[choice - 1];
+  Run burst{data, size, false, entry, {}};
+  Run bytewise{data, size, true, entry, {}};
   DecodeOnSmallStack(burst);
   DecodeOnSmallStack(bytewise);
 
   bool escape = false;
-  for (size_t i = 0; i < size; ++i) escape = escape || data[i] == 27;
+  bool beginsSequence = false;
+  for (size_t i = 0; i < size; ++i) {
+    escape = escape || data[i] == 27;
+    beginsSequence = beginsSequence || (entry != nullptr && entry->keys.Starts(data[i]));
+  }
   if (escape) return 0;
   if (!SameKeys(burst.keys, bytewise.keys)) Fail("the keys depend on how the bytes are split");
+  if (beginsSequence) return 0;
   // Every ASCII byte is a key of its own, whatever stands around it (Ctrl-@ is none; the
   // terminal's Backspace 127 is 8).
   std::vector<KeyEvent> ascii;
