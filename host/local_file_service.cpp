@@ -5,7 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <system_error>
+#include <cstdlib>
 #include <utility>
 
 #include "host/write_without_blocking.h"
@@ -101,9 +101,11 @@ bool LocalFileService::Create(const std::string& name) {
   erasePath_ = path;
   struct stat nameInfo {};
   if (!made && ::lstat(path.c_str(), &nameInfo) == 0 && S_ISLNK(nameInfo.st_mode)) {
-    std::error_code error;
-    erasePath_ = std::filesystem::canonical(path, error);
-    if (error) erasePath_.clear();
+    // realpath, not std::filesystem::canonical: the same answer with a tenth of the code.
+    char* target = ::realpath(path.c_str(), nullptr);
+    erasePath_.clear();
+    if (target != nullptr) erasePath_ = target;
+    std::free(target);
   }
   fd_ = fd;
   erasable_ = regular && !erasePath_.empty();
