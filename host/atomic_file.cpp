@@ -52,9 +52,11 @@ bool FollowLinks(const std::string& path, std::string& file, std::string& error)
       error = "it is a symbolic link that another user owns in a shared folder; it is not followed";
       return false;
     }
-    std::error_code ec;
-    const std::filesystem::path target = std::filesystem::read_symlink(name, ec);
-    if (ec) break;
+    // A link's text is shorter than PATH_MAX on Linux; a full buffer would be a cut one.
+    char text[PATH_MAX];
+    const ssize_t length = readlink(name.c_str(), text, sizeof text);
+    if (length <= 0 || static_cast<size_t>(length) == sizeof text) break;
+    const std::filesystem::path target(std::string_view(text, static_cast<size_t>(length)));
     name = target.is_absolute() ? target : name.parent_path() / target;
   }
   file = name.string();
