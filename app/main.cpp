@@ -64,7 +64,7 @@ int main(int argc, char** argv) {
       break;
   }
   if (command.resume) {
-    const std::filesystem::path folder =
+    const std::string folder =
         reader::StateFolder(std::getenv("XDG_STATE_HOME"), std::getenv("HOME"));
     if (!folder.empty()) command.options.positionFile = reader::PositionFileFor(folder, image);
   }

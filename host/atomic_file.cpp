@@ -8,7 +8,6 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <string_view>
 #include <vector>
 
@@ -29,12 +28,21 @@ bool WriteAll(int fd, std::span<const uint8_t> bytes) {
   return true;
 }
 
+// The folder part of a name ("/" for a name just under the root), empty when it has none.
+std::string FolderOf(const std::string& name) {
+  const size_t slash = name.find_last_of('/');
+  if (slash == std::string::npos) return {};
+  const size_t end = name.find_last_not_of('/', slash);
+  return end == std::string::npos ? "/" : name.substr(0, end + 1);
+}
+
 // Whether the kernel's protected_symlinks rule lets this user follow the link: not when it
 // stands in a sticky, world-writable folder (such as /tmp) and neither this user nor the
 // folder's owner owns it, since another user may have planted it there.
-bool MayFollow(const std::filesystem::path& link, const struct stat& linkStat) {
+bool MayFollow(const std::string& link, const struct stat& linkStat) {
   struct stat folder {};
-  const std::filesystem::path parent = link.has_parent_path() ? link.parent_path() : ".";
+  std::string parent = FolderOf(link);
+  if (parent.empty()) parent = ".";
   if (stat(parent.c_str(), &folder) != 0) return true;
   const bool shared = (folder.st_mode & S_ISVTX) && (folder.st_mode & S_IWOTH);
   return !shared || linkStat.st_uid == geteuid() || linkStat.st_uid == folder.st_uid;
@@ -44,7 +52,7 @@ bool MayFollow(const std::filesystem::path& link, const struct stat& linkStat) {
 // the link stays and its file is written. False, with the reason, for a link that may not be
 // followed.
 bool FollowLinks(const std::string& path, std::string& file, std::string& error) {
-  std::filesystem::path name(path);
+  std::string name(path);
   for (int hops = 0; hops < 40; ++hops) {
     struct stat linkStat {};
     if (lstat(name.c_str(), &linkStat) != 0 || !S_ISLNK(linkStat.st_mode)) break;
@@ -52,12 +60,19 @@ bool FollowLinks(const std::string& path, std::string& file, std::string& error)
       error = "it is a symbolic link that another user owns in a shared folder; it is not followed";
       return false;
     }
-    std::error_code ec;
-    const std::filesystem::path target = std::filesystem::read_symlink(name, ec);
-    if (ec) break;
-    name = target.is_absolute() ? target : name.parent_path() / target;
+    // A link's text is shorter than PATH_MAX on Linux; a full buffer would be a cut one.
+    char text[PATH_MAX];
+    const ssize_t length = readlink(name.c_str(), text, sizeof text);
+    if (length <= 0 || static_cast<size_t>(length) == sizeof text) break;
+    const std::string target(text, static_cast<size_t>(length));
+    const std::string folder = FolderOf(name);
+    if (target.front() == '/' || folder.empty()) {
+      name = target;
+    } else {
+      name = folder.back() == '/' ? folder + target : folder + '/' + target;
+    }
   }
-  file = name.string();
+  file = name;
   return true;
 }
 

@@ -4,15 +4,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
-#include <system_error>
+#include <cstdlib>
 #include <utility>
 
 #include "host/write_without_blocking.h"
 
 namespace reader {
 
-LocalFileService::LocalFileService(std::filesystem::path base, bool confined, OutputWait* wait)
+LocalFileService::LocalFileService(std::string base, bool confined, OutputWait* wait)
     : base_(std::move(base)), confined_(confined), wait_(wait) {
   buffer_.reserve(kBufferSize);
 }
@@ -21,16 +22,20 @@ LocalFileService::~LocalFileService() {
   if (IsOpen()) Close();
 }
 
-std::filesystem::path LocalFileService::Resolve(const std::string& name) const {
+// Names are handled as strings, not std::filesystem::path, whose code every start would map.
+std::string LocalFileService::Resolve(const std::string& name) const {
   if (name.empty() || name.find('\0') != std::string::npos) return {};
-  const std::filesystem::path given(name);
+  const bool absolute = name.front() == '/';
   if (confined_) {
-    if (given.is_absolute() || given.has_root_name() || given.has_root_directory()) return {};
-    for (const auto& part : given) {
-      if (part == "..") return {};
+    if (absolute) return {};
+    for (size_t start = 0; start <= name.size();) {
+      const size_t end = std::min(name.find('/', start), name.size());
+      if (std::string_view(name).substr(start, end - start) == "..") return {};
+      start = end + 1;
     }
   }
-  return base_.empty() ? given : base_ / given;
+  if (base_.empty() || absolute) return name;
+  return base_.back() == '/' ? base_ + name : base_ + '/' + name;
 }
 
 bool LocalFileService::Exists(const std::string& name) {
@@ -55,7 +60,7 @@ bool LocalFileService::Exists(const std::string& name) {
 
 // Opens the file that is there, without waiting (a pipe that nobody reads fails). After Exists
 // it must be the very file found then, reached the same way (a link only where there was one).
-int LocalFileService::OpenExisting(const std::filesystem::path& path, const Found* found) const {
+int LocalFileService::OpenExisting(const std::string& path, const Found* found) const {
   int flags = O_WRONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
   if (found != nullptr) {
     if (!found->exists || !found->target) return -1;
@@ -101,9 +106,10 @@ bool LocalFileService::Create(const std::string& name) {
   erasePath_ = path;
   struct stat nameInfo {};
   if (!made && ::lstat(path.c_str(), &nameInfo) == 0 && S_ISLNK(nameInfo.st_mode)) {
-    std::error_code error;
-    erasePath_ = std::filesystem::canonical(path, error);
-    if (error) erasePath_.clear();
+    char* target = ::realpath(path.c_str(), nullptr);
+    erasePath_.clear();
+    if (target != nullptr) erasePath_ = target;
+    std::free(target);
   }
   fd_ = fd;
   erasable_ = regular && !erasePath_.empty();

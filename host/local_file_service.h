@@ -2,7 +2,6 @@
 
 #include <sys/types.h>
 
-#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -21,7 +20,7 @@ class LocalFileService : public FileService {
  public:
   static constexpr size_t kBufferSize = 1024;
 
-  explicit LocalFileService(std::filesystem::path base = {}, bool confined = false,
+  explicit LocalFileService(std::string base = {}, bool confined = false,
                             OutputWait* wait = nullptr);
   ~LocalFileService() override;
   LocalFileService(const LocalFileService&) = delete;
@@ -37,7 +36,7 @@ class LocalFileService : public FileService {
  private:
   // What Exists found under a name.
   struct Found {
-    std::filesystem::path path;
+    std::string path;
     bool exists = false;
     bool link = false;
     bool target = false;  // the file the name stands for (a link's target) is there
@@ -46,17 +45,17 @@ class LocalFileService : public FileService {
   };
 
   // The path a name stands for, or empty when the name is refused.
-  std::filesystem::path Resolve(const std::string& name) const;
-  int OpenExisting(const std::filesystem::path& path, const Found* found) const;
+  std::string Resolve(const std::string& name) const;
+  int OpenExisting(const std::string& path, const Found* found) const;
   bool Flush();
 
-  std::filesystem::path base_;
+  std::string base_;
   bool confined_;
   OutputWait* wait_;
   std::optional<Found> found_;  // the last Exists, for the Create that follows it
   int fd_ = -1;
-  std::filesystem::path erasePath_;  // the file itself: a link's target, not the link
-  bool erasable_ = false;            // a regular file that Create made or emptied
+  std::string erasePath_;  // the file itself: a link's target, not the link
+  bool erasable_ = false;  // a regular file that Create made or emptied
   dev_t device_ = 0;
   ino_t inode_ = 0;
   std::string buffer_;

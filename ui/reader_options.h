@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <filesystem>
 #include <optional>
 #include <string>
 
@@ -15,7 +14,7 @@ struct ReaderOptions {
   // Start with a search of the whole volume for this text (code page 437), past the menu.
   std::optional<std::string> findText;
   // Where the reading position of this volume is kept; empty: nothing is read or saved.
-  std::filesystem::path positionFile;
+  std::string positionFile;
   // The wheel and presses of the first button act (mouse tracking on).
   bool mouse = false;
   // Send-to-file writes the Unicode forms of the glyphs in UTF-8 with LF line ends.

@@ -48,37 +48,42 @@ std::optional<unsigned> TakeField(std::string_view& text, std::string_view name,
   return value;
 }
 
-// Makes the folder and those above it that are missing, each readable by the user alone.
-bool MakeFolders(const std::filesystem::path& folder, std::string& error) {
-  std::filesystem::path path;
-  for (const std::filesystem::path& part : folder) {
-    path /= part;
+// Makes the folder that holds file and those above it that are missing, each readable by the
+// user alone.
+bool MakeFoldersOf(const std::string& file, std::string& error) {
+  for (size_t slash = file.find('/', 1); slash != std::string::npos;
+       slash = file.find('/', slash + 1)) {
+    if (file[slash - 1] == '/') continue;  // a doubled slash names no further folder
+    const std::string path = file.substr(0, slash);
     if (mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) {
-      error = path.string() + ": " + std::strerror(errno);
+      error = path + ": " + std::strerror(errno);
       return false;
     }
   }
   return true;
 }
 
+// folder/name, with one slash between them.
+std::string Joined(std::string folder, std::string_view name) {
+  if (!folder.empty() && folder.back() != '/') folder += '/';
+  folder += name;
+  return folder;
+}
+
 }  // namespace
 
-std::filesystem::path StateFolder(const char* xdgStateHome, const char* home) {
-  if (xdgStateHome != nullptr && xdgStateHome[0] == '/') {
-    return std::filesystem::path(xdgStateHome) / "reader";
-  }
-  if (home != nullptr && home[0] != '\0') {
-    return std::filesystem::path(home) / ".local" / "state" / "reader";
-  }
+// Names are built as strings, not std::filesystem::path, whose code every start would map.
+std::string StateFolder(const char* xdgStateHome, const char* home) {
+  if (xdgStateHome != nullptr && xdgStateHome[0] == '/') return Joined(xdgStateHome, "reader");
+  if (home != nullptr && home[0] != '\0') return Joined(home, ".local/state/reader");
   return {};
 }
 
-std::filesystem::path PositionFileFor(const std::filesystem::path& stateFolder,
-                                      std::span<const uint8_t> image) {
+std::string PositionFileFor(const std::string& stateFolder, std::span<const uint8_t> image) {
   char name[32];
   std::snprintf(name, sizeof name, "%016llx.position",
                 static_cast<unsigned long long>(ImageHash(image)));
-  return stateFolder / name;
+  return Joined(stateFolder, name);
 }
 
 std::string FormatPosition(ReadingPosition position) {
@@ -98,7 +103,7 @@ std::optional<ReadingPosition> ParsePosition(std::string_view text) {
   return ReadingPosition{static_cast<uint16_t>(*line), static_cast<uint8_t>(*column)};
 }
 
-std::optional<ReadingPosition> LoadPosition(const std::filesystem::path& file) {
+std::optional<ReadingPosition> LoadPosition(const std::string& file) {
   // Not blocking: a pipe or a device put in the file's place must not hold the start up.
   const int fd = open(file.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return std::nullopt;
@@ -111,12 +116,12 @@ std::optional<ReadingPosition> LoadPosition(const std::filesystem::path& file) {
   return ParsePosition(std::string_view(bytes, static_cast<size_t>(length)));
 }
 
-bool SavePosition(const std::filesystem::path& file, ReadingPosition position, std::string& error) {
-  if (!MakeFolders(file.parent_path(), error)) return false;
+bool SavePosition(const std::string& file, ReadingPosition position, std::string& error) {
+  if (!MakeFoldersOf(file, error)) return false;
   const std::string text = FormatPosition(position);
   const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
-  if (!WriteFileAtomically(file.string(), std::span(bytes, text.size()), error)) {
-    error = file.string() + ": " + error;
+  if (!WriteFileAtomically(file, std::span(bytes, text.size()), error)) {
+    error = file + ": " + error;
     return false;
   }
   return true;

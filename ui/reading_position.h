@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <filesystem>
 #include <optional>
 #include <span>
 #include <string>
@@ -18,12 +17,11 @@ struct ReadingPosition {
 
 // The folder of the reader's saved state: $XDG_STATE_HOME/reader, or ~/.local/state/reader
 // when XDG_STATE_HOME is unset, empty or not an absolute path. Empty when there is neither.
-std::filesystem::path StateFolder(const char* xdgStateHome, const char* home);
+std::string StateFolder(const char* xdgStateHome, const char* home);
 
 // The file that keeps the position in this volume image: one per image, named by a hash of all
 // its bytes, so that another volume or a rebuilt one with other text has a file of its own.
-std::filesystem::path PositionFileFor(const std::filesystem::path& stateFolder,
-                                      std::span<const uint8_t> image);
+std::string PositionFileFor(const std::string& stateFolder, std::span<const uint8_t> image);
 
 // The file's text, and the position read back from it. A text that is not exactly what
 // FormatPosition writes (a damaged or foreign file) gives nothing.
@@ -32,9 +30,9 @@ std::optional<ReadingPosition> ParsePosition(std::string_view text);
 
 // The position saved in file; nothing when the file is missing, unreadable, not a regular file
 // or damaged.
-std::optional<ReadingPosition> LoadPosition(const std::filesystem::path& file);
+std::optional<ReadingPosition> LoadPosition(const std::string& file);
 // Saves the position atomically (a temporary file renamed into place), making the folders that
 // are missing (readable by the user alone). False with the reason in error on failure.
-bool SavePosition(const std::filesystem::path& file, ReadingPosition position, std::string& error);
+bool SavePosition(const std::string& file, ReadingPosition position, std::string& error);
 
 }  // namespace reader

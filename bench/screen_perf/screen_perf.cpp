@@ -4,7 +4,8 @@
 //   - bytes written per new line of text, PgDn from the first page through the whole book;
 //   - bytes per line, Down 300 times from the top and Up 300 times from the end;
 //   - write() calls per PgDn;
-//   - peak resident memory (VmHWM) once the first screen is there, for each volume given;
+//   - peak resident memory (VmHWM) once the first screen is there, for each volume given (the
+//     mean of the middle half of many starts);
 //   - CPU time (user + system) of a start with "q" already typed: start-up and quit.
 //
 //   reader_screen_perf LABEL READER NOVEL [LABEL READER NOVEL]...
@@ -38,7 +39,9 @@ using Clock = std::chrono::steady_clock;
 constexpr int kRows = 25;
 constexpr int kLinePresses = 300;
 constexpr int kCpuStarts = 101;
-constexpr int kMemoryStarts = 7;
+// The peak moves by up to 200 KiB from start to start with the address layout (how many pages of
+// the C library's code fault-around maps): many starts, in turns over the programs and volumes.
+constexpr int kMemoryStarts = 31;
 
 struct Child {
   pid_t pid = -1;
@@ -148,6 +151,16 @@ double Stop(Child& c, bool sendQuit = true) {
 double Median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
   return v[v.size() / 2];
+}
+
+// The mean of the middle half: steadier than the median where the values gather in two or more
+// clusters, and as blind to the outliers.
+double InterquartileMean(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  const size_t quarter = v.size() / 4;
+  double sum = 0;
+  for (size_t i = quarter; i < v.size() - quarter; ++i) sum += v[i];
+  return sum / static_cast<double>(v.size() - 2 * quarter);
 }
 
 struct Program {
@@ -263,15 +276,19 @@ int main(int argc, char** argv) {
     readerCpu.push_back(StartCpu(main.reader));
     lessCpu.push_back(StartCpu(main.less));
   }
-  std::vector<double> readerPeak, lessPeak;
-  for (const Volume& v : volumes) {
-    std::vector<double> r, l;
-    for (int i = 0; i < kMemoryStarts; ++i) {
-      r.push_back(PeakAtFirstScreen(v.reader));
-      l.push_back(PeakAtFirstScreen(v.less));
+  std::vector<std::vector<double>> readerPeaks(volumes.size()), lessPeaks(volumes.size());
+  for (int i = 0; i < kMemoryStarts; ++i) {
+    for (size_t v = 0; v < volumes.size(); ++v) {
+      // Which program starts first alternates too.
+      if (i % 2 == 0) readerPeaks[v].push_back(PeakAtFirstScreen(volumes[v].reader));
+      lessPeaks[v].push_back(PeakAtFirstScreen(volumes[v].less));
+      if (i % 2 != 0) readerPeaks[v].push_back(PeakAtFirstScreen(volumes[v].reader));
     }
-    readerPeak.push_back(Median(r));
-    lessPeak.push_back(Median(l));
+  }
+  std::vector<double> readerPeak, lessPeak;
+  for (size_t v = 0; v < volumes.size(); ++v) {
+    readerPeak.push_back(InterquartileMean(readerPeaks[v]));
+    lessPeak.push_back(InterquartileMean(lessPeaks[v]));
   }
   const Paging r = MeasurePaging(main.reader, novelLines);
   const Paging l = MeasurePaging(main.less, novelLines);

@@ -43,7 +43,7 @@ TerminalHost::TerminalHost(std::unique_ptr<PrinterChannel> printer)
       pc_(options_.depth == ColourDepth::kMonochrome ? Adapter::kMonochrome : Adapter::kVga,
           console_),
       printer_(printer ? std::move(printer) : std::make_unique<NullPrinterChannel>()),
-      files_(std::make_unique<LocalFileService>(std::filesystem::path{}, false, &console_)),
+      files_(std::make_unique<LocalFileService>(std::string{}, false, &console_)),
       host_{video_, console_, pc_, *printer_, *files_} {
   backend_.Attach(console_, pc_);
   printer_->WaitWith(console_);
