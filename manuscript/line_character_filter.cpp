@@ -78,19 +78,28 @@ uint64_t LinesWithBits(const uint8_t* bits, size_t size, const uint8_t* const* s
 }
 
 #if READER_WIDE_LOOKUPS
-// Membership of 32 bytes in a set given by the rows of its bitmap, bit k for byte k: the low 4
-// bits of a byte pick a row (of rows[0] for bytes below 0x80, of rows[1] for the rest), its high
-// 4 bits (less 8 in rows[1]) the bit in that row, given as bitOfByte.
-__attribute__((target("avx2"))) inline uint32_t Members(const uint8_t (&rows)[2][16], __m256i index,
-                                                        __m256i bitOfByte) {
+// A set's bitmap as two tables for look-ups: the low 4 bits of a byte pick a row (of low for
+// bytes below 0x80, of high for the rest), its high 4 bits (less 8 in high) the bit in that row.
+struct WideRows {
+  __m256i low;
+  __m256i high;
+};
+
+__attribute__((target("avx2"))) inline WideRows WideRowsOf(const uint8_t (&rows)[2][16]) {
   __m128i half[2];
   std::memcpy(half, rows, sizeof half);
-  const __m256i low = _mm256_broadcastsi128_si256(half[0]);
-  const __m256i high = _mm256_broadcastsi128_si256(half[1]);
+  return {_mm256_broadcastsi128_si256(half[0]), _mm256_broadcastsi128_si256(half[1])};
+}
+
+// Membership of 32 bytes in a set, bit k for byte k, from the bytes' low 4 bits and top bit
+// (index) and the bit of their high 4 bits in a row (bitOfByte).
+__attribute__((target("avx2"))) inline uint32_t Members(const WideRows& rows, __m256i index,
+                                                        __m256i bitOfByte) {
   const __m256i topBit = _mm256_set1_epi8(static_cast<char>(0x80));
   // A look-up gives 0 where the index has its top bit: each table answers for its own half.
-  const __m256i row = _mm256_or_si256(_mm256_shuffle_epi8(low, index),
-                                      _mm256_shuffle_epi8(high, _mm256_xor_si256(index, topBit)));
+  const __m256i row =
+      _mm256_or_si256(_mm256_shuffle_epi8(rows.low, index),
+                      _mm256_shuffle_epi8(rows.high, _mm256_xor_si256(index, topBit)));
   const __m256i out = _mm256_cmpeq_epi8(_mm256_and_si256(row, bitOfByte), _mm256_setzero_si256());
   return ~static_cast<uint32_t>(_mm256_movemask_epi8(out));
 }
@@ -100,9 +109,13 @@ __attribute__((target("avx2"))) inline uint32_t Members(const uint8_t (&rows)[2]
 // the bits up to the next multiple of 32 and gives how many bytes it did: all of them.
 using Rows = uint8_t[2][16];
 template <bool kPair>
-__attribute__((target("avx2"))) size_t MarkBytesWide(const Rows& within, const Rows& ends,
-                                                     const Rows& starts, const uint8_t* begin,
+__attribute__((target("avx2"))) size_t MarkBytesWide(const Rows& withinRows, const Rows& endRows,
+                                                     const Rows& startRows, const uint8_t* begin,
                                                      size_t size, uint8_t* bits) {
+  // The tables in registers before the loop: the bits written could alias the rows.
+  const WideRows within = WideRowsOf(withinRows);
+  const WideRows ends = WideRowsOf(endRows);
+  const WideRows starts = WideRowsOf(startRows);
   const __m256i bitOfColumn =
       _mm256_setr_epi8(1, 2, 4, 8, 16, 32, 64, -128, 1, 2, 4, 8, 16, 32, 64, -128, 1, 2, 4, 8, 16,
                        32, 64, -128, 1, 2, 4, 8, 16, 32, 64, -128);
@@ -324,49 +337,35 @@ void LineCharacterFilter::MarkBytes(const Check& check, const uint8_t* begin, si
   }
 }
 
-void LineCharacterFilter::Sift(const uint8_t* const* starts, size_t count, bool* keep) const {
+uint64_t LineCharacterFilter::Sift(const uint8_t* const* starts, size_t count) const {
   static_assert(kMaxSiftLines <= 64, "a line's bit in one 64-bit word");
-  std::fill(keep, keep + count, true);
-  if (count == 0 || count > kMaxSiftLines || checkCount_ == 0) return;
+  const uint64_t all = count >= 64 ? ~uint64_t{0} : (uint64_t{1} << count) - 1;
+  if (count == 0 || count > kMaxSiftLines || checkCount_ == 0) return all;
   const uint8_t* const begin = starts[0];
   const auto size = static_cast<size_t>(starts[count] - begin);
-  if (size > kTextBlockSize) return;
+  if (size > kTextBlockSize) return all;
   // One bit per stored byte, and 8 bytes of room for reading them 64 at a time.
   uint8_t bits[kTextBlockSize / 8 + 16];
-  // The lines that passed every check so far, listed without a branch per line; each check
-  // looks only at those.
-  uint8_t passing[kMaxSiftLines];
-  size_t passCount = count;
-  for (size_t k = 0; k < count; ++k) passing[k] = static_cast<uint8_t>(k);
   const auto mark = [&](const Check& check, const uint8_t* from, size_t bytes) {
     MarkBytes(check, from, bytes, bits, wide_);
     std::fill(bits + (bytes + 7) / 8, bits + (bytes + 7) / 8 + 8, uint8_t{0});
   };
-  for (size_t c = 0; c < checkCount_ && passCount > 0; ++c) {
+  uint64_t passing = all;  // the lines that passed every check so far
+  for (size_t c = 0; c < checkCount_ && passing != 0; ++c) {
     // The bytes of all the lines at once, or of the few lines still passing one by one.
-    const bool lineByLine = passCount * kFewPassing < count;
-    uint64_t linesWithBits = 0;
-    if (!lineByLine) {
+    if (static_cast<size_t>(std::popcount(passing)) * kFewPassing >= count) {
       mark(checks_[c], begin, size);
-      linesWithBits = LinesWithBits(bits, size, starts);
+      passing &= LinesWithBits(bits, size, starts);
+      continue;
     }
-    size_t still = 0;
-    for (size_t n = 0; n < passCount; ++n) {
-      const uint8_t k = passing[n];
-      passing[still] = k;
-      const auto from = static_cast<size_t>(starts[k] - begin);
-      const auto to = static_cast<size_t>(starts[k + 1] - begin);
-      if (lineByLine) {
-        mark(checks_[c], starts[k], to - from);
-        still += AnyBit(bits, 0, to - from);
-      } else {
-        still += (linesWithBits >> k) & 1;
-      }
+    for (uint64_t left = passing; left != 0; left &= left - 1) {
+      const int k = std::countr_zero(left);
+      const auto bytes = static_cast<size_t>(starts[k + 1] - starts[k]);
+      mark(checks_[c], starts[k], bytes);
+      if (!AnyBit(bits, 0, bytes)) passing &= ~(uint64_t{1} << k);
     }
-    passCount = still;
   }
-  std::fill(keep, keep + count, false);
-  for (size_t n = 0; n < passCount; ++n) keep[passing[n]] = true;
+  return passing;
 }
 
 }  // namespace reader

@@ -33,10 +33,10 @@ class LineCharacterFilter {
   bool active() const { return checkCount_ > 0; }
 
   // Lines stored one after another, line k from starts[k] to starts[k + 1], at most
-  // kMaxSiftLines lines and one text block in all: keep[k] becomes false only when line k's
-  // text cannot hold the pattern. The bytes of a line may go on past its CR: more bytes never make
-  // a line look as if it lacked a character.
-  void Sift(const uint8_t* const* starts, size_t count, bool* keep) const;
+  // kMaxSiftLines lines and one text block in all: gives the lines kept, bit k for line k, which
+  // is clear only when line k's text cannot hold the pattern. The bytes of a line may go on past
+  // its CR: more bytes never make a line look as if it lacked a character.
+  uint64_t Sift(const uint8_t* const* starts, size_t count) const;
 
   static constexpr size_t kMaxSiftLines = 64;
   static constexpr size_t kMaxChecks = 2;

@@ -363,10 +363,10 @@ TEST(LineCharacterFilter, SiftKeepsTheLinesWhoseBytesProduceTheRareCharacter) {
         starts[k] = block + volume.header.lineIndex(first + static_cast<int>(k));
       // The last line's end: its CR.
       starts[cases.size()] = starts[cases.size() - 1] + cases.back().line.size() + 1;
-      bool keep[LineCharacterFilter::kMaxSiftLines];
-      filter.Sift(starts, cases.size(), keep);
+      const uint64_t kept = filter.Sift(starts, cases.size());
       for (size_t k = 0; k < cases.size(); ++k)
-        EXPECT_EQ(keep[k], phraseCoded ? cases[k].keptWithPhrases : cases[k].keptWithout)
+        EXPECT_EQ((kept >> k & 1) != 0,
+                  phraseCoded ? cases[k].keptWithPhrases : cases[k].keptWithout)
             << "line " << k;
     }
   }
@@ -426,11 +426,10 @@ TEST(LineCharacterFilter, SiftKeepsTheLinesWhoseBytesCanProduceThePair) {
       for (size_t k = 0; k < count; ++k)
         starts[k] = block + volume.header.lineIndex(first + static_cast<int>(k));
       starts[count] = starts[count - 1] + cases.back().line.size() + 1;
-      bool keep[LineCharacterFilter::kMaxSiftLines];
-      filter.Sift(starts, count, keep);
+      const uint64_t kept = filter.Sift(starts, count);
       for (size_t k = 0; k < count; ++k) {
         const Case& c = cases[from + k];
-        EXPECT_EQ(keep[k], phraseCoded ? c.keptWithPhrases : c.keptWithout)
+        EXPECT_EQ((kept >> k & 1) != 0, phraseCoded ? c.keptWithPhrases : c.keptWithout)
             << "line " << from + k << " from " << from;
       }
     }
