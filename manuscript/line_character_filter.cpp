@@ -224,8 +224,8 @@ void LineCharacterFilter::ChooseChecks(std::string_view pattern, const Volume& v
   }
   // The values each candidate compares with, where they are compared one by one.
   size_t valueCount[kMaxCandidates] = {};
-  for (size_t k = 0; k < candidates; ++k)
-    for (int b = 0; b < 256; ++b) valueCount[k] += (withinBits[b] >> k) & 1;
+  for (const uint64_t bits : withinBits)
+    for (uint64_t left = bits; left != 0; left &= left - 1) ++valueCount[std::countr_zero(left)];
   uint64_t usable = 0;
   for (size_t k = 0; k < candidates; ++k)
     if (anyCount || valueCount[k] <= kMaxValues) usable |= uint64_t{1} << k;
@@ -353,7 +353,7 @@ uint64_t LineCharacterFilter::Sift(const uint8_t* const* starts, size_t count) c
   uint64_t passing = all;  // the lines that passed every check so far
   for (size_t c = 0; c < checkCount_ && passing != 0; ++c) {
     // The bytes of all the lines at once, or of the few lines still passing one by one.
-    if (static_cast<size_t>(std::popcount(passing)) * kFewPassing >= count) {
+    if (passing == all || static_cast<size_t>(std::popcount(passing)) * kFewPassing >= count) {
       mark(checks_[c], begin, size);
       passing &= LinesWithBits(bits, size, starts);
       continue;
