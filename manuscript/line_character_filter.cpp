@@ -80,12 +80,13 @@ uint64_t LinesWithBits(const uint8_t* bits, size_t size, const uint8_t* const* s
 #if READER_WIDE_LOOKUPS
 // A set's bitmap as two tables for look-ups: the low 4 bits of a byte pick a row (of low for
 // bytes below 0x80, of high for the rest), its high 4 bits (less 8 in high) the bit in that row.
+using Rows = uint8_t[2][16];
 struct WideRows {
   __m256i low;
   __m256i high;
 };
 
-__attribute__((target("avx2"))) inline WideRows WideRowsOf(const uint8_t (&rows)[2][16]) {
+__attribute__((target("avx2"))) inline WideRows WideRowsOf(const Rows& rows) {
   __m128i half[2];
   std::memcpy(half, rows, sizeof half);
   return {_mm256_broadcastsi128_si256(half[0]), _mm256_broadcastsi128_si256(half[1])};
@@ -107,7 +108,6 @@ __attribute__((target("avx2"))) inline uint32_t Members(const WideRows& rows, __
 // The bits of the bytes begin[0] .. begin[size - 1], 32 at a time. For a pair, a byte's bit
 // needs the bit of the byte before it among the ends; the first byte has none before it. Writes
 // the bits up to the next multiple of 32 and gives how many bytes it did: all of them.
-using Rows = uint8_t[2][16];
 template <bool kPair>
 __attribute__((target("avx2"))) size_t MarkBytesWide(const Rows& withinRows, const Rows& endRows,
                                                      const Rows& startRows, const uint8_t* begin,
