@@ -1,5 +1,4 @@
 #include "manuscript/line_character_filter.h"
-#include <cstdio>
 
 #include <algorithm>
 #include <bit>
@@ -31,8 +30,12 @@ constexpr size_t kSamplePieces = 16;
 // the lines costs little, but decoding the lines that pass in pieces costs more than decoding
 // them all together.
 constexpr double kWorthSifting = 0.3;
-// No more checks are added once at most 1 / kEnoughLeftOut of the sample's lines pass.
-constexpr size_t kEnoughLeftOut = 10;
+// A further check is added when it rules out at least 1 / kWorthAnotherCheck of the sample's
+// lines more: a check costs about what decoding that share of the lines costs.
+constexpr size_t kWorthAnotherCheck = 25;
+// A further check looks at the lines still passing one by one when fewer than 1 / kFewPassing
+// of them are left, and at all the bytes at once otherwise.
+constexpr size_t kFewPassing = 4;
 
 // Bits from bit `from` on of the bit string, 64 of them, lowest first.
 uint64_t BitsFrom(const uint8_t* bits, size_t from) {
@@ -56,25 +59,70 @@ bool AnyBit(const uint8_t* bits, size_t first, size_t end) {
   return (BitsFrom(bits, first) & ((uint64_t{1} << (end - first)) - 1)) != 0;
 }
 
+// The lines (bit k for line k, from starts[k] - starts[0] to starts[k + 1] - starts[0]) that
+// hold a set bit of the string of `size` bits, which has 8 bytes of room behind it. Found from
+// the set bits, which are few, rather than from the lines.
+uint64_t LinesWithBits(const uint8_t* bits, size_t size, const uint8_t* const* starts) {
+  uint64_t lines = 0;
+  size_t k = 0;
+  for (size_t at = 0; at < size; at += 64) {
+    uint64_t word = BitsFrom(bits, at);
+    if (size - at < 64) word &= (uint64_t{1} << (size - at)) - 1;
+    for (; word != 0; word &= word - 1) {
+      const size_t bit = at + static_cast<size_t>(std::countr_zero(word));
+      while (static_cast<size_t>(starts[k + 1] - starts[0]) <= bit) ++k;
+      lines |= uint64_t{1} << k;
+    }
+  }
+  return lines;
+}
+
 #if READER_WIDE_LOOKUPS
-// The bits of the bytes begin[0] .. begin[size - 1], 32 at a time, by the rows of the bitmap:
-// the low 4 bits of a byte pick a row (of rows[0] for bytes below 0x80, of rows[1] for the
-// rest), its high 4 bits (less 8 in rows[1]) the bit in that row. Writes the bits up to the next
-// multiple of 32 and gives how many bytes it did: all of them.
-__attribute__((target("avx2"))) size_t MarkBytesWide(const uint8_t (&rows)[2][16],
-                                                     const uint8_t* begin, size_t size,
-                                                     uint8_t* bits) {
+// A set's bitmap as two tables for look-ups: the low 4 bits of a byte pick a row (of low for
+// bytes below 0x80, of high for the rest), its high 4 bits (less 8 in high) the bit in that row.
+using Rows = uint8_t[2][16];
+struct WideRows {
+  __m256i low;
+  __m256i high;
+};
+
+__attribute__((target("avx2"))) inline WideRows WideRowsOf(const Rows& rows) {
   __m128i half[2];
   std::memcpy(half, rows, sizeof half);
-  const __m256i low = _mm256_broadcastsi128_si256(half[0]);
-  const __m256i high = _mm256_broadcastsi128_si256(half[1]);
+  return {_mm256_broadcastsi128_si256(half[0]), _mm256_broadcastsi128_si256(half[1])};
+}
+
+// Membership of 32 bytes in a set, bit k for byte k, from the bytes' low 4 bits and top bit
+// (index) and the bit of their high 4 bits in a row (bitOfByte).
+__attribute__((target("avx2"))) inline uint32_t Members(const WideRows& rows, __m256i index,
+                                                        __m256i bitOfByte) {
+  const __m256i topBit = _mm256_set1_epi8(static_cast<char>(0x80));
+  // A look-up gives 0 where the index has its top bit: each table answers for its own half.
+  const __m256i row =
+      _mm256_or_si256(_mm256_shuffle_epi8(rows.low, index),
+                      _mm256_shuffle_epi8(rows.high, _mm256_xor_si256(index, topBit)));
+  const __m256i out = _mm256_cmpeq_epi8(_mm256_and_si256(row, bitOfByte), _mm256_setzero_si256());
+  return ~static_cast<uint32_t>(_mm256_movemask_epi8(out));
+}
+
+// The bits of the bytes begin[0] .. begin[size - 1], 32 at a time. For a pair, a byte's bit
+// needs the bit of the byte before it among the ends; the first byte has none before it. Writes
+// the bits up to the next multiple of 32 and gives how many bytes it did: all of them.
+template <bool kPair>
+__attribute__((target("avx2"))) size_t MarkBytesWide(const Rows& withinRows, const Rows& endRows,
+                                                     const Rows& startRows, const uint8_t* begin,
+                                                     size_t size, uint8_t* bits) {
+  // The tables in registers before the loop: the bits written could alias the rows.
+  const WideRows within = WideRowsOf(withinRows);
+  const WideRows ends = WideRowsOf(endRows);
+  const WideRows starts = WideRowsOf(startRows);
   const __m256i bitOfColumn =
       _mm256_setr_epi8(1, 2, 4, 8, 16, 32, 64, -128, 1, 2, 4, 8, 16, 32, 64, -128, 1, 2, 4, 8, 16,
                        32, 64, -128, 1, 2, 4, 8, 16, 32, 64, -128);
   const __m256i nibble = _mm256_set1_epi8(0x0F);
-  const __m256i topBit = _mm256_set1_epi8(static_cast<char>(0x80));
   // The last bytes from a copy with room behind them; the bits past the end are not used.
   alignas(32) uint8_t last[32] = {};
+  uint32_t endBefore = 0;  // bit 0: the byte before the chunk ends the pair's first character
   size_t i = 0;
   for (; i < size; i += 32) {
     const uint8_t* from = begin + i;
@@ -83,14 +131,15 @@ __attribute__((target("avx2"))) size_t MarkBytesWide(const uint8_t (&rows)[2][16
       from = last;
     }
     const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from));
-    // A look-up gives 0 where the index has its top bit: each table answers for its own half.
     const __m256i index = _mm256_and_si256(bytes, _mm256_set1_epi8(static_cast<char>(0x8F)));
-    const __m256i row = _mm256_or_si256(_mm256_shuffle_epi8(low, index),
-                                        _mm256_shuffle_epi8(high, _mm256_xor_si256(index, topBit)));
     const __m256i column = _mm256_and_si256(_mm256_srli_epi16(bytes, 4), nibble);
     const __m256i bit = _mm256_shuffle_epi8(bitOfColumn, column);
-    const __m256i out = _mm256_cmpeq_epi8(_mm256_and_si256(row, bit), _mm256_setzero_si256());
-    const auto mask = ~static_cast<uint32_t>(_mm256_movemask_epi8(out));
+    uint32_t mask = Members(within, index, bit);
+    if constexpr (kPair) {
+      const uint32_t ending = Members(ends, index, bit);
+      mask |= (ending << 1 | endBefore) & Members(starts, index, bit);
+      endBefore = ending >> 31;
+    }
     std::memcpy(bits + i / 8, &mask, sizeof mask);
   }
   return i;
@@ -116,41 +165,73 @@ bool LineCharacterFilter::WideLookUps() {
 #endif
 }
 
-// Each line of the sample gets a bit for each distinct character of the pattern (up to 64) that
-// few byte values produce, set when its stored bytes produce it; then the checks are chosen one
-// by one, each the character that leaves the fewest of the sample's lines passing with the
-// checks chosen before it, while they compare with at most kMaxValues values in all.
+void LineCharacterFilter::ByteSet::Add(uint8_t v) {
+  if (Has(v)) return;
+  if (count < kMaxValues) values[count] = v;
+  ++count;
+  member[v / 8] = static_cast<uint8_t>(member[v / 8] | 1 << (v % 8));
+  uint8_t& row = rows[v >> 7][v & 15];
+  row = static_cast<uint8_t>(row | 1 << ((v >> 4) & 7));
+}
+
+// The candidates are the pattern's distinct pairs of adjacent characters (with table look-ups
+// only) and its distinct characters (without them, only those that few byte values produce), up
+// to 64. Each line of the sample gets a bit for each candidate, set when the candidate's check
+// holds at one of its stored bytes; then the checks are chosen one by one, each the candidate
+// that leaves the fewest of the sample's lines passing with the checks chosen before it, while
+// they compare with at most kMaxValues values in all where values are compared one by one.
 void LineCharacterFilter::ChooseChecks(std::string_view pattern, const Volume& volume,
                                        bool anyCount) {
   const ByteTable& table = ByteTableFor(volume.header.phraseCoded() != 0, false, true);
-  bool inPattern[256] = {};
-  for (const char c : pattern) inPattern[static_cast<uint8_t>(c)] = true;
-  Check producers[256] = {};  // the byte values that produce each character (count capped)
+  constexpr size_t kMaxCandidates = 64;
+  // Candidate k is bit k: the pairs by their first and second characters, the characters alone.
+  uint64_t pairFirst[256] = {};
+  uint64_t pairSecond[256] = {};
+  uint64_t single[256] = {};
+  uint64_t pairs = 0;
+  size_t candidates = 0;
+  for (size_t i = 0; anyCount && i + 1 < pattern.size() && candidates < kMaxCandidates; ++i) {
+    if (pattern.find(pattern.substr(i, 2)) < i) continue;
+    pairFirst[static_cast<uint8_t>(pattern[i])] |= uint64_t{1} << candidates;
+    pairSecond[static_cast<uint8_t>(pattern[i + 1])] |= uint64_t{1} << candidates;
+    pairs |= uint64_t{1} << candidates++;
+  }
+  for (size_t i = 0; i < pattern.size() && candidates < kMaxCandidates; ++i) {
+    if (pattern.find(pattern[i]) < i) continue;
+    single[static_cast<uint8_t>(pattern[i])] |= uint64_t{1} << candidates++;
+  }
+  // For each byte value, the candidates whose check holds at it within its own text, those
+  // whose first character it ends and those whose second character it starts. Bytes without
+  // text stand between the characters of a pair without a trace: such a byte counts as ending
+  // the first and as starting the second. A CR ends the line.
+  uint64_t withinBits[256] = {};
+  uint64_t endBits[256] = {};
+  uint64_t startBits[256] = {};
   for (int b = 0; b < 256; ++b) {
-    for (size_t i = 0; i < table[b].textLength; ++i) {
-      const auto c = static_cast<uint8_t>(table[b].text[i]);
-      Check& check = producers[c];
-      if (!inPattern[c] || (check.member[b / 8] & (1 << (b % 8))) != 0) continue;
-      if (check.count < kMaxValues) check.values[check.count] = static_cast<uint8_t>(b);
-      check.member[b / 8] = static_cast<uint8_t>(check.member[b / 8] | 1 << (b % 8));
-      uint8_t& row = check.rows[b >> 7][b & 15];
-      row = static_cast<uint8_t>(row | 1 << ((b >> 4) & 7));
-      ++check.count;
+    const ByteEntry& entry = table[static_cast<size_t>(b)];
+    const auto* text = reinterpret_cast<const uint8_t*>(entry.text);
+    const size_t length = entry.textLength;
+    for (size_t j = 0; j < length; ++j) {
+      withinBits[b] |= single[text[j]];
+      if (j + 1 < length) withinBits[b] |= pairFirst[text[j]] & pairSecond[text[j + 1]];
+    }
+    if (length > 0) {
+      endBits[b] = pairFirst[text[length - 1]];
+      startBits[b] = pairSecond[text[0]];
+    } else if (b != kLineEnd) {
+      endBits[b] = startBits[b] = pairs;
     }
   }
-  std::vector<const Check*> candidates;
-  uint64_t bitOfValue[256] = {};
-  for (int c = 0; c < 256 && candidates.size() < 64; ++c) {
-    const Check& check = producers[c];
-    if (!inPattern[c] || (check.count > kMaxValues && !anyCount)) continue;
-    for (int b = 0; b < 256; ++b)
-      if ((check.member[b / 8] & (1 << (b % 8))) != 0)
-        bitOfValue[b] |= uint64_t{1} << candidates.size();
-    candidates.push_back(&check);
-  }
-  if (candidates.empty()) return;
+  // The values each candidate compares with, where they are compared one by one.
+  size_t valueCount[kMaxCandidates] = {};
+  for (const uint64_t bits : withinBits)
+    for (uint64_t left = bits; left != 0; left &= left - 1) ++valueCount[std::countr_zero(left)];
+  uint64_t usable = 0;
+  for (size_t k = 0; k < candidates; ++k)
+    if (anyCount || valueCount[k] <= kMaxValues) usable |= uint64_t{1} << k;
+  if (usable == 0) return;
 
-  std::vector<uint64_t> lines;  // the candidates each line of the sample produces
+  std::vector<uint64_t> lines;  // the candidates that hold in each line of the sample
   // The whole lines in kSamplePieces pieces spread over the text blocks.
   const int blocks = BlocksInImage(volume.image);
   for (size_t piece = 0; piece < kSamplePieces; ++piece) {
@@ -164,8 +245,10 @@ void LineCharacterFilter::ChooseChecks(std::string_view pattern, const Volume& v
     const uint8_t* const end = block.begin + std::min(blockSize, at + kSampleSize / kSamplePieces);
     while (p < end && *p != kLineEnd) ++p;  // the end of a line begun before the piece
     uint64_t line = 0;
+    uint64_t ending = 0;  // the pairs whose first character the byte before ends
     for (++p; p < end; ++p) {
-      line |= bitOfValue[*p];
+      line |= withinBits[*p] | (ending & startBits[*p]);
+      ending = endBits[*p];
       if (*p == kLineEnd) {
         lines.push_back(line);
         line = 0;
@@ -179,24 +262,35 @@ void LineCharacterFilter::ChooseChecks(std::string_view pattern, const Volume& v
   uint64_t chosen = 0;
   size_t values = 0;
   size_t pass = lines.size();
-  while (checkCount_ < kMaxChecks && (checkCount_ == 0 || pass > lines.size() / kEnoughLeftOut)) {
-    size_t best = candidates.size();
+  while (checkCount_ < kMaxChecks) {
+    size_t best = candidates;
     size_t bestPass = pass;
-    for (size_t k = 0; k < candidates.size(); ++k) {
+    for (size_t k = 0; k < candidates; ++k) {
       const uint64_t bit = uint64_t{1} << k;
-      if ((chosen & bit) != 0 || (!anyCount && values + candidates[k]->count > kMaxValues))
+      if ((chosen & bit) != 0 || (usable & bit) == 0 ||
+          (!anyCount && values + valueCount[k] > kMaxValues))
         continue;
       const size_t p = passing(chosen | bit);
-      if (best == candidates.size() || p < bestPass) {
+      if (best == candidates || p < bestPass) {
         best = k;
         bestPass = p;
       }
     }
-    // A check that rules out no more of the sample is not worth its time, once there is one.
-    if (best == candidates.size() || (checkCount_ > 0 && bestPass >= pass)) break;
-    checks_[checkCount_++] = *candidates[best];
+    // A further check is worth its time only when it rules out enough more of the sample.
+    if (best == candidates ||
+        (checkCount_ > 0 && (pass - std::min(pass, bestPass)) * kWorthAnotherCheck < lines.size()))
+      break;
+    Check& check = checks_[checkCount_++];
+    check = Check{};
+    check.pair = ((pairs >> best) & 1) != 0;
+    for (int b = 0; b < 256; ++b) {
+      const auto v = static_cast<uint8_t>(b);
+      if ((withinBits[b] >> best) & 1) check.within.Add(v);
+      if ((endBits[b] >> best) & 1) check.ends.Add(v);
+      if ((startBits[b] >> best) & 1) check.starts.Add(v);
+    }
     chosen |= uint64_t{1} << best;
-    values += candidates[best]->count;
+    values += valueCount[best];
     pass = bestPass;
   }
   if (!lines.empty() &&
@@ -208,19 +302,24 @@ void LineCharacterFilter::MarkBytes(const Check& check, const uint8_t* begin, si
                                     uint8_t* bits, bool wide) {
   size_t i = 0;
 #if READER_WIDE_LOOKUPS
-  if (wide) i = MarkBytesWide(check.rows, begin, size, bits);
+  if (wide) {
+    i = check.pair ? MarkBytesWide<true>(check.within.rows, check.ends.rows, check.starts.rows,
+                                         begin, size, bits)
+                   : MarkBytesWide<false>(check.within.rows, check.ends.rows, check.starts.rows,
+                                          begin, size, bits);
+  }
 #else
   static_cast<void>(wide);
 #endif
 #if defined(__SSE2__)
-  if (check.count <= kMaxValues) {
+  if (!check.pair && check.within.count <= kMaxValues) {
     __m128i values[kMaxValues];
-    for (size_t k = 0; k < check.count; ++k)
-      values[k] = _mm_set1_epi8(static_cast<char>(check.values[k]));
+    for (size_t k = 0; k < check.within.count; ++k)
+      values[k] = _mm_set1_epi8(static_cast<char>(check.within.values[k]));
     for (; i + 16 <= size; i += 16) {
       const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(begin + i));
       __m128i hits = _mm_setzero_si128();
-      for (size_t k = 0; k < check.count; ++k)
+      for (size_t k = 0; k < check.within.count; ++k)
         hits = _mm_or_si128(hits, _mm_cmpeq_epi8(bytes, values[k]));
       const auto mask = static_cast<unsigned>(_mm_movemask_epi8(hits));
       bits[i / 8] = static_cast<uint8_t>(mask);
@@ -232,39 +331,41 @@ void LineCharacterFilter::MarkBytes(const Check& check, const uint8_t* begin, si
     uint8_t byte = 0;
     for (size_t k = 0; k < 8 && i + k < size; ++k) {
       const uint8_t b = begin[i + k];
-      byte = static_cast<uint8_t>(byte | ((check.member[b / 8] >> (b % 8)) & 1) << k);
+      byte = static_cast<uint8_t>(byte | static_cast<unsigned>(check.within.Has(b)) << k);
     }
     bits[i / 8] = byte;
   }
 }
 
-void LineCharacterFilter::Sift(const uint8_t* const* starts, size_t count, bool* keep) const {
-  std::fill(keep, keep + count, true);
-  if (count == 0 || count > kMaxSiftLines || checkCount_ == 0) return;
+uint64_t LineCharacterFilter::Sift(const uint8_t* const* starts, size_t count) const {
+  static_assert(kMaxSiftLines <= 64, "a line's bit in one 64-bit word");
+  const uint64_t all = count >= 64 ? ~uint64_t{0} : (uint64_t{1} << count) - 1;
+  if (count == 0 || count > kMaxSiftLines || checkCount_ == 0) return all;
   const uint8_t* const begin = starts[0];
   const auto size = static_cast<size_t>(starts[count] - begin);
-  if (size > kTextBlockSize) return;
+  if (size > kTextBlockSize) return all;
   // One bit per stored byte, and 8 bytes of room for reading them 64 at a time.
   uint8_t bits[kTextBlockSize / 8 + 16];
-  // The lines that passed every check so far, listed without a branch per line; each check
-  // looks only at those.
-  uint8_t passing[kMaxSiftLines];
-  size_t passCount = count;
-  for (size_t k = 0; k < count; ++k) passing[k] = static_cast<uint8_t>(k);
-  for (size_t c = 0; c < checkCount_ && passCount > 0; ++c) {
-    MarkBytes(checks_[c], begin, size, bits, wide_);
-    std::fill(bits + (size + 7) / 8, bits + (size + 7) / 8 + 8, uint8_t{0});
-    size_t still = 0;
-    for (size_t n = 0; n < passCount; ++n) {
-      const uint8_t k = passing[n];
-      passing[still] = k;
-      still += AnyBit(bits, static_cast<size_t>(starts[k] - begin),
-                      static_cast<size_t>(starts[k + 1] - begin));
+  const auto mark = [&](const Check& check, const uint8_t* from, size_t bytes) {
+    MarkBytes(check, from, bytes, bits, wide_);
+    std::fill(bits + (bytes + 7) / 8, bits + (bytes + 7) / 8 + 8, uint8_t{0});
+  };
+  uint64_t passing = all;  // the lines that passed every check so far
+  for (size_t c = 0; c < checkCount_ && passing != 0; ++c) {
+    // The bytes of all the lines at once, or of the few lines still passing one by one.
+    if (passing == all || static_cast<size_t>(std::popcount(passing)) * kFewPassing >= count) {
+      mark(checks_[c], begin, size);
+      passing &= LinesWithBits(bits, size, starts);
+      continue;
     }
-    passCount = still;
+    for (uint64_t left = passing; left != 0; left &= left - 1) {
+      const int k = std::countr_zero(left);
+      const auto bytes = static_cast<size_t>(starts[k + 1] - starts[k]);
+      mark(checks_[c], starts[k], bytes);
+      if (!AnyBit(bits, 0, bytes)) passing &= ~(uint64_t{1} << k);
+    }
   }
-  std::fill(keep, keep + count, false);
-  for (size_t n = 0; n < passCount; ++n) keep[passing[n]] = true;
+  return passing;
 }
 
 }  // namespace reader

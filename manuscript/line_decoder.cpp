@@ -289,24 +289,31 @@ size_t UpperCaseLineReader::DecodeRun(uint16_t first, uint16_t last, char* out, 
     while (p < to && o < limit) o = Expand(o, table, *p++);
     return p == to;
   };
-  const uint8_t* pending = begin;  // the kept lines not yet decoded start here
+  const uint8_t* pending = begin;  // the lines not yet decoded start here
   if (filter != nullptr && filter->active()) {
-    // The lines sifted a group at a time.
+    // The lines sifted a group at a time; each line left out is its CR alone.
     constexpr uint32_t kGroup = LineCharacterFilter::kMaxSiftLines;
+    static_assert(kGroup < kRoom, "a group's CRs fit in the margin");
     const uint8_t* starts[kGroup + 1];
-    bool keep[kGroup];
     for (uint32_t group = first; group <= last; group += kGroup) {
       const uint32_t count = std::min(kGroup, last - group + 1);
       for (uint32_t k = 0; k < count; ++k) starts[k] = start_ + offsetOf(group + k);
       starts[count] = group + count <= last ? start_ + offsetOf(group + count) : regionEnd;
-      filter->Sift(starts, count, keep);
-      for (uint32_t k = 0; k < count; ++k) {
-        if (keep[k]) continue;
-        if ((pending != starts[k] && !expand(pending, starts[k])) || o >= limit) return noRun();
-        *o++ = static_cast<char>(kLineEnd);
-        pending = starts[k + 1];
+      uint32_t next = 0;  // the first line of the group not yet written
+      const auto leaveOut = [&](uint32_t to) {
+        if (o >= limit) return false;
+        std::memset(o, kLineEnd, to - next);
+        o += to - next;
+        return true;
+      };
+      for (uint64_t kept = filter->Sift(starts, count); kept != 0; kept &= kept - 1) {
+        const auto k = static_cast<uint32_t>(std::countr_zero(kept));
+        if (!leaveOut(k) || !expand(starts[k], starts[k + 1])) return noRun();
+        next = k + 1;
       }
+      if (!leaveOut(count)) return noRun();
     }
+    pending = regionEnd;
   }
   if (!expand(pending, regionEnd)) return noRun();
   return static_cast<size_t>(o - out);

@@ -321,9 +321,10 @@ TEST(LineCharacterFilter, LeavesOutOnlyLinesWithoutThePatternInRunsOfBothNovels)
   }
 }
 
-// Which lines Sift keeps for the pattern "AZA" among lines of a's, where Z is the rare
-// character it checks: by the characters each stored byte produces, in a phrase-coded volume
-// and in one without phrase codes.
+// Which lines Sift keeps among lines of a's where Z is the rare character it checks (of "AZA"
+// where bytes are compared with values one by one, which checks characters alone; of "Z" with
+// table look-ups): by the characters each stored byte produces, in a phrase-coded volume and in
+// one without phrase codes.
 TEST(LineCharacterFilter, SiftKeepsTheLinesWhoseBytesProduceTheRareCharacter) {
   struct Case {
     std::string line;
@@ -332,7 +333,7 @@ TEST(LineCharacterFilter, SiftKeepsTheLinesWhoseBytesProduceTheRareCharacter) {
   };
   const std::vector<Case> cases = {
       {"aza", true, true},
-      {"z", true, true},  // not the pattern, but the filter cannot tell
+      {"z", true, true},  // not "AZA", but a check of characters cannot tell
       {"Z" + std::string(70, 'a'), true, true},
       {std::string(70, 'a') + "z", true, true},
       {"\x91", true, false},  // the phrase "liza", or a letter of its own
@@ -354,7 +355,7 @@ TEST(LineCharacterFilter, SiftKeepsTheLinesWhoseBytesProduceTheRareCharacter) {
     for (const bool wide : {false, true}) {
       SCOPED_TRACE(::testing::Message()
                    << (phraseCoded ? "phrases" : "no phrases") << (wide ? " wide" : " narrow"));
-      const LineCharacterFilter filter("AZA", volume, wide);
+      const LineCharacterFilter filter(wide ? "Z" : "AZA", volume, wide);
       ASSERT_TRUE(filter.active());
       const int first = 301;
       const uint8_t* starts[LineCharacterFilter::kMaxSiftLines + 1];
@@ -362,11 +363,75 @@ TEST(LineCharacterFilter, SiftKeepsTheLinesWhoseBytesProduceTheRareCharacter) {
         starts[k] = block + volume.header.lineIndex(first + static_cast<int>(k));
       // The last line's end: its CR.
       starts[cases.size()] = starts[cases.size() - 1] + cases.back().line.size() + 1;
-      bool keep[LineCharacterFilter::kMaxSiftLines];
-      filter.Sift(starts, cases.size(), keep);
+      const uint64_t kept = filter.Sift(starts, cases.size());
       for (size_t k = 0; k < cases.size(); ++k)
-        EXPECT_EQ(keep[k], phraseCoded ? cases[k].keptWithPhrases : cases[k].keptWithout)
+        EXPECT_EQ((kept >> k & 1) != 0,
+                  phraseCoded ? cases[k].keptWithPhrases : cases[k].keptWithout)
             << "line " << k;
+    }
+  }
+}
+
+// Which lines Sift keeps for the pattern "TO" among lines of a's, where the pair TO is what it
+// checks with table look-ups: a byte whose text holds the pair, or one whose text ends with T
+// followed by one whose text starts with O, with bytes without text (markup) between them let
+// through; the pair split over the 32-byte steps of the look-ups at every place; never over two
+// lines. In a phrase-coded volume and in one without phrase codes.
+TEST(LineCharacterFilter, SiftKeepsTheLinesWhoseBytesCanProduceThePair) {
+  if (!LineCharacterFilter::WideLookUps()) GTEST_SKIP() << "no AVX2 table look-ups";
+  struct Case {
+    std::string line;
+    bool keptWithPhrases;
+    bool keptWithout;
+  };
+  std::vector<Case> cases = {
+      {"to", true, true},
+      {"aaTo", true, true},
+      {"t", false, false},
+      {"o", false, false},
+      {"ot", false, false},
+      {"t o", false, false},
+      {"t\to", false, false},              // a tab is blanks
+      {"t\x10o", true, true},              // <i> between: no text of its own
+      {"t\x03\x04\x06\x05o", true, true},  // markup on and off between
+      {"t~o", false, false},               // the hidden mark is a character of the text
+      {"\xB3", true, false},               // " to" in one byte
+      {"a\x81o", true, false},             // " that", then o
+      {"t\x90", true, false},              // t, then "ought"
+      {"\xFC\x10\xF7", true, false},       // "st", <i>, "ou"
+      {"\x81\x94", false, false},          // " that", "ther"
+      {"aat", false, false},               // ends with T, and the next line starts with O:
+      {"oaa", false, false},               // not one line's pair
+  };
+  for (size_t before = 24; before <= 40; ++before)
+    cases.push_back({std::string(before, 'a') + "to" + std::string(3, 'a'), true, true});
+  std::vector<std::string> lines(300, "aaaa aa a");
+  for (const Case& c : cases) lines.push_back(c.line);
+  for (const bool phraseCoded : {true, false}) {
+    SCOPED_TRACE(phraseCoded ? "phrases" : "no phrases");
+    ManuscriptHeader header;
+    header.setPhraseCoded(phraseCoded);
+    const auto image = testing::BuildImage(header, {lines});
+    const Volume volume(image);
+    const uint8_t* const block = image.data() + header_layout::kSize;
+    const LineCharacterFilter filter("TO", volume, true);
+    ASSERT_TRUE(filter.active());
+    // The lines sifted in groups that start at each of the first lines, so that every line
+    // lies at many places in the steps of 32 bytes.
+    for (size_t from = 0; from < 8; ++from) {
+      const size_t count = cases.size() - from;
+      ASSERT_LE(count, LineCharacterFilter::kMaxSiftLines);
+      const int first = 301 + static_cast<int>(from);
+      const uint8_t* starts[LineCharacterFilter::kMaxSiftLines + 1];
+      for (size_t k = 0; k < count; ++k)
+        starts[k] = block + volume.header.lineIndex(first + static_cast<int>(k));
+      starts[count] = starts[count - 1] + cases.back().line.size() + 1;
+      const uint64_t kept = filter.Sift(starts, count);
+      for (size_t k = 0; k < count; ++k) {
+        const Case& c = cases[from + k];
+        EXPECT_EQ((kept >> k & 1) != 0, phraseCoded ? c.keptWithPhrases : c.keptWithout)
+            << "line " << from + k << " from " << from;
+      }
     }
   }
 }
