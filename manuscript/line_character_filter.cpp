@@ -11,6 +11,7 @@
 // Table look-ups 32 bytes at once, chosen at run time where the processor has AVX2.
 #if defined(__x86_64__) && defined(__GNUC__)
 #define READER_WIDE_LOOKUPS 1
+#include <cpuid.h>
 #include <immintrin.h>
 #else
 #define READER_WIDE_LOOKUPS 0
@@ -156,9 +157,29 @@ LineCharacterFilter::LineCharacterFilter(std::string_view pattern, const Volume&
   ChooseChecks(pattern, volume, wide_);
 }
 
+#if READER_WIDE_LOOKUPS
+namespace {
+
+// AVX2 where the processor has it and the system keeps the wide registers: CPUID's AVX2 bit, and
+// OSXSAVE with XCR0 holding the SSE and AVX state. Asked directly: the compiler's run-time CPU
+// model (__builtin_cpu_supports) would link 4.5 KB of code into every start.
+bool ProcessorHasAvx2() {
+  unsigned a = 0, b = 0, c = 0, d = 0;
+  if (__get_cpuid(1, &a, &b, &c, &d) == 0 || (c & bit_OSXSAVE) == 0 || (c & bit_AVX) == 0)
+    return false;
+  unsigned low = 0, high = 0;
+  __asm__("xgetbv" : "=a"(low), "=d"(high) : "c"(0));
+  if ((low & 6) != 6) return false;
+  if (__get_cpuid_count(7, 0, &a, &b, &c, &d) == 0) return false;
+  return (b & bit_AVX2) != 0;
+}
+
+}  // namespace
+#endif
+
 bool LineCharacterFilter::WideLookUps() {
 #if READER_WIDE_LOOKUPS
-  static const bool has = __builtin_cpu_supports("avx2");
+  static const bool has = ProcessorHasAvx2();
   return has;
 #else
   return false;
