@@ -60,7 +60,7 @@ struct KeyTable {
 // A terminal entry's key sequences and mouse reports, as the terminal screen matches them.
 struct Entry {
   reader::KeySequences keys;
-  std::optional<reader::TerminalMouse> mouse;
+  reader::TerminalMouse mouse;
 };
 
 const std::vector<Entry>& Entries() {
@@ -69,11 +69,9 @@ const std::vector<Entry>& Entries() {
     for (const char* term : {"xterm-256color", "screen-256color", "linux", "vt100"}) {
       try {
         const auto description = reader::TerminalDescription::Load(term, -1);
-        Entry entry{reader::KeySequencesOf(*description), std::nullopt};
-        entry.mouse.emplace(reader::TerminalMouse::For(*description));
-        if (entry.mouse->available()) {
-          entry.keys.Add(entry.mouse->reportStart(), reader::terminal_key::kMouse);
-        }
+        reader::TerminalMouse mouse = reader::TerminalMouse::For(*description);
+        reader::KeySequences keys = reader::KeySequencesOf(*description, mouse);
+        Entry entry{std::move(keys), std::move(mouse)};
         all.push_back(std::move(entry));
       } catch (const std::exception&) {
         Fail("a terminal entry could not be read");
@@ -98,9 +96,8 @@ class ByteSource : public reader::KeyInputSource {
       event = {false, data_[at_++]};
       return true;
     }
-    const reader::TerminalMouse* mouse = entry_->mouse ? &*entry_->mouse : nullptr;
     return bytes_.Next(
-        entry_->keys, mouse, [this](int timeoutMs) { return Arrive(timeoutMs); }, event,
+        entry_->keys, &entry_->mouse, [this](int timeoutMs) { return Arrive(timeoutMs); }, event,
         mouseEvent_);
   }
   // The next read begins; false when every byte has been read.

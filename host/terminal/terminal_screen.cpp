@@ -13,7 +13,6 @@
 
 #include "host/cp437.h"
 #include "host/terminal/crash_guard.h"
-#include "host/terminal/terminal_key.h"
 #include "host/terminal/terminfo_keys.h"
 
 namespace reader {
@@ -162,9 +161,8 @@ void TerminalScreen::Prepare() {
     description_.reset();
     throw std::runtime_error(kUnusableTerminal);
   }
-  keys_ = KeySequencesOf(*description_);
   mouse_.emplace(TerminalMouse::For(*description_));
-  if (mouse_->available()) keys_.Add(mouse_->reportStart(), terminal_key::kMouse);
+  keys_ = KeySequencesOf(*description_, *mouse_);
   PrepareGlyphs();
 }
 

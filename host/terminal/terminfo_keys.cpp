@@ -80,4 +80,10 @@ KeySequences KeySequencesOf(const TerminalDescription& description) {
   return keys;
 }
 
+KeySequences KeySequencesOf(const TerminalDescription& description, const TerminalMouse& mouse) {
+  KeySequences keys = KeySequencesOf(description);
+  if (mouse.available()) keys.Add(mouse.reportStart(), terminal_key::kMouse);
+  return keys;
+}
+
 }  // namespace reader
