@@ -8,13 +8,14 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
-// Table look-ups 32 bytes at once, chosen at run time where the processor has AVX2.
+// Table look-ups 16 or 32 bytes at once, chosen at run time where the processor has SSSE3 or
+// AVX2.
 #if defined(__x86_64__) && defined(__GNUC__)
-#define READER_WIDE_LOOKUPS 1
+#define READER_TABLE_LOOKUPS 1
 #include <cpuid.h>
 #include <immintrin.h>
 #else
-#define READER_WIDE_LOOKUPS 0
+#define READER_TABLE_LOOKUPS 0
 #endif
 
 #include "manuscript/line_bytes.h"
@@ -78,111 +79,163 @@ uint64_t LinesWithBits(const uint8_t* bits, size_t size, const uint8_t* const* s
   return lines;
 }
 
-#if READER_WIDE_LOOKUPS
+#if READER_TABLE_LOOKUPS
 // A set's bitmap as two tables for look-ups: the low 4 bits of a byte pick a row (of low for
 // bytes below 0x80, of high for the rest), its high 4 bits (less 8 in high) the bit in that row.
 using Rows = uint8_t[2][16];
-struct WideRows {
-  __m256i low;
-  __m256i high;
+
+// The bit of a row that each value of a byte's high 4 bits picks.
+alignas(16) constexpr uint8_t kBitOfColumn[16] = {1, 2, 4, 8, 16, 32, 64, 128,
+                                                  1, 2, 4, 8, 16, 32, 64, 128};
+
+// The look-ups 16 bytes at once with SSSE3 and 32 bytes at once with AVX2, alike but for the
+// registers' width: a set's rows in registers (Table), a step of bytes split for the look-ups
+// (Bytes: their row indexes in the low and the high table, and the bit of their row), and the
+// bytes of the step in the set (Members, bit k for byte k). A look-up gives 0 where the index
+// has its top bit, so each table answers for its own half of the byte values.
+struct Lanes16 {
+  static constexpr size_t kWidth = 16;
+  __attribute__((target("ssse3"))) static __m128i Load(const uint8_t* from) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+  }
+  struct Table {
+    __attribute__((target("ssse3"))) explicit Table(const Rows& rows)
+        : low(Load(rows[0])), high(Load(rows[1])) {}
+    __m128i low, high;
+  };
+  struct Bytes {
+    __attribute__((target("ssse3"))) explicit Bytes(const uint8_t* from) : Bytes(Load(from)) {}
+    __attribute__((target("ssse3"))) explicit Bytes(__m128i bytes)
+        : low(_mm_and_si128(bytes, _mm_set1_epi8(static_cast<char>(0x8F)))),
+          high(_mm_xor_si128(low, _mm_set1_epi8(static_cast<char>(0x80)))),
+          bit(_mm_shuffle_epi8(Load(kBitOfColumn),
+                               _mm_and_si128(_mm_srli_epi16(bytes, 4), _mm_set1_epi8(0x0F)))) {}
+    __m128i low, high, bit;
+  };
+  __attribute__((target("ssse3"))) static uint32_t Members(const Table& t, const Bytes& b) {
+    const __m128i row =
+        _mm_or_si128(_mm_shuffle_epi8(t.low, b.low), _mm_shuffle_epi8(t.high, b.high));
+    return static_cast<uint32_t>(
+        _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_and_si128(row, b.bit), b.bit)));
+  }
 };
 
-__attribute__((target("avx2"))) inline WideRows WideRowsOf(const Rows& rows) {
-  __m128i half[2];
-  std::memcpy(half, rows, sizeof half);
-  return {_mm256_broadcastsi128_si256(half[0]), _mm256_broadcastsi128_si256(half[1])};
-}
+struct Lanes32 {
+  static constexpr size_t kWidth = 32;
+  // 16 bytes in both halves.
+  __attribute__((target("avx2"))) static __m256i Twice(const uint8_t* from) {
+    return _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(from)));
+  }
+  struct Table {
+    __attribute__((target("avx2"))) explicit Table(const Rows& rows)
+        : low(Twice(rows[0])), high(Twice(rows[1])) {}
+    __m256i low, high;
+  };
+  struct Bytes {
+    __attribute__((target("avx2"))) explicit Bytes(const uint8_t* from)
+        : Bytes(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(from))) {}
+    __attribute__((target("avx2"))) explicit Bytes(__m256i bytes)
+        : low(_mm256_and_si256(bytes, _mm256_set1_epi8(static_cast<char>(0x8F)))),
+          high(_mm256_xor_si256(low, _mm256_set1_epi8(static_cast<char>(0x80)))),
+          bit(_mm256_shuffle_epi8(Twice(kBitOfColumn), _mm256_and_si256(_mm256_srli_epi16(bytes, 4),
+                                                                        _mm256_set1_epi8(0x0F)))) {}
+    __m256i low, high, bit;
+  };
+  __attribute__((target("avx2"))) static uint32_t Members(const Table& t, const Bytes& b) {
+    const __m256i row =
+        _mm256_or_si256(_mm256_shuffle_epi8(t.low, b.low), _mm256_shuffle_epi8(t.high, b.high));
+    return static_cast<uint32_t>(
+        _mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_and_si256(row, b.bit), b.bit)));
+  }
+};
 
-// Membership of 32 bytes in a set, bit k for byte k, from the bytes' low 4 bits and top bit
-// (index) and the bit of their high 4 bits in a row (bitOfByte).
-__attribute__((target("avx2"))) inline uint32_t Members(const WideRows& rows, __m256i index,
-                                                        __m256i bitOfByte) {
-  const __m256i topBit = _mm256_set1_epi8(static_cast<char>(0x80));
-  // A look-up gives 0 where the index has its top bit: each table answers for its own half.
-  const __m256i row =
-      _mm256_or_si256(_mm256_shuffle_epi8(rows.low, index),
-                      _mm256_shuffle_epi8(rows.high, _mm256_xor_si256(index, topBit)));
-  const __m256i out = _mm256_cmpeq_epi8(_mm256_and_si256(row, bitOfByte), _mm256_setzero_si256());
-  return ~static_cast<uint32_t>(_mm256_movemask_epi8(out));
-}
-
-// The bits of the bytes begin[0] .. begin[size - 1], 32 at a time. For a pair, a byte's bit
-// needs the bit of the byte before it among the ends; the first byte has none before it. Writes
-// the bits up to the next multiple of 32 and gives how many bytes it did: all of them.
-template <bool kPair>
-__attribute__((target("avx2"))) size_t MarkBytesWide(const Rows& withinRows, const Rows& endRows,
-                                                     const Rows& startRows, const uint8_t* begin,
-                                                     size_t size, uint8_t* bits) {
+// The bits of the bytes begin[0] .. begin[size - 1], a step of Lanes::kWidth bytes at a time.
+// For a pair, a byte's bit needs the bit of the byte before it among the ends, carried from one
+// step to the next; the first byte has none before it. Writes the bits up to the next multiple
+// of the width and gives how many bytes it did: all of them.
+template <class Lanes, bool kPair>
+size_t MarkBytesIn(const Rows& withinRows, const Rows& endRows, const Rows& startRows,
+                   const uint8_t* begin, size_t size, uint8_t* bits) {
+  constexpr size_t kWidth = Lanes::kWidth;
   // The tables in registers before the loop: the bits written could alias the rows.
-  const WideRows within = WideRowsOf(withinRows);
-  const WideRows ends = WideRowsOf(endRows);
-  const WideRows starts = WideRowsOf(startRows);
-  const __m256i bitOfColumn =
-      _mm256_setr_epi8(1, 2, 4, 8, 16, 32, 64, -128, 1, 2, 4, 8, 16, 32, 64, -128, 1, 2, 4, 8, 16,
-                       32, 64, -128, 1, 2, 4, 8, 16, 32, 64, -128);
-  const __m256i nibble = _mm256_set1_epi8(0x0F);
+  const typename Lanes::Table within(withinRows), ends(endRows), starts(startRows);
   // The last bytes from a copy with room behind them; the bits past the end are not used.
-  alignas(32) uint8_t last[32] = {};
-  uint32_t endBefore = 0;  // bit 0: the byte before the chunk ends the pair's first character
+  uint8_t last[kWidth] = {};
+  uint32_t endBefore = 0;  // bit 0: the byte before the step ends the pair's first character
   size_t i = 0;
-  for (; i < size; i += 32) {
+  for (; i < size; i += kWidth) {
     const uint8_t* from = begin + i;
-    if (size - i < 32) {
+    if (size - i < kWidth) {
       std::memcpy(last, from, size - i);
       from = last;
     }
-    const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from));
-    const __m256i index = _mm256_and_si256(bytes, _mm256_set1_epi8(static_cast<char>(0x8F)));
-    const __m256i column = _mm256_and_si256(_mm256_srli_epi16(bytes, 4), nibble);
-    const __m256i bit = _mm256_shuffle_epi8(bitOfColumn, column);
-    uint32_t mask = Members(within, index, bit);
+    const typename Lanes::Bytes bytes(from);
+    uint32_t mask = Lanes::Members(within, bytes);
     if constexpr (kPair) {
-      const uint32_t ending = Members(ends, index, bit);
-      mask |= (ending << 1 | endBefore) & Members(starts, index, bit);
-      endBefore = ending >> 31;
+      const uint32_t ending = Lanes::Members(ends, bytes);
+      mask |= (ending << 1 | endBefore) & Lanes::Members(starts, bytes);
+      endBefore = ending >> (kWidth - 1);
     }
-    std::memcpy(bits + i / 8, &mask, sizeof mask);
+    std::memcpy(bits + i / 8, &mask, kWidth / 8);  // little-endian: the low bytes
   }
   return i;
+}
+
+// Each form is one function with the loop and the look-ups inlined into it (flatten). The
+// look-ups carry their processor's instructions (target) and the loop shared by both forms does
+// not: inlined on its own, the loop could not take them in.
+template <bool kPair>
+__attribute__((target("ssse3"), flatten)) size_t MarkBytesSsse3(const Rows& within,
+                                                                const Rows& ends,
+                                                                const Rows& starts,
+                                                                const uint8_t* begin, size_t size,
+                                                                uint8_t* bits) {
+  return MarkBytesIn<Lanes16, kPair>(within, ends, starts, begin, size, bits);
+}
+
+template <bool kPair>
+__attribute__((target("avx2"), flatten)) size_t MarkBytesAvx2(const Rows& within, const Rows& ends,
+                                                              const Rows& starts,
+                                                              const uint8_t* begin, size_t size,
+                                                              uint8_t* bits) {
+  return MarkBytesIn<Lanes32, kPair>(within, ends, starts, begin, size, bits);
+}
+
+// The highest level of this processor, asked of CPUID directly: the compiler's run-time CPU
+// model (__builtin_cpu_supports) would link 4.5 KB of code into every start. AVX2 needs the
+// system to keep the wide registers too: OSXSAVE, with XCR0 holding the SSE and AVX state.
+LineCharacterFilter::Level LevelOfProcessor() {
+  using Level = LineCharacterFilter::Level;
+  unsigned a = 0, b = 0, c = 0, d = 0;
+  if (__get_cpuid(1, &a, &b, &c, &d) == 0 || (c & bit_SSSE3) == 0) return Level::kSse2;
+  if ((c & bit_OSXSAVE) == 0 || (c & bit_AVX) == 0) return Level::kSsse3;
+  unsigned low = 0, high = 0;
+  __asm__("xgetbv" : "=a"(low), "=d"(high) : "c"(0));
+  if ((low & 6) != 6) return Level::kSsse3;
+  if (__get_cpuid_count(7, 0, &a, &b, &c, &d) == 0 || (b & bit_AVX2) == 0) return Level::kSsse3;
+  return Level::kAvx2;
 }
 #endif
 
 }  // namespace
 
 LineCharacterFilter::LineCharacterFilter(std::string_view pattern, const Volume& volume)
-    : LineCharacterFilter(pattern, volume, WideLookUps()) {}
+    : LineCharacterFilter(pattern, volume, ProcessorLevel()) {}
 
-LineCharacterFilter::LineCharacterFilter(std::string_view pattern, const Volume& volume, bool wide)
-    : wide_(wide && WideLookUps()) {
-  ChooseChecks(pattern, volume, wide_);
+LineCharacterFilter::LineCharacterFilter(std::string_view pattern, const Volume& volume,
+                                         Level highest)
+    : level_(std::min(highest, ProcessorLevel())) {
+  ChooseChecks(pattern, volume, level_ >= Level::kSsse3);
 }
 
-#if READER_WIDE_LOOKUPS
-namespace {
-
-// AVX2 where the processor has it and the system keeps the wide registers: CPUID's AVX2 bit, and
-// OSXSAVE with XCR0 holding the SSE and AVX state. Asked directly: the compiler's run-time CPU
-// model (__builtin_cpu_supports) would link 4.5 KB of code into every start.
-bool ProcessorHasAvx2() {
-  unsigned a = 0, b = 0, c = 0, d = 0;
-  if (__get_cpuid(1, &a, &b, &c, &d) == 0 || (c & bit_OSXSAVE) == 0 || (c & bit_AVX) == 0)
-    return false;
-  unsigned low = 0, high = 0;
-  __asm__("xgetbv" : "=a"(low), "=d"(high) : "c"(0));
-  if ((low & 6) != 6) return false;
-  if (__get_cpuid_count(7, 0, &a, &b, &c, &d) == 0) return false;
-  return (b & bit_AVX2) != 0;
-}
-
-}  // namespace
-#endif
-
-bool LineCharacterFilter::WideLookUps() {
-#if READER_WIDE_LOOKUPS
-  static const bool has = ProcessorHasAvx2();
-  return has;
+LineCharacterFilter::Level LineCharacterFilter::ProcessorLevel() {
+#if READER_TABLE_LOOKUPS
+  static const Level level = LevelOfProcessor();
+  return level;
+#elif defined(__SSE2__)
+  return Level::kSse2;
 #else
-  return false;
+  return Level::kPortable;
 #endif
 }
 
@@ -320,20 +373,18 @@ void LineCharacterFilter::ChooseChecks(std::string_view pattern, const Volume& v
 }
 
 void LineCharacterFilter::MarkBytes(const Check& check, const uint8_t* begin, size_t size,
-                                    uint8_t* bits, bool wide) {
+                                    uint8_t* bits, Level level) {
   size_t i = 0;
-#if READER_WIDE_LOOKUPS
-  if (wide) {
-    i = check.pair ? MarkBytesWide<true>(check.within.rows, check.ends.rows, check.starts.rows,
-                                         begin, size, bits)
-                   : MarkBytesWide<false>(check.within.rows, check.ends.rows, check.starts.rows,
-                                          begin, size, bits);
+#if READER_TABLE_LOOKUPS
+  if (level >= Level::kSsse3) {
+    const auto form = level >= Level::kAvx2
+                          ? (check.pair ? MarkBytesAvx2<true> : MarkBytesAvx2<false>)
+                          : (check.pair ? MarkBytesSsse3<true> : MarkBytesSsse3<false>);
+    i = form(check.within.rows, check.ends.rows, check.starts.rows, begin, size, bits);
   }
-#else
-  static_cast<void>(wide);
 #endif
 #if defined(__SSE2__)
-  if (!check.pair && check.within.count <= kMaxValues) {
+  if (level >= Level::kSse2 && !check.pair && check.within.count <= kMaxValues) {
     __m128i values[kMaxValues];
     for (size_t k = 0; k < check.within.count; ++k)
       values[k] = _mm_set1_epi8(static_cast<char>(check.within.values[k]));
@@ -368,7 +419,7 @@ uint64_t LineCharacterFilter::Sift(const uint8_t* const* starts, size_t count) c
   // One bit per stored byte, and 8 bytes of room for reading them 64 at a time.
   uint8_t bits[kTextBlockSize / 8 + 16];
   const auto mark = [&](const Check& check, const uint8_t* from, size_t bytes) {
-    MarkBytes(check, from, bytes, bits, wide_);
+    MarkBytes(check, from, bytes, bits, level_);
     std::fill(bits + (bytes + 7) / 8, bits + (bytes + 7) / 8 + 8, uint8_t{0});
   };
   uint64_t passing = all;  // the lines that passed every check so far

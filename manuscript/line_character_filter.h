@@ -16,18 +16,27 @@ namespace reader {
 // its second (or by bytes with no text, such as dropped markup, which are let through either
 // way). The filter checks that for up to two characters or pairs of the pattern that few lines of
 // the volume hold (judged on a sample of it), 16 or 32 stored bytes at once, far cheaper than
-// decoding them. Where it can only compare bytes with values one by one (without AVX2), it
+// decoding them. Where it can only compare bytes with values one by one (without SSSE3), it
 // checks only characters, and only characters that few byte values produce. For a pattern that
 // nearly every line could hold it checks nothing.
 class LineCharacterFilter {
  public:
+  // The instructions the stored bytes are looked at with, each level a superset of the one
+  // before it.
+  enum class Level : uint8_t {
+    kPortable,  // a byte at a time
+    kSse2,      // 16 bytes compared with each value at once
+    kSsse3,     // 16 bytes looked up in tables at once: pairs too, and characters of any count
+    kAvx2,      // the same look-ups 32 bytes at once
+  };
+
   // For the texts UpperCaseLineReader gives (markup dropped, a to z upper-cased) of the lines
   // of the volume that are decoded with its phrase coding (all but literal lines).
   LineCharacterFilter(std::string_view pattern, const Volume& volume);
-  // The same with the table look-ups of the processor's wider registers allowed or not.
-  LineCharacterFilter(std::string_view pattern, const Volume& volume, bool wide);
-  // Whether this processor has the wider table look-ups (x86-64 with AVX2).
-  static bool WideLookUps();
+  // The same with no instructions above `highest` (nor above the processor's).
+  LineCharacterFilter(std::string_view pattern, const Volume& volume, Level highest);
+  // The highest level this processor has (and the build can use).
+  static Level ProcessorLevel();
 
   // Whether Sift can rule out any line.
   bool active() const { return checkCount_ > 0; }
@@ -66,15 +75,15 @@ class LineCharacterFilter {
   void ChooseChecks(std::string_view pattern, const Volume& volume, bool anyCount);
   // Bit i of bits (bits[i / 8], bit i % 8) set when the check holds at stored byte begin[i]:
   // the byte is in `within`, or for a pair, it starts the second character after a byte that
-  // ends the first. With table look-ups 32 bytes at once where the processor has them (wide),
-  // otherwise by comparing 16 bytes at once with each value (characters only: pairs are checked
-  // only with table look-ups).
+  // ends the first. With table look-ups 16 or 32 bytes at once at the levels that have them,
+  // otherwise by comparing bytes with each value (characters only: pairs are checked only with
+  // table look-ups).
   static void MarkBytes(const Check& check, const uint8_t* begin, size_t size, uint8_t* bits,
-                        bool wide);
+                        Level level);
 
   Check checks_[kMaxChecks] = {};
   size_t checkCount_ = 0;
-  bool wide_;
+  Level level_;
 };
 
 }  // namespace reader

@@ -276,6 +276,21 @@ size_t ExpectFilteredRunAsUnfiltered(const Volume& volume, uint16_t count, uint1
   return leftOut;
 }
 
+using FilterLevel = LineCharacterFilter::Level;
+
+// Every level of instructions the filter can use on this processor, the portable one first.
+std::vector<FilterLevel> ProcessorLevels() {
+  std::vector<FilterLevel> levels;
+  for (int level = 0; level <= static_cast<int>(LineCharacterFilter::ProcessorLevel()); ++level)
+    levels.push_back(static_cast<FilterLevel>(level));
+  return levels;
+}
+
+const char* LevelName(FilterLevel level) {
+  constexpr const char* kNames[] = {"portable", "SSE2", "SSSE3", "AVX2"};
+  return kNames[static_cast<int>(level)];
+}
+
 TEST(LineCharacterFilter, LeavesOutOnlyLinesWithoutThePatternInRunsOfBothNovels) {
   struct Case {
     const char* pattern;
@@ -301,11 +316,10 @@ TEST(LineCharacterFilter, LeavesOutOnlyLinesWithoutThePatternInRunsOfBothNovels)
     if (image.empty()) GTEST_SKIP() << "corpus not found under " << READER_CORPUS_DIR;
     const Volume volume(image);
     const uint16_t count = volume.header.lineCount();
-    for (const bool wide : {false, true}) {
-      if (wide && !LineCharacterFilter::WideLookUps()) continue;
+    for (const FilterLevel level : ProcessorLevels()) {
       for (const Case& c : cases) {
-        SCOPED_TRACE(::testing::Message() << c.pattern << (wide ? " wide" : " narrow"));
-        const LineCharacterFilter filter(c.pattern, volume, wide);
+        SCOPED_TRACE(::testing::Message() << c.pattern << " " << LevelName(level));
+        const LineCharacterFilter filter(c.pattern, volume, level);
         size_t leftOut = 0;
         for (uint32_t first = 1; first <= count; first += 80) {
           const auto last = static_cast<uint16_t>(std::min<uint32_t>(count, first + 79));
@@ -352,10 +366,11 @@ TEST(LineCharacterFilter, SiftKeepsTheLinesWhoseBytesProduceTheRareCharacter) {
     const auto image = testing::BuildImage(header, {lines});
     const Volume volume(image);
     const uint8_t* const block = image.data() + header_layout::kSize;
-    for (const bool wide : {false, true}) {
+    for (const FilterLevel level : ProcessorLevels()) {
       SCOPED_TRACE(::testing::Message()
-                   << (phraseCoded ? "phrases" : "no phrases") << (wide ? " wide" : " narrow"));
-      const LineCharacterFilter filter(wide ? "Z" : "AZA", volume, wide);
+                   << (phraseCoded ? "phrases " : "no phrases ") << LevelName(level));
+      const bool lookUps = level >= FilterLevel::kSsse3;
+      const LineCharacterFilter filter(lookUps ? "Z" : "AZA", volume, level);
       ASSERT_TRUE(filter.active());
       const int first = 301;
       const uint8_t* starts[LineCharacterFilter::kMaxSiftLines + 1];
@@ -375,10 +390,12 @@ TEST(LineCharacterFilter, SiftKeepsTheLinesWhoseBytesProduceTheRareCharacter) {
 // Which lines Sift keeps for the pattern "TO" among lines of a's, where the pair TO is what it
 // checks with table look-ups: a byte whose text holds the pair, or one whose text ends with T
 // followed by one whose text starts with O, with bytes without text (markup) between them let
-// through; the pair split over the 32-byte steps of the look-ups at every place; never over two
-// lines. In a phrase-coded volume and in one without phrase codes.
+// through; the pair split over the 16- and 32-byte steps of the look-ups at every place; never
+// over two lines. In a phrase-coded volume and in one without phrase codes, at each level of
+// table look-ups.
 TEST(LineCharacterFilter, SiftKeepsTheLinesWhoseBytesCanProduceThePair) {
-  if (!LineCharacterFilter::WideLookUps()) GTEST_SKIP() << "no AVX2 table look-ups";
+  if (LineCharacterFilter::ProcessorLevel() < FilterLevel::kSsse3)
+    GTEST_SKIP() << "no table look-ups (SSSE3)";
   struct Case {
     std::string line;
     bool keptWithPhrases;
@@ -414,23 +431,27 @@ TEST(LineCharacterFilter, SiftKeepsTheLinesWhoseBytesCanProduceThePair) {
     const auto image = testing::BuildImage(header, {lines});
     const Volume volume(image);
     const uint8_t* const block = image.data() + header_layout::kSize;
-    const LineCharacterFilter filter("TO", volume, true);
-    ASSERT_TRUE(filter.active());
-    // The lines sifted in groups that start at each of the first lines, so that every line
-    // lies at many places in the steps of 32 bytes.
-    for (size_t from = 0; from < 8; ++from) {
-      const size_t count = cases.size() - from;
-      ASSERT_LE(count, LineCharacterFilter::kMaxSiftLines);
-      const int first = 301 + static_cast<int>(from);
-      const uint8_t* starts[LineCharacterFilter::kMaxSiftLines + 1];
-      for (size_t k = 0; k < count; ++k)
-        starts[k] = block + volume.header.lineIndex(first + static_cast<int>(k));
-      starts[count] = starts[count - 1] + cases.back().line.size() + 1;
-      const uint64_t kept = filter.Sift(starts, count);
-      for (size_t k = 0; k < count; ++k) {
-        const Case& c = cases[from + k];
-        EXPECT_EQ((kept >> k & 1) != 0, phraseCoded ? c.keptWithPhrases : c.keptWithout)
-            << "line " << from + k << " from " << from;
+    for (const FilterLevel level : ProcessorLevels()) {
+      if (level < FilterLevel::kSsse3) continue;
+      SCOPED_TRACE(LevelName(level));
+      const LineCharacterFilter filter("TO", volume, level);
+      ASSERT_TRUE(filter.active());
+      // The lines sifted in groups that start at each of the first lines, so that every line
+      // lies at many places in the steps of 16 and 32 bytes.
+      for (size_t from = 0; from < 8; ++from) {
+        const size_t count = cases.size() - from;
+        ASSERT_LE(count, LineCharacterFilter::kMaxSiftLines);
+        const int first = 301 + static_cast<int>(from);
+        const uint8_t* starts[LineCharacterFilter::kMaxSiftLines + 1];
+        for (size_t k = 0; k < count; ++k)
+          starts[k] = block + volume.header.lineIndex(first + static_cast<int>(k));
+        starts[count] = starts[count - 1] + cases.back().line.size() + 1;
+        const uint64_t kept = filter.Sift(starts, count);
+        for (size_t k = 0; k < count; ++k) {
+          const Case& c = cases[from + k];
+          EXPECT_EQ((kept >> k & 1) != 0, phraseCoded ? c.keptWithPhrases : c.keptWithout)
+              << "line " << from + k << " from " << from;
+        }
       }
     }
   }
