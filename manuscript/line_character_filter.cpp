@@ -252,8 +252,9 @@ void LineCharacterFilter::ByteSet::Add(uint8_t v) {
 // only) and its distinct characters (without them, only those that few byte values produce), up
 // to 64. Each line of the sample gets a bit for each candidate, set when the candidate's check
 // holds at one of its stored bytes; then the checks are chosen one by one, each the candidate
-// that leaves the fewest of the sample's lines passing with the checks chosen before it, while
-// they compare with at most kMaxValues values in all where values are compared one by one.
+// that leaves the fewest of the sample's lines passing with the checks chosen before it (a
+// character rather than a pair that leaves as many), while they compare with at most
+// kMaxValues values in all where values are compared one by one.
 void LineCharacterFilter::ChooseChecks(std::string_view pattern, const Volume& volume,
                                        bool anyCount) {
   const ByteTable& table = ByteTableFor(volume.header.phraseCoded() != 0, false, true);
@@ -333,6 +334,7 @@ void LineCharacterFilter::ChooseChecks(std::string_view pattern, const Volume& v
     return static_cast<size_t>(std::count_if(
         lines.begin(), lines.end(), [required](uint64_t l) { return (l & required) == required; }));
   };
+  const auto isPair = [pairs](size_t k) { return ((pairs >> k) & 1) != 0; };
   uint64_t chosen = 0;
   size_t values = 0;
   size_t pass = lines.size();
@@ -345,7 +347,8 @@ void LineCharacterFilter::ChooseChecks(std::string_view pattern, const Volume& v
           (!anyCount && values + valueCount[k] > kMaxValues))
         continue;
       const size_t p = passing(chosen | bit);
-      if (best == candidates || p < bestPass) {
+      // Of the checks that leave as few lines, a character's: one look-up per byte, not three.
+      if (best == candidates || p < bestPass || (p == bestPass && isPair(best) && !isPair(k))) {
         best = k;
         bestPass = p;
       }
@@ -356,7 +359,7 @@ void LineCharacterFilter::ChooseChecks(std::string_view pattern, const Volume& v
       break;
     Check& check = checks_[checkCount_++];
     check = Check{};
-    check.pair = ((pairs >> best) & 1) != 0;
+    check.pair = isPair(best);
     for (int b = 0; b < 256; ++b) {
       const auto v = static_cast<uint8_t>(b);
       if ((withinBits[b] >> best) & 1) check.within.Add(v);

@@ -335,10 +335,11 @@ TEST(LineCharacterFilter, LeavesOutOnlyLinesWithoutThePatternInRunsOfBothNovels)
   }
 }
 
-// Which lines Sift keeps among lines of a's where Z is the rare character it checks (of "AZA"
-// where bytes are compared with values one by one, which checks characters alone; of "Z" with
-// table look-ups): by the characters each stored byte produces, in a phrase-coded volume and in
-// one without phrase codes.
+// Which lines Sift keeps among lines of a's where Z is the rare character of "AZA" that it
+// checks (where bytes are compared with values one by one, it checks characters alone; with
+// table look-ups, the pairs AZ and ZA rule out no more of these lines than Z, whose check is the
+// cheaper): by the characters each stored byte produces, in a phrase-coded volume and in one
+// without phrase codes, at every level.
 TEST(LineCharacterFilter, SiftKeepsTheLinesWhoseBytesProduceTheRareCharacter) {
   struct Case {
     std::string line;
@@ -369,8 +370,7 @@ TEST(LineCharacterFilter, SiftKeepsTheLinesWhoseBytesProduceTheRareCharacter) {
     for (const FilterLevel level : ProcessorLevels()) {
       SCOPED_TRACE(::testing::Message()
                    << (phraseCoded ? "phrases " : "no phrases ") << LevelName(level));
-      const bool lookUps = level >= FilterLevel::kSsse3;
-      const LineCharacterFilter filter(lookUps ? "Z" : "AZA", volume, level);
+      const LineCharacterFilter filter("AZA", volume, level);
       ASSERT_TRUE(filter.active());
       const int first = 301;
       const uint8_t* starts[LineCharacterFilter::kMaxSiftLines + 1];
@@ -387,12 +387,12 @@ TEST(LineCharacterFilter, SiftKeepsTheLinesWhoseBytesProduceTheRareCharacter) {
   }
 }
 
-// Which lines Sift keeps for the pattern "TO" among lines of a's, where the pair TO is what it
-// checks with table look-ups: a byte whose text holds the pair, or one whose text ends with T
-// followed by one whose text starts with O, with bytes without text (markup) between them let
-// through; the pair split over the 16- and 32-byte steps of the look-ups at every place; never
-// over two lines. In a phrase-coded volume and in one without phrase codes, at each level of
-// table look-ups.
+// Which lines Sift keeps for the pattern "TO" among lines that hold T and O apart, where the
+// pair TO is what it checks with table look-ups (T or O alone would rule out none of them): a
+// byte whose text holds the pair, or one whose text ends with T followed by one whose text
+// starts with O, with bytes without text (markup) between them let through; the pair split over
+// the 16- and 32-byte steps of the look-ups at every place; never over two lines. In a
+// phrase-coded volume and in one without phrase codes, at each level of table look-ups.
 TEST(LineCharacterFilter, SiftKeepsTheLinesWhoseBytesCanProduceThePair) {
   if (LineCharacterFilter::ProcessorLevel() < FilterLevel::kSsse3)
     GTEST_SKIP() << "no table look-ups (SSSE3)";
@@ -422,7 +422,7 @@ TEST(LineCharacterFilter, SiftKeepsTheLinesWhoseBytesCanProduceThePair) {
   };
   for (size_t before = 24; before <= 40; ++before)
     cases.push_back({std::string(before, 'a') + "to" + std::string(3, 'a'), true, true});
-  std::vector<std::string> lines(300, "aaaa aa a");
+  std::vector<std::string> lines(300, "aaaa at oa");
   for (const Case& c : cases) lines.push_back(c.line);
   for (const bool phraseCoded : {true, false}) {
     SCOPED_TRACE(phraseCoded ? "phrases" : "no phrases");
