@@ -3,7 +3,7 @@
 #include "app/start_up.h"
 #include "console/upper_case.h"
 #include "host/key_codes.h"
-#include "manuscript/draw_text_row.h"
+#include "volume/draw_text_row.h"
 #include "output/printing.h"
 #include "output/send_to_file.h"
 #include "search/find_text.h"

@@ -11,7 +11,7 @@
 #include "app/start_up.h"
 #include "host/printer/make_printer_channel.h"
 #include "host/terminal/terminal_host.h"
-#include "manuscript/volume.h"
+#include "volume/volume.h"
 #include "ui/command_line.h"
 #include "ui/embedded_volume.h"
 #include "ui/reader.h"

@@ -38,7 +38,7 @@ target_include_directories(reader_core INTERFACE $<INSTALL_INTERFACE:${READER_IN
 install(TARGETS reader-pack EXPORT readerTargets RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(TARGETS reader-embed EXPORT readerTargets
         RUNTIME DESTINATION ${CMAKE_INSTALL_LIBEXECDIR}/reader)
-install(TARGETS reader_host reader_console reader_manuscript reader_ui reader_search reader_output
+install(TARGETS reader_host reader_console reader_volume reader_ui reader_search reader_output
                 reader_app reader_core reader_terminal reader_main EXPORT readerTargets
         ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}/reader)
 install(FILES ${PROJECT_SOURCE_DIR}/ui/embedded_volume.h DESTINATION ${READER_INSTALL_INCLUDEDIR}/ui)

@@ -1,7 +1,7 @@
 # The reader's code is one static library per layer, each linking the layer below it:
 #
-#   reader_host <- reader_console <- reader_manuscript <- reader_ui <- reader_search, reader_output
-#   <- reader_app (the key loop and the start-up), and reader_manuscript <- reader_pack_lib.
+#   reader_host <- reader_console <- reader_volume <- reader_ui <- reader_search, reader_output
+#   <- reader_app (the key loop and the start-up), and reader_volume <- reader_pack_lib.
 #
 # A layer's headers are visible only to that layer and the ones that link it: each library's
 # include folder is a folder of its own in the build tree that holds one link, to its source

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "fuzz/fuzz_input.h"
-#include "manuscript/manuscript_header.h"
+#include "volume/manuscript_header.h"
 
 namespace reader::fuzz {
 

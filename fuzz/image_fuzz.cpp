@@ -14,10 +14,10 @@
 #include "fuzz/line_model.h"
 #include "host/headless/headless_host.h"
 #include "host/program_end.h"
-#include "manuscript/draw_text_row.h"
-#include "manuscript/line_decoder.h"
-#include "manuscript/section_lookup.h"
-#include "manuscript/volume.h"
+#include "volume/draw_text_row.h"
+#include "volume/line_decoder.h"
+#include "volume/section_lookup.h"
+#include "volume/volume.h"
 #include "ui/reader.h"
 
 namespace {

@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "manuscript/line_codes.h"
-#include "manuscript/phrase_table.h"
+#include "volume/line_codes.h"
+#include "volume/phrase_table.h"
 
 namespace reader::fuzz {
 

@@ -1,7 +1,7 @@
 #include "output/output_range.h"
 
 #include "host/key_codes.h"
-#include "manuscript/section_lookup.h"
+#include "volume/section_lookup.h"
 #include "ui/bottom_row_question.h"
 #include "ui/reader.h"
 

@@ -5,8 +5,8 @@
 
 #include "console/upper_case.h"
 #include "host/key_codes.h"
-#include "manuscript/line_codes.h"
-#include "manuscript/line_decoder.h"
+#include "volume/line_codes.h"
+#include "volume/line_decoder.h"
 #include "output/file_encoding.h"
 #include "output/output_range.h"
 #include "output/scoped_exit_step.h"

@@ -10,7 +10,7 @@
 #include <stdexcept>
 
 #include "host/cp437.h"
-#include "manuscript/line_codes.h"
+#include "volume/line_codes.h"
 
 namespace reader {
 

@@ -1,7 +1,7 @@
 #include "packer/line_wrap.h"
 
-#include "manuscript/line_codes.h"
-#include "manuscript/phrase_table.h"
+#include "volume/line_codes.h"
+#include "volume/phrase_table.h"
 
 namespace reader {
 

@@ -4,9 +4,9 @@
 #include <cstdio>
 #include <optional>
 
-#include "manuscript/line_codes.h"
-#include "manuscript/manuscript_header.h"
-#include "manuscript/phrase_table.h"
+#include "volume/line_codes.h"
+#include "volume/manuscript_header.h"
+#include "volume/phrase_table.h"
 #include "packer/char_mapping.h"
 #include "packer/char_names.h"
 #include "packer/line_wrap.h"

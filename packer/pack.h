@@ -7,7 +7,7 @@
 //
 //   reader::PackResult packed = reader::PackManuscript("@section One\nSome text\n", "t.txt");
 //   ASSERT_TRUE(packed.ok()) << packed.errors.front();
-//   reader::Volume volume(packed.image);   // manuscript/volume.h
+//   reader::Volume volume(packed.image);   // volume/volume.h
 //
 // The file name only names the manuscript in messages and gives the default title.
 

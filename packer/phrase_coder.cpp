@@ -7,7 +7,7 @@
 #include <array>
 #include <vector>
 
-#include "manuscript/phrase_table.h"
+#include "volume/phrase_table.h"
 
 namespace reader {
 

@@ -6,7 +6,7 @@
 #include <unordered_set>
 #include <utility>
 
-#include "manuscript/manuscript_header.h"
+#include "volume/manuscript_header.h"
 
 namespace reader {
 

@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "host/cp437.h"
-#include "manuscript/manuscript_header.h"
+#include "volume/manuscript_header.h"
 
 namespace reader {
 

@@ -10,7 +10,7 @@
 #include "console/line_input.h"
 #include "console/screen_layer.h"
 #include "host/host.h"
-#include "manuscript/volume.h"
+#include "volume/volume.h"
 #include "ui/reader_options.h"
 #include "ui/reader_state.h"
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "manuscript/volume_view.h"
+#include "volume/volume_view.h"
 
 namespace reader {
 

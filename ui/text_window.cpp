@@ -4,7 +4,7 @@
 
 #include "console/number_to_text.h"
 #include "console/round_half_away.h"
-#include "manuscript/draw_text_row.h"
+#include "volume/draw_text_row.h"
 #include "ui/reader.h"
 
 namespace reader {

@@ -15,12 +15,12 @@
 #include <vector>
 
 #include "app/start_up.h"
-#include "bench/manuscript/packed_novel.h"
+#include "bench/volume/packed_novel.h"
 #include "console/pattern_matcher.h"
 #include "console/upper_case.h"
 #include "host/headless/headless_host.h"
-#include "manuscript/line_decoder.h"
-#include "manuscript/volume.h"
+#include "volume/line_decoder.h"
+#include "volume/volume.h"
 #include "search/find_text.h"
 #include "ui/reader.h"
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "manuscript/manuscript_header.h"
+#include "volume/manuscript_header.h"
 #include "ui/contents_menu.h"
 
 namespace reader {

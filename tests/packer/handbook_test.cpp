@@ -6,7 +6,7 @@
 #include <iterator>
 #include <string>
 
-#include "manuscript/manuscript_header.h"
+#include "volume/manuscript_header.h"
 #include "packer/pack.h"
 
 #ifndef READER_HANDBOOK

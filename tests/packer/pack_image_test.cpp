@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "manuscript/manuscript_header.h"
+#include "volume/manuscript_header.h"
 #include "packer/pack.h"
 #include "packer_files.h"
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "manuscript/phrase_table.h"
+#include "volume/phrase_table.h"
 #include "packer/pack.h"
 #include "packer/phrase_coder.h"
 

@@ -1,4 +1,4 @@
-#include "manuscript/phrase_table.h"
+#include "volume/phrase_table.h"
 
 #include <gtest/gtest.h>
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "manuscript/line_decoder.h"
-#include "manuscript/volume.h"
+#include "volume/line_decoder.h"
+#include "volume/volume.h"
 #include "packer/pack.h"
 #include "ui/reader_state.h"
 

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "manuscript/line_decoder.h"
-#include "manuscript/volume.h"
+#include "volume/line_decoder.h"
+#include "volume/volume.h"
 #include "packer/pack.h"
 #include "packer_files.h"
 #include "ui/reader_state.h"

@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "console/upper_case.h"
-#include "manuscript/line_decoder.h"
-#include "manuscript/section_lookup.h"
-#include "manuscript/volume.h"
+#include "volume/line_decoder.h"
+#include "volume/section_lookup.h"
+#include "volume/volume.h"
 #include "search/find_text.h"
 #include "tests/console/find_pattern_reference.h"
 #include "tests/search/search_fixture.h"

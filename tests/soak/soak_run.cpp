@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "host/headless/headless_host.h"
-#include "manuscript/draw_text_row.h"
+#include "volume/draw_text_row.h"
 #include "tests/soak/expected_bars.h"
 #include "tests/soak/soak_keys.h"
 #include "tests/support/test_reader.h"

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "manuscript/manuscript_header.h"
+#include "volume/manuscript_header.h"
 #include "packer/pack.h"
 
 namespace reader::test {

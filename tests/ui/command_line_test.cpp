@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "manuscript/manuscript_header.h"
+#include "volume/manuscript_header.h"
 
 namespace reader {
 namespace {

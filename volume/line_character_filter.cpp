@@ -1,4 +1,4 @@
-#include "manuscript/line_character_filter.h"
+#include "volume/line_character_filter.h"
 
 #include <algorithm>
 #include <bit>
@@ -18,7 +18,7 @@
 #define READER_TABLE_LOOKUPS 0
 #endif
 
-#include "manuscript/line_bytes.h"
+#include "volume/line_bytes.h"
 
 namespace reader {
 

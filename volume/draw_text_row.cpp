@@ -1,9 +1,9 @@
-#include "manuscript/draw_text_row.h"
+#include "volume/draw_text_row.h"
 
 #include <string_view>
 
 #include "console/screen_layer.h"
-#include "manuscript/text_row.h"
+#include "volume/text_row.h"
 
 namespace reader {
 

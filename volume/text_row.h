@@ -3,8 +3,8 @@
 #include <array>
 #include <cstdint>
 
-#include "manuscript/volume.h"
-#include "manuscript/volume_view.h"
+#include "volume/volume.h"
+#include "volume/volume_view.h"
 
 namespace reader {
 

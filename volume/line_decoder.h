@@ -5,9 +5,9 @@
 #include <string>
 #include <string_view>
 
-#include "manuscript/line_character_filter.h"
-#include "manuscript/volume.h"
-#include "manuscript/volume_view.h"
+#include "volume/line_character_filter.h"
+#include "volume/volume.h"
+#include "volume/volume_view.h"
 
 namespace reader {
 

@@ -1,4 +1,4 @@
-#include "manuscript/line_decoder.h"
+#include "volume/line_decoder.h"
 
 #include <gtest/gtest.h>
 
@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "console/upper_case.h"
-#include "manuscript/volume.h"
+#include "volume/volume.h"
 #include "packer/pack.h"
-#include "tests/manuscript/image_builder.h"
+#include "tests/volume/image_builder.h"
 
 namespace reader {
 namespace {

@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
-#include "manuscript/volume.h"
-#include "manuscript/volume_view.h"
+#include "volume/volume.h"
+#include "volume/volume_view.h"
 
 namespace reader {
 

@@ -1,4 +1,4 @@
-#include "manuscript/manuscript_header.h"
+#include "volume/manuscript_header.h"
 
 #include <algorithm>
 #include <cstring>

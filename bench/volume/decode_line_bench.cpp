@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "bench/manuscript/packed_novel.h"
-#include "manuscript/line_decoder.h"
-#include "manuscript/volume.h"
+#include "bench/volume/packed_novel.h"
+#include "volume/line_decoder.h"
+#include "volume/volume.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "manuscript/line_codes.h"
-#include "manuscript/volume.h"
-#include "manuscript/volume_view.h"
+#include "volume/line_codes.h"
+#include "volume/volume.h"
+#include "volume/volume_view.h"
 
 namespace reader {
 

@@ -1,4 +1,4 @@
-#include "manuscript/line_decoder.h"
+#include "volume/line_decoder.h"
 
 #include <algorithm>
 #include <bit>
@@ -8,8 +8,8 @@
 #include <emmintrin.h>
 #endif
 
-#include "manuscript/line_bytes.h"
-#include "manuscript/volume.h"
+#include "volume/line_bytes.h"
+#include "volume/volume.h"
 
 namespace reader {
 

@@ -1,8 +1,8 @@
-#include "manuscript/text_row.h"
+#include "volume/text_row.h"
 
 #include <algorithm>
 
-#include "manuscript/line_bytes.h"
+#include "volume/line_bytes.h"
 
 namespace reader {
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "manuscript/volume.h"
+#include "volume/volume.h"
 
 namespace reader {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "manuscript/manuscript_header.h"
+#include "volume/manuscript_header.h"
 
 namespace reader {
 

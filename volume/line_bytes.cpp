@@ -1,10 +1,10 @@
-#include "manuscript/line_bytes.h"
+#include "volume/line_bytes.h"
 
 #include <algorithm>
 #include <cstring>
 
 #include "console/upper_case.h"
-#include "manuscript/phrase_table.h"
+#include "volume/phrase_table.h"
 
 namespace reader {
 

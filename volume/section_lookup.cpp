@@ -1,4 +1,4 @@
-#include "manuscript/section_lookup.h"
+#include "volume/section_lookup.h"
 
 namespace reader {
 
