@@ -12,10 +12,10 @@
 #include "host/printer/make_printer_channel.h"
 #include "host/terminal/terminal_host.h"
 #include "volume/volume.h"
-#include "ui/command_line.h"
+#include "app/command_line.h"
 #include "ui/embedded_volume.h"
 #include "ui/reader.h"
-#include "ui/reading_position.h"
+#include "app/reading_position.h"
 
 // An exception that nothing catches ends the program as with the C++ runtime's own handler: its
 // message on standard error, then abort(). This one leaves out the type's name, which the

@@ -6,7 +6,7 @@
 #include "console/upper_case.h"
 #include "search/find_text.h"
 #include "ui/reader.h"
-#include "ui/reading_position.h"
+#include "app/reading_position.h"
 
 namespace reader {
 

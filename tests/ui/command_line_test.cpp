@@ -1,6 +1,6 @@
 // The command line: options in the Unix way, the scheme argument beside them, the environment's
 // switches, and the usage errors.
-#include "ui/command_line.h"
+#include "app/command_line.h"
 
 #include <gtest/gtest.h>
 

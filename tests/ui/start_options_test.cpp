@@ -15,7 +15,7 @@
 #include "tests/support/keys.h"
 #include "tests/support/test_reader.h"
 #include "tests/support/volume_builder.h"
-#include "ui/reading_position.h"
+#include "app/reading_position.h"
 
 namespace reader::test {
 namespace {

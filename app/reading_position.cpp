@@ -1,4 +1,4 @@
-#include "ui/reading_position.h"
+#include "app/reading_position.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
