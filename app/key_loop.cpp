@@ -3,7 +3,6 @@
 #include "app/start_up.h"
 #include "console/upper_case.h"
 #include "host/key_codes.h"
-#include "volume/draw_text_row.h"
 #include "output/printing.h"
 #include "output/send_to_file.h"
 #include "search/find_text.h"
@@ -15,6 +14,7 @@
 #include "ui/mouse_keys.h"
 #include "ui/reader.h"
 #include "ui/text_window.h"
+#include "volume/draw_text_row.h"
 
 namespace reader {
 

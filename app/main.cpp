@@ -3,46 +3,18 @@
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
-#include <exception>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "app/command_line.h"
+#include "app/reading_position.h"
 #include "app/start_up.h"
 #include "host/printer/make_printer_channel.h"
 #include "host/terminal/terminal_host.h"
-#include "volume/volume.h"
-#include "app/command_line.h"
 #include "ui/embedded_volume.h"
 #include "ui/reader.h"
-#include "app/reading_position.h"
-
-// An exception that nothing catches ends the program as with the C++ runtime's own handler: its
-// message on standard error, then abort(). This one leaves out the type's name, which the
-// runtime's handler demangles with 40 kB of code that every start would map for a message that
-// no sound run prints. Defined here, it takes the runtime's place at link time.
-namespace __gnu_cxx {
-void __verbose_terminate_handler() {
-  const std::exception_ptr active = std::current_exception();
-  if (!active) {
-    std::fputs("terminate called without an active exception\n", stderr);
-  } else {
-    try {
-      std::rethrow_exception(active);
-    } catch (const std::exception& e) {
-      try {
-        std::fprintf(stderr, "terminate called after throwing an exception\n  what():  %s\n",
-                     e.what());
-      } catch (...) {
-        std::fputs("terminate called after throwing an exception\n", stderr);
-      }
-    } catch (...) {
-      std::fputs("terminate called after throwing an exception of unknown type\n", stderr);
-    }
-  }
-  std::abort();
-}
-}  // namespace __gnu_cxx
+#include "volume/volume.h"
 
 int main(int argc, char** argv) {
   // The command line's text is in the locale's encoding.

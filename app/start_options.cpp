@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <string>
 
+#include "app/reading_position.h"
 #include "console/upper_case.h"
 #include "search/find_text.h"
 #include "ui/reader.h"
-#include "app/reading_position.h"
 
 namespace reader {
 

@@ -59,5 +59,4 @@ write_basic_package_version_file(${CMAKE_CURRENT_BINARY_DIR}/readerConfigVersion
 install(FILES ${CMAKE_CURRENT_BINARY_DIR}/readerConfig.cmake
               ${CMAKE_CURRENT_BINARY_DIR}/readerConfigVersion.cmake
               ${CMAKE_CURRENT_LIST_DIR}/ReaderVolume.cmake
-              ${CMAKE_CURRENT_LIST_DIR}/start-up-code.txt
         DESTINATION ${READER_INSTALL_CMAKEDIR})

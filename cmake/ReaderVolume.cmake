@@ -16,44 +16,6 @@
 # changes.
 
 get_filename_component(READER_SOURCE_DIR "${CMAKE_CURRENT_LIST_DIR}/.." ABSOLUTE)
-set(READER_START_UP_CODE_LIST "${CMAKE_CURRENT_LIST_DIR}/start-up-code.txt")
-
-# The linker script that links the code a start runs to its first screen (the sections of
-# start-up-code.txt, written by tools/order-start-up-code) in front of the rest of the code. The
-# kernel maps code in 64 KiB windows around each page a program touches; gathered, the code a
-# start runs fills two windows and the code it does not run stays out of memory. Sets VAR to
-# the script, or to nothing where the linker does not take it.
-function(reader_start_up_code_script VAR)
-  get_property(script GLOBAL PROPERTY READER_START_UP_CODE_SCRIPT)
-  if(NOT DEFINED script)
-    set(script "")
-    if(EXISTS "${READER_START_UP_CODE_LIST}")
-      set_property(DIRECTORY "${CMAKE_SOURCE_DIR}" APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
-                   "${READER_START_UP_CODE_LIST}")
-      file(STRINGS "${READER_START_UP_CODE_LIST}" sections REGEX "^[^#]")
-      set(patterns "")
-      foreach(section IN LISTS sections)
-        if(section MATCHES "^[*]")
-          string(APPEND patterns "    ${section}\n")
-        else()
-          string(APPEND patterns "    *(${section})\n")
-        endif()
-      endforeach()
-      set(script "${CMAKE_BINARY_DIR}/reader-start-up-code.ld")
-      string(CONCAT text "/* The code a start runs to its first screen, from start-up-code.txt. */\n"
-                         "SECTIONS\n{\n  .text.start_up :\n  {\n${patterns}  }\n}\n"
-                         "INSERT BEFORE .text;\n")
-      file(CONFIGURE OUTPUT "${script}" CONTENT "${text}" @ONLY)
-      include(CheckLinkerFlag)
-      check_linker_flag(CXX "LINKER:-T,${script}" READER_LINKER_TAKES_START_UP_CODE)
-      if(NOT READER_LINKER_TAKES_START_UP_CODE)
-        set(script "")
-      endif()
-    endif()
-    set_property(GLOBAL PROPERTY READER_START_UP_CODE_SCRIPT "${script}")
-  endif()
-  set(${VAR} "${script}" PARENT_SCOPE)
-endfunction()
 
 # The packer and the embedding tool: in an installed package (find_package(reader)) they are
 # imported targets.
@@ -172,11 +134,6 @@ if(EXISTS "${READER_SOURCE_DIR}/app/main.cpp" OR READER_INSTALLED_PACKAGE)
       check_linker_flag(CXX "LINKER:-z,pack-relative-relocs" READER_LINKER_PACKS_RELOCS)
       if(READER_LINKER_PACKS_RELOCS)
         target_link_options(${TARGET} PRIVATE LINKER:-z,pack-relative-relocs)
-      endif()
-      reader_start_up_code_script(start_up_code)
-      if(start_up_code)
-        target_link_options(${TARGET} PRIVATE "LINKER:-T,${start_up_code}")
-        set_property(TARGET ${TARGET} APPEND PROPERTY LINK_DEPENDS "${start_up_code}")
       endif()
     endif()
   endfunction()

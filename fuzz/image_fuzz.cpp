@@ -14,11 +14,11 @@
 #include "fuzz/line_model.h"
 #include "host/headless/headless_host.h"
 #include "host/program_end.h"
+#include "ui/reader.h"
 #include "volume/draw_text_row.h"
 #include "volume/line_decoder.h"
 #include "volume/section_lookup.h"
 #include "volume/volume.h"
-#include "ui/reader.h"
 
 namespace {
 

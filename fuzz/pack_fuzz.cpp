@@ -18,13 +18,13 @@
 #include "fuzz/fuzz_input.h"
 #include "fuzz/line_model.h"
 #include "fuzz/manuscript_from_input.h"
+#include "packer/pack.h"
+#include "packer/pack_command.h"
 #include "volume/line_codes.h"
 #include "volume/line_decoder.h"
 #include "volume/manuscript_header.h"
 #include "volume/volume.h"
 #include "volume/volume_view.h"
-#include "packer/pack.h"
-#include "packer/pack_command.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 #include "output/output_range.h"
 
 #include "host/key_codes.h"
-#include "volume/section_lookup.h"
 #include "ui/bottom_row_question.h"
 #include "ui/reader.h"
+#include "volume/section_lookup.h"
 
 namespace reader {
 

@@ -6,14 +6,14 @@
 #include "console/number_to_text.h"
 #include "console/text_to_number.h"
 #include "host/key_codes.h"
-#include "volume/line_codes.h"
-#include "volume/line_decoder.h"
 #include "output/output_range.h"
 #include "output/scoped_exit_step.h"
 #include "ui/bottom_row_question.h"
 #include "ui/dialogues.h"
 #include "ui/reader.h"
 #include "ui/text_window.h"
+#include "volume/line_codes.h"
+#include "volume/line_decoder.h"
 
 namespace reader {
 

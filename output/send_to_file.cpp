@@ -5,8 +5,6 @@
 
 #include "console/upper_case.h"
 #include "host/key_codes.h"
-#include "volume/line_codes.h"
-#include "volume/line_decoder.h"
 #include "output/file_encoding.h"
 #include "output/output_range.h"
 #include "output/scoped_exit_step.h"
@@ -14,6 +12,8 @@
 #include "ui/dialogues.h"
 #include "ui/reader.h"
 #include "ui/text_window.h"
+#include "volume/line_codes.h"
+#include "volume/line_decoder.h"
 
 namespace reader {
 

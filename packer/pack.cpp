@@ -4,15 +4,15 @@
 #include <cstdio>
 #include <optional>
 
-#include "volume/line_codes.h"
-#include "volume/manuscript_header.h"
-#include "volume/phrase_table.h"
 #include "packer/char_mapping.h"
 #include "packer/char_names.h"
 #include "packer/line_wrap.h"
 #include "packer/phrase_coder.h"
 #include "packer/shown_text.h"
 #include "packer/source_text.h"
+#include "volume/line_codes.h"
+#include "volume/manuscript_header.h"
+#include "volume/phrase_table.h"
 
 namespace reader {
 

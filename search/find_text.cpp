@@ -10,15 +10,15 @@
 #include "console/round_half_away.h"
 #include "console/upper_case.h"
 #include "host/key_codes.h"
+#include "ui/bottom_row_question.h"
+#include "ui/dialogues.h"
+#include "ui/reader.h"
+#include "ui/text_window.h"
 #include "volume/line_character_filter.h"
 #include "volume/line_decoder.h"
 #include "volume/section_lookup.h"
 #include "volume/text_row.h"
 #include "volume/volume.h"
-#include "ui/bottom_row_question.h"
-#include "ui/dialogues.h"
-#include "ui/reader.h"
-#include "ui/text_window.h"
 
 namespace reader {
 

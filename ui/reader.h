@@ -10,9 +10,9 @@
 #include "console/line_input.h"
 #include "console/screen_layer.h"
 #include "host/host.h"
-#include "volume/volume.h"
 #include "ui/reader_options.h"
 #include "ui/reader_state.h"
+#include "volume/volume.h"
 
 namespace reader {
 

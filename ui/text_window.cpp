@@ -4,8 +4,8 @@
 
 #include "console/number_to_text.h"
 #include "console/round_half_away.h"
-#include "volume/draw_text_row.h"
 #include "ui/reader.h"
+#include "volume/draw_text_row.h"
 
 namespace reader {
 

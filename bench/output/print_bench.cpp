@@ -11,12 +11,12 @@
 #include "host/headless/headless_host.h"
 #include "host/local_file_service.h"
 #include "host/printer/device_printer_channel.h"
-#include "volume/line_decoder.h"
-#include "volume/manuscript_header.h"
 #include "output/open_printer_channel.h"
 #include "output/printing.h"
 #include "output/send_to_file.h"
 #include "ui/reader.h"
+#include "volume/line_decoder.h"
+#include "volume/manuscript_header.h"
 
 namespace {
 

@@ -19,10 +19,10 @@
 #include "console/pattern_matcher.h"
 #include "console/upper_case.h"
 #include "host/headless/headless_host.h"
-#include "volume/line_decoder.h"
-#include "volume/volume.h"
 #include "search/find_text.h"
 #include "ui/reader.h"
+#include "volume/line_decoder.h"
+#include "volume/volume.h"
 
 namespace {
 

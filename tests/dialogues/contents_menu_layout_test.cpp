@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "volume/manuscript_header.h"
 #include "ui/contents_menu.h"
+#include "volume/manuscript_header.h"
 
 namespace reader {
 namespace {

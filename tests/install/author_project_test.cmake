@@ -97,10 +97,6 @@ if(READELF)
     if(run_out MATCHES "\\.debug_")
       message(FATAL_ERROR "debug information in ${program}")
     endif()
-    # The code a start runs is linked in front of the rest, from the installed list.
-    if(NOT (run_out MATCHES "\\.text\\.start_up"))
-      message(FATAL_ERROR "no start-up code section in ${program}")
-    endif()
   endforeach()
 endif()
 

@@ -6,8 +6,8 @@
 #include <iterator>
 #include <string>
 
-#include "volume/manuscript_header.h"
 #include "packer/pack.h"
+#include "volume/manuscript_header.h"
 
 #ifndef READER_HANDBOOK
 #define READER_HANDBOOK ""

@@ -4,9 +4,9 @@
 #include <cstring>
 #include <string>
 
-#include "volume/manuscript_header.h"
 #include "packer/pack.h"
 #include "packer_files.h"
+#include "volume/manuscript_header.h"
 
 namespace reader {
 namespace {

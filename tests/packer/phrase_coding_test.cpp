@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "volume/phrase_table.h"
 #include "packer/pack.h"
 #include "packer/phrase_coder.h"
+#include "volume/phrase_table.h"
 
 namespace reader {
 namespace {

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "volume/line_decoder.h"
-#include "volume/volume.h"
 #include "packer/pack.h"
 #include "ui/reader_state.h"
+#include "volume/line_decoder.h"
+#include "volume/volume.h"
 
 #ifndef READER_CORPUS_DIR
 #define READER_CORPUS_DIR ""

@@ -14,13 +14,13 @@
 #include <vector>
 
 #include "console/upper_case.h"
-#include "volume/line_decoder.h"
-#include "volume/section_lookup.h"
-#include "volume/volume.h"
 #include "search/find_text.h"
 #include "tests/console/find_pattern_reference.h"
 #include "tests/search/search_fixture.h"
 #include "tests/support/volume_builder.h"
+#include "volume/line_decoder.h"
+#include "volume/section_lookup.h"
+#include "volume/volume.h"
 
 namespace reader::test {
 namespace {

@@ -5,9 +5,9 @@
 
 #include "console/upper_case.h"
 #include "search/find_text.h"
-#include "tests/volume/image_builder.h"
 #include "tests/search/search_fixture.h"
 #include "tests/support/volume_builder.h"
+#include "tests/volume/image_builder.h"
 
 namespace reader::test {
 namespace {

@@ -6,11 +6,11 @@
 #include <vector>
 
 #include "host/headless/headless_host.h"
-#include "volume/draw_text_row.h"
 #include "tests/soak/expected_bars.h"
 #include "tests/soak/soak_keys.h"
 #include "tests/support/test_reader.h"
 #include "ui/reader.h"
+#include "volume/draw_text_row.h"
 
 namespace reader::soak {
 

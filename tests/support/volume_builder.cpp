@@ -4,8 +4,8 @@
 
 #include <algorithm>
 
-#include "volume/manuscript_header.h"
 #include "packer/pack.h"
+#include "volume/manuscript_header.h"
 
 namespace reader::test {
 

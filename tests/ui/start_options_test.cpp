@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
+#include "app/reading_position.h"
 #include "tests/support/keys.h"
 #include "tests/support/test_reader.h"
 #include "tests/support/volume_builder.h"
-#include "app/reading_position.h"
 
 namespace reader::test {
 namespace {

@@ -3,10 +3,10 @@
 #include <string>
 #include <vector>
 
+#include "tests/volume/image_builder.h"
 #include "volume/line_bytes.h"
 #include "volume/line_decoder.h"
 #include "volume/volume.h"
-#include "tests/volume/image_builder.h"
 
 namespace reader {
 namespace {

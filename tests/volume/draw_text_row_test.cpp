@@ -5,10 +5,10 @@
 
 #include "console/screen_layer.h"
 #include "host/headless/headless_host.h"
+#include "tests/volume/image_builder.h"
 #include "volume/draw_text_row.h"
 #include "volume/volume.h"
 #include "volume/volume_view.h"
-#include "tests/volume/image_builder.h"
 
 namespace reader {
 namespace {

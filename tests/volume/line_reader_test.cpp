@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "console/upper_case.h"
-#include "volume/volume.h"
 #include "packer/pack.h"
 #include "tests/volume/image_builder.h"
+#include "volume/volume.h"
 
 namespace reader {
 namespace {

@@ -2,10 +2,10 @@
 
 #include <vector>
 
+#include "tests/volume/image_builder.h"
 #include "volume/section_lookup.h"
 #include "volume/volume.h"
 #include "volume/volume_view.h"
-#include "tests/volume/image_builder.h"
 
 namespace reader {
 namespace {

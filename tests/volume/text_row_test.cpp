@@ -3,11 +3,11 @@
 #include <string>
 #include <vector>
 
+#include "tests/volume/image_builder.h"
 #include "volume/line_decoder.h"
 #include "volume/phrase_table.h"
 #include "volume/text_row.h"
 #include "volume/volume.h"
-#include "tests/volume/image_builder.h"
 
 namespace reader {
 namespace {
