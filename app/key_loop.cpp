@@ -166,10 +166,10 @@ void DispatchPlain(Reader& r, uint8_t code) {
 }
 
 // One pass of the loop after the key is read; true after a plain Q.
-bool RunKey(Reader& r, uint8_t key) {
+bool RunKey(Reader& r, const KeyEvent& key) {
   ReaderState& s = r.state;
-  const uint8_t code = UpperCaseByte(key);
-  const bool extended = s.extendedKey;
+  const uint8_t code = UpperCaseByte(key.code);
+  const bool extended = key.extended;
   s.lastKey = code;
   if (extended) {
     DispatchExtended(r, code);
@@ -186,17 +186,15 @@ void RunKeyLoop(Reader& r) {
   ReaderState& s = r.state;
   for (;;) {
     s.keyLoopWaiting = true;
-    uint8_t key = 0;
-    const std::optional<MouseEvent> mouse = r.input.ReadKeyCodeOrMouse(key);
+    const KeyEvent key = r.input.ReadKeyOrMouse();
     s.keyLoopWaiting = false;
-    if (!mouse) {
+    if (!key.mouse) {
       if (RunKey(r, key)) return;
       continue;
     }
     // A mouse event runs the keys it stands for, each a pass of its own.
-    for (const KeyEvent& mouseKey : ReaderKeysForMouse(r, *mouse)) {
-      s.extendedKey = mouseKey.extended;
-      if (RunKey(r, mouseKey.code)) return;
+    for (const KeyEvent& mouseKey : ReaderKeysForMouse(r, *key.mouse)) {
+      if (RunKey(r, mouseKey)) return;
     }
   }
 }

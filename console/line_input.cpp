@@ -19,26 +19,23 @@ std::string Blanks(int count) {
 
 }  // namespace
 
-LineInput::LineInput(Host& host, ScreenLayer& screen, bool& extendedKey)
-    : host_(host), screen_(screen), extendedKey_(extendedKey) {}
+LineInput::LineInput(Host& host, ScreenLayer& screen) : host_(host), screen_(screen) {}
 
 uint8_t LineInput::ReadKeyCode() {
-  uint8_t code = 0;
-  while (ReadKeyCodeOrMouse(code)) {
-  }
-  return code;
+  KeyEvent key = ReadKeyOrMouse();
+  while (key.mouse) key = ReadKeyOrMouse();
+  return key.code;
 }
 
-std::optional<MouseEvent> LineInput::ReadKeyCodeOrMouse(uint8_t& code) {
+KeyEvent LineInput::ReadKeyOrMouse() {
   // The console's key read waits in the host (blocking, never spinning) and runs the break check.
-  if (const std::optional<MouseEvent> mouse = host_.console.ReadKeyOrMouse(code)) return mouse;
-  if (code != 0) {
-    extendedKey_ = false;
-    return std::nullopt;
+  uint8_t code = 0;
+  if (const std::optional<MouseEvent> mouse = host_.console.ReadKeyOrMouse(code)) {
+    return KeyEvent(*mouse);
   }
-  extendedKey_ = true;
-  code = host_.console.ReadKey();
-  return std::nullopt;
+  extendedKey_ = code == 0;
+  if (extendedKey_) code = host_.console.ReadKey();
+  return KeyEvent(code, extendedKey_);
 }
 
 bool LineInput::EscWaiting() {

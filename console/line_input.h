@@ -12,15 +12,16 @@ namespace reader {
 // The keyboard and the one-line text field of the bottom-row prompts.
 class LineInput {
  public:
-  // extendedKey is set by every key read: whether the key had no character code.
-  LineInput(Host& host, ScreenLayer& screen, bool& extendedKey);
+  LineInput(Host& host, ScreenLayer& screen);
 
   // A character code, or for a key without one the PC scan code with extendedKey set. Mouse
   // events are passed over.
   uint8_t ReadKeyCode();
-  // ReadKeyCode for a reader of the mouse too: a mouse event (code 0, extendedKey unchanged),
-  // or none and the key in code as ReadKeyCode gives it.
-  std::optional<MouseEvent> ReadKeyCodeOrMouse(uint8_t& code);
+  // ReadKeyCode for a reader of the mouse too: the key as ReadKeyCode gives it (its code and
+  // extendedKey), or a mouse event (extendedKey unchanged).
+  KeyEvent ReadKeyOrMouse();
+  // Whether the last key read had no character code (its code is the PC scan code).
+  bool extendedKey() const { return extendedKey_; }
   // For a long run that Esc stops: a waiting key is read (any other key is dropped) and the
   // answer is whether it was a plain Esc. Nothing waits for a key.
   bool EscWaiting();
@@ -38,7 +39,7 @@ class LineInput {
  private:
   Host& host_;
   ScreenLayer& screen_;
-  bool& extendedKey_;
+  bool extendedKey_ = false;
 };
 
 }  // namespace reader

@@ -13,7 +13,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
-#include <optional>
 #include <vector>
 
 #include "host/terminal/key_reader.h"
@@ -93,12 +92,11 @@ class ByteSource : public reader::KeyInputSource {
     if (entry_ == nullptr) {
       if (at_ >= size_ || (bytewise_ && readThisTime_)) return false;
       readThisTime_ = true;
-      event = {false, data_[at_++]};
+      event = reader::InputEvent::Byte(data_[at_++]);
       return true;
     }
-    return bytes_.Next(
-        entry_->keys, &entry_->mouse, [this](int timeoutMs) { return Arrive(timeoutMs); }, event,
-        mouseEvent_);
+    return bytes_.Next(entry_->keys, &entry_->mouse,
+                       [this](int timeoutMs) { return Arrive(timeoutMs); }, event);
   }
   // The next read begins; false when every byte has been read.
   bool NextRead() {
@@ -123,7 +121,6 @@ class ByteSource : public reader::KeyInputSource {
   size_t at_ = 0;
   bool readThisTime_ = false;
   reader::TerminalKeyBytes bytes_;
-  std::optional<reader::MouseEvent> mouseEvent_;
 };
 
 struct Run {
@@ -153,6 +150,7 @@ void Decode(Run& run) {
         Fail("a resize from bytes");
       case KeyDecoder::Action::kMouse:
         if (run.entry == nullptr) Fail("a mouse report from bytes without an entry");
+        if (!result.key.mouse) Fail("a mouse report without its event");
         run.keys.push_back(KeyEvent{0xFF, true});  // stands for the report here
         break;
       case KeyDecoder::Action::kEscape:

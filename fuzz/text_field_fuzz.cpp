@@ -14,7 +14,6 @@
 #include "fuzz/text_field_model.h"
 #include "host/headless/headless_host.h"
 #include "host/program_end.h"
-#include "ui/reader_state.h"
 
 namespace {
 
@@ -77,8 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   reader::ScreenLayer screen(host.host());
   screen.InitScreenLayer();
   screen.InitConsoleFlags();
-  reader::ReaderState state;
-  reader::LineInput input(host.host(), screen, state.extendedKey);
+  reader::LineInput input(host.host(), screen);
   input.insertMode = insertMode;
   for (const Key& key : keys) {
     if (key.extended) {
@@ -137,7 +135,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   Expect(ended, "the field ended on a key that does not end it");
   const Key& last = keys[taken - 1];
-  Expect(endKey == last.code && state.extendedKey == last.extended, "ending key");
+  Expect(endKey == last.code && input.extendedKey() == last.extended, "ending key");
   Expect(text == model.text(), "result text", "'" + text + "' for '" + model.text() + "'");
   Expect(input.insertMode == model.insertMode(), "insert mode");
   Expect(host.console().consoleAttr == callerAttr, "caller's attribute not restored");

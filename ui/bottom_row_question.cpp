@@ -16,7 +16,7 @@ uint8_t WaitForBottomRowAnswer(Reader& r, const BottomRowQuestion& question) {
   for (;;) {
     const uint8_t code = UpperCaseByte(r.input.ReadKeyCode());
     if (question.recordLastKey) r.state.lastKey = code;
-    if (r.state.extendedKey) continue;
+    if (r.input.extendedKey()) continue;
     if (code != 0 && question.acceptedKeys.find(static_cast<char>(code)) != std::string_view::npos)
       return code;
   }

@@ -184,18 +184,19 @@ void ChooseMenuEntry(Reader& r, ContentsMenu& menu) {
 
   uint8_t key = 0;
   for (;;) {
-    if (const std::optional<MouseEvent> mouse = r.input.ReadKeyCodeOrMouse(key)) {
-      const std::optional<MenuMouseKey> mouseKey = MenuKeyForMouse(r, menu.layout, *mouse);
+    KeyEvent event = r.input.ReadKeyOrMouse();
+    if (event.mouse) {
+      const std::optional<MenuMouseKey> mouseKey = MenuKeyForMouse(r, menu.layout, *event.mouse);
       if (!mouseKey) continue;
       if (mouseKey->entry != 0) {
         DrawMenuEntry(r, menu);
         s.menuSelection = static_cast<uint8_t>(mouseKey->entry);
       }
-      key = mouseKey->key.code;
-      s.extendedKey = mouseKey->key.extended;
+      event = mouseKey->key;
     }
+    key = event.code;
     DrawMenuEntry(r, menu);
-    if (s.extendedKey) {
+    if (event.extended) {
       s.menuSelection =
           static_cast<uint8_t>(MoveMenuSelection(menu.layout, n, s.menuSelection, key));
     } else if (IsTypeAheadKey(key)) {
@@ -217,7 +218,7 @@ void ChooseMenuEntry(Reader& r, ContentsMenu& menu) {
       }
     }
     HighlightMenuEntry(r, menu);
-    if (!s.extendedKey && (key == kEnter || key == kEsc)) break;
+    if (!event.extended && (key == kEnter || key == kEsc)) break;
   }
   s.cancelKey = key == kEsc ? kEsc : 0;
   r.screen.CursorOff();

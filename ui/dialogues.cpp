@@ -18,7 +18,7 @@ void ShowMessage(Reader& r, std::string_view message) {
   r.screen.WriteAttrString(1, r.state.screenRows, r.state.promptAttr, text);
   for (;;) {
     const uint8_t code = r.input.ReadKeyCode();
-    if (code == kEsc && !r.state.extendedKey) break;
+    if (code == kEsc && !r.input.extendedKey()) break;
   }
   DrawBars(r);
 }

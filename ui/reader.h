@@ -24,7 +24,7 @@ struct Reader {
       : host(hostServices),
         volume(image),
         screen(hostServices),
-        input(hostServices, screen, state.extendedKey),
+        input(hostServices, screen),
         args(std::move(arguments)),
         options(std::move(runOptions)) {}
   Reader(const Reader&) = delete;

@@ -34,7 +34,6 @@ struct ReaderState : VolumeView {
 
   // Keys and dialogues.
   uint8_t lastKey = 0;
-  bool extendedKey = false;
   uint8_t cancelKey = 0;
   bool keyLoopWaiting = false;  // the key loop waits for a command key (no command is running)
 

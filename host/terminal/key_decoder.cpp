@@ -77,8 +77,6 @@ KeyDecoder::Result KeyDecoder::FromFunctionKey(int keyCode) const {
       return Key(8);
     case key::kEnter:
       return Key(13);
-    case key::kMouse:
-      return {Action::kMouse, {}};
     case key::kCtrlPageUp:
       return Scan(scan::kCtrlPgUp);
     case key::kCtrlPageDown:

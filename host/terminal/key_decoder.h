@@ -17,7 +17,7 @@ class KeyDecoder {
     kEscape,   // Esc: an Alt-key when a character follows at once, else the Esc key
     kSuspend,  // Ctrl-Z: stop the program the way terminal programs do
     kResize,   // the terminal changed its size
-    kMouse,    // a mouse report waits for the host to take it
+    kMouse,    // key holds a mouse event
   };
   struct Result {
     Action action = Action::kNothing;

@@ -47,11 +47,18 @@ bool KeyReader::ReadAvailable(KeyInputSource& source, const Sink& sink) {
   InputEvent event;
   while (source.ReadNow(event)) {
     any = true;
-    if (event.functionKey) {
-      needed_ = 0;  // a UTF-8 sequence cut by a function key is dropped
-      Feed(true, event.code, sink);
-    } else {
-      FeedByte(static_cast<uint8_t>(event.code), sink);
+    switch (event.kind) {
+      case InputEvent::Kind::kByte:
+        FeedByte(static_cast<uint8_t>(event.code), sink);
+        break;
+      case InputEvent::Kind::kKey:
+        needed_ = 0;  // a UTF-8 sequence cut by a key is dropped
+        Feed(true, event.code, sink);
+        break;
+      case InputEvent::Kind::kMouse:
+        needed_ = 0;  // as by a key
+        FeedMouse(event.mouse, sink);
+        break;
     }
   }
   Flush(sink);
@@ -156,6 +163,13 @@ void KeyReader::Feed(bool functionKey, uint32_t code, const Sink& sink) {
     return;
   }
   if (result.action != KeyDecoder::Action::kNothing) sink(result);
+}
+
+void KeyReader::FeedMouse(const std::optional<MouseEvent>& mouse, const Sink& sink) {
+  // A report ends what an Esc began: the Esc stands, a key sequence cut by it is dropped.
+  if (escape_ == Escape::kEsc) sink(Deliver(KeyEvent{kEsc, false}));
+  escape_ = Escape::kNone;
+  if (mouse) sink({KeyDecoder::Action::kMouse, KeyEvent(*mouse)});
 }
 
 void KeyReader::Flush(const Sink& sink) {

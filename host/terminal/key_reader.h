@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 #include "host/terminal/key_decoder.h"
 #include "host/terminal/key_input_source.h"
@@ -18,8 +19,8 @@ class KeyReader {
 
   explicit KeyReader(KeyDecoder decoder = {}, bool utf8 = true) : decoder_(decoder), utf8_(utf8) {}
 
-  // Reads every event the source has now and hands each decoded key, suspend or resize to sink
-  // in order. A UTF-8 sequence cut off at the end waits for the next read; an Esc or a key
+  // Reads every event the source has now and hands each decoded key, mouse event or suspend to
+  // sink in order. A UTF-8 sequence cut off at the end waits for the next read; an Esc or a key
   // sequence cut off there is complete (the source has waited the escape delay). True when any
   // event was read.
   bool ReadAvailable(KeyInputSource& source, const Sink& sink);
@@ -34,6 +35,8 @@ class KeyReader {
 
   // One character (a code point) or function key, through the escape state.
   void Feed(bool functionKey, uint32_t code, const Sink& sink);
+  // A mouse report, with its event where the program uses it.
+  void FeedMouse(const std::optional<MouseEvent>& mouse, const Sink& sink);
   // A byte of the terminal's character stream; a code point to Feed when one is complete.
   void FeedByte(uint8_t byte, const Sink& sink);
   // The read ran dry: an Esc or a sequence waiting ends here.

@@ -205,13 +205,11 @@ void TerminalBackend::Apply(const KeyDecoder::Result& result) {
     case KeyDecoder::Action::kResize:
       screen_.OnResize();
       break;
-    case KeyDecoder::Action::kMouse: {
+    case KeyDecoder::Action::kMouse:
       // A mouse event is queued in line with the keys; one made while the window is too small
       // points at nothing.
-      const std::optional<MouseEvent> mouse = screen_.TakeMouse();
-      if (mouse && !screen_.tooSmall()) Queue(KeyEvent(*mouse));
+      if (!screen_.tooSmall()) Queue(result.key);
       break;
-    }
     case KeyDecoder::Action::kEscape:  // KeyReader resolves Esc itself
     case KeyDecoder::Action::kNothing:
       break;

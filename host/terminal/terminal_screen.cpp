@@ -357,9 +357,12 @@ bool TerminalScreen::ReadNow(InputEvent& event) {
   if (!active_) return false;
   // A byte that begins no key sequence goes on its own: the key reader joins UTF-8 itself, so
   // that a broken sequence costs only its own bytes.
-  return bytes_.Next(
-      keys_, mouse_ ? &*mouse_ : nullptr, [this](int timeoutMs) { return ReadMore(timeoutMs); },
-      event, mouseEvent_);
+  if (!bytes_.Next(keys_, mouse_ ? &*mouse_ : nullptr,
+                   [this](int timeoutMs) { return ReadMore(timeoutMs); }, event)) {
+    return false;
+  }
+  if (!mouseOn_) event.mouse.reset();  // a report the program did not ask for
+  return true;
 }
 
 bool TerminalScreen::ReadMore(int timeoutMs) {
@@ -384,13 +387,6 @@ void TerminalScreen::WantMouse() {
   mouseOn_ = true;
   output_.Send(mouse_->trackingOn());
   if (haveModes_) CrashGuard::AlsoReset(mouse_->trackingOff());
-}
-
-std::optional<MouseEvent> TerminalScreen::TakeMouse() {
-  std::optional<MouseEvent> event;
-  event.swap(mouseEvent_);
-  if (!mouseOn_) return std::nullopt;  // reports the program did not ask for
-  return event;
 }
 
 void TerminalScreen::OnResize() {

@@ -90,16 +90,14 @@ class TerminalScreen : public KeyInputSource {
   bool tooSmall() const { return tooSmall_; }
 
   // The next input event if one is there, without waiting (an escape sequence is awaited for
-  // the escape delay): a key the entry names (terminal_key.h), or one byte of a character.
+  // the escape delay): a key the entry names (terminal_key.h), a mouse report (its event only
+  // while the program wants the mouse), or one byte of a character.
   bool ReadNow(InputEvent& event) override;
   int inputFd() const;
   bool utf8() const { return options_.utf8; }
 
   // From now on mouse reports are wanted: tracking is on while the terminal is held.
   void WantMouse();
-  // The event of the mouse report that the last terminal_key::kMouse brought, if the program
-  // uses it.
-  std::optional<MouseEvent> TakeMouse();
 
   // After a resize: the size is read again and the next Present repaints everything.
   void OnResize();
@@ -134,7 +132,6 @@ class TerminalScreen : public KeyInputSource {
   std::optional<TerminalMouse> mouse_;
   bool mouseWanted_ = false;
   bool mouseOn_ = false;
-  std::optional<MouseEvent> mouseEvent_;
   TerminalKeyBytes bytes_;  // key input read and not yet delivered
   termios savedModes_ = {};
   bool haveModes_ = false;

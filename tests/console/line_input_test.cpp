@@ -59,19 +59,18 @@ class LineInputTest : public ::testing::Test {
 
   HeadlessHost h;
   ScreenLayer screen{h.host()};
-  bool extendedKey = false;
-  LineInput input{h.host(), screen, extendedKey};
+  LineInput input{h.host(), screen};
   uint8_t key = 0;
 };
 
 TEST_F(LineInputTest, ReadKeyCodeTellsExtendedFromCharacterKeys) {
   Press({kUp, Ch('H'), K{0x81}});
   EXPECT_EQ(input.ReadKeyCode(), 72);
-  EXPECT_TRUE(extendedKey);
+  EXPECT_TRUE(input.extendedKey());
   EXPECT_EQ(input.ReadKeyCode(), 72);
-  EXPECT_FALSE(extendedKey);
+  EXPECT_FALSE(input.extendedKey());
   EXPECT_EQ(input.ReadKeyCode(), 0x81);
-  EXPECT_FALSE(extendedKey);
+  EXPECT_FALSE(input.extendedKey());
   EXPECT_THROW(input.ReadKeyCode(), ScriptExhausted);
 }
 
@@ -93,7 +92,7 @@ TEST_P(EditFieldCases, ResultAndCursor) {
   EXPECT_EQ(h.cursorColumn(), c.cursorColumn);
   EXPECT_EQ(h.cursorRow(), 25);
   EXPECT_EQ(key, c.keys.back().code);
-  EXPECT_EQ(extendedKey, c.keys.back().extended);
+  EXPECT_EQ(input.extendedKey(), c.keys.back().extended);
   EXPECT_EQ(Text(10, 25, static_cast<int>(c.result.size())), c.result);
 }
 
@@ -156,7 +155,7 @@ TEST_F(LineInputTest, OverwriteReplacesAndAppends) {
 TEST_F(LineInputTest, EscRestoresTheInitialTextOnScreen) {
   EXPECT_EQ(Edit("abc", 8, {kEnd, Ch('d'), Ch('e'), kHome, kDel, kEsc}), "abc");
   EXPECT_EQ(key, 27);
-  EXPECT_FALSE(extendedKey);
+  EXPECT_FALSE(input.extendedKey());
   EXPECT_EQ(Text(10, 25, 9), "abc      ");
 }
 
@@ -211,8 +210,7 @@ TEST_P(PromptFieldTest, FieldColoursCursorAndTheAnswerLeftBehind) {
   ScreenLayer screen(h.host());
   screen.InitScreenLayer();
   screen.InitConsoleFlags();
-  bool extendedKey = false;
-  LineInput input(h.host(), screen, extendedKey);
+  LineInput input(h.host(), screen);
   h.console().consoleAttr = 0xB4;  // bright background 3, foreground 4
   std::string text = "old";
   uint8_t key = 0;

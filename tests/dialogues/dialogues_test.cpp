@@ -235,7 +235,7 @@ TEST_F(AskTextTest, UpEndsTheInputWithTheEditedText) {
   ASSERT_TRUE(Finishes([&] { answer = AskText(r(), "Text to find: ", ""); }));
   EXPECT_EQ(answer, "abc");
   EXPECT_EQ(t.state().cancelKey, key::kUp);
-  EXPECT_TRUE(t.state().extendedKey);
+  EXPECT_TRUE(t.reader().input.extendedKey());
 }
 
 TEST_F(AskTextTest, AnswerHoldsAtMost37Characters) {

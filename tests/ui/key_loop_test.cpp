@@ -171,7 +171,7 @@ TEST(KeyTableTest, LastKeyHoldsTheUpperCasedCode) {
   t.host.Extended(key::kAltF9);
   t.Run();
   EXPECT_EQ(t.state().lastKey, 0x50);
-  EXPECT_TRUE(t.state().extendedKey);
+  EXPECT_TRUE(t.reader().input.extendedKey());
   EXPECT_EQ(t.state().topLine, 2);
 
   TestReader x(NumberedLines(30));

@@ -82,8 +82,6 @@ TEST(KeyDecoderTest, OtherFunctionKeys) {
   for (int code : {key::F(37), key::F(61), key::kOther, key::kNone}) {
     EXPECT_EQ(decoder.FromFunctionKey(code).action, Action::kNothing) << code;
   }
-  // A mouse report is for the host to take.
-  EXPECT_EQ(decoder.FromFunctionKey(key::kMouse).action, Action::kMouse);
 }
 
 struct CharacterCase {
