@@ -42,12 +42,12 @@ std::optional<MouseEvent> LineInput::ReadKeyCodeOrMouse(uint8_t& code) {
 }
 
 bool LineInput::EscWaiting() {
-  if (!host_.console.KeyPressed()) return false;
+  if (!host_.console.KeyPressedDuringRun()) return false;
   return ReadKeyCode() == kEsc && !extendedKey_;
 }
 
 bool LineInput::EscCodeWaiting() {
-  if (!host_.console.KeyPressed()) return false;
+  if (!host_.console.KeyPressedDuringRun()) return false;
   return ReadKeyCode() == kEsc;
 }
 

@@ -21,8 +21,9 @@ class LineInput {
   // ReadKeyCode for a reader of the mouse too: a mouse event (code 0, extendedKey unchanged),
   // or none and the key in code as ReadKeyCode gives it.
   std::optional<MouseEvent> ReadKeyCodeOrMouse(uint8_t& code);
-  // For a long run that Esc stops: a waiting key is read (any other key is dropped) and the
-  // answer is whether it was a plain Esc. Nothing waits for a key.
+  // For a long run that Esc stops, between its lines: a waiting key is read (any other key is
+  // dropped) and the answer is whether it was a plain Esc. Nothing waits for a key; the key
+  // input is looked at only every few milliseconds (Console::KeyPressedDuringRun).
   bool EscWaiting();
   // The same, but any key whose code is 27 counts: a plain Esc, and Alt-] (scan code 27) too.
   bool EscCodeWaiting();

@@ -58,6 +58,9 @@ class Console : public OutputWait {
   // the PC scan code. Both run the break check (Ctrl-C) and end on a pending signal. Mouse
   // events are no keys: both pass over them.
   bool KeyPressed();
+  // KeyPressed for a run that tests the keyboard between its lines: the host may look at the
+  // key input only every few milliseconds (ConsoleBackend::KeyWaitingDuringRun).
+  bool KeyPressedDuringRun();
   uint8_t ReadKey();
   // True when the program is asked to end: a signal caught, or Ctrl-C waiting (with checkBreak).
   // For a wait that cannot end the program itself; never blocks or throws, and a key it takes
@@ -85,6 +88,7 @@ class Console : public OutputWait {
 
  private:
   void CheckSignal();
+  bool KeyPressed(bool duringRun);
   void ScrollUp(int top, int bottom);
   void PutAtCursor(uint8_t ch);
 
