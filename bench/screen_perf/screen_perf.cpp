@@ -304,15 +304,14 @@ int main(int argc, char** argv) {
   for (int i = 1; i + 2 < argc; i += 3) {
     const std::string novel = argv[i + 2];
     const std::string name = novel.substr(novel.find_last_of('/') + 1);
-    // The reader shows rows - 2 text lines and pages by rows - 3 (one line of the old page
-    // stays); less shows rows - 1 lines and pages by as many.
     // The reader asks for the text and then for the scope (Enter: the whole volume); less
     // searches from the first screen to the end of the book, which is all of it but that screen.
-    const SearchKeys readerSearch{
-        [](const std::string& phrase) { return "F" + phrase + "\r"; }, "\r", "R",
-        "unsuccessful", true};
+    const SearchKeys readerSearch{[](const std::string& phrase) { return "F" + phrase + "\r"; },
+                                  "\r", "R", "unsuccessful", true};
     const SearchKeys lessSearch{[](const std::string& phrase) { return "/" + phrase; }, "\r", "n",
                                 "Pattern not found", false};
+    // The reader shows rows - 2 text lines and pages by rows - 3 (one line of the old page
+    // stays); less shows rows - 1 lines and pages by as many.
     volumes.push_back(
         {argv[i],
          {{argv[i + 1]}, "<Q>uit", kRows - 2, kRows - 3, "\x1bOH", "\x1bOF", readerSearch},
@@ -367,8 +366,8 @@ int main(int argc, char** argv) {
       "start-up CPU, q typed ahead (ms), median of " + std::to_string(kCpuStarts);
   Row(cpu.c_str(), Median(readerCpu), Median(lessCpu));
   for (size_t i = 0; i < std::size(kAbsentPhrases); ++i) {
-    const std::string search = "search miss CPU (us), " + longest.label + ", \"" +
-                               kAbsentPhrases[i] + "\"";
+    const std::string search =
+        "search miss CPU (us), " + longest.label + ", \"" + kAbsentPhrases[i] + "\"";
     Row(search.c_str(), readerSearch[i], lessSearch[i]);
   }
   return 0;
