@@ -93,11 +93,6 @@ void Console::Write(std::string_view text) {
   }
 }
 
-void Console::WriteLine(std::string_view text) {
-  Write(text);
-  Write("\r\n");
-}
-
 void Console::ClrScr() {
   for (int row = y1_; row <= y2_; ++row) {
     for (int col = x1_; col <= x2_; ++col) {

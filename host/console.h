@@ -46,8 +46,7 @@ class Console : public OutputWait {
   // Text output at the cursor in consoleAttr: moves right, wraps at the window's right edge and
   // scrolls the window at its bottom. CR, LF, BS and BEL have their console meaning.
   void Write(std::string_view text);
-  void WriteLine(std::string_view text);  // text, then CR LF
-  void ClrScr();                          // the window in consoleAttr, cursor to its top-left
+  void ClrScr();  // the window in consoleAttr, cursor to its top-left
   void ClrEol();
   void InsLine();  // inserts a blank line at the cursor row of the window
   void DelLine();  // deletes the cursor row of the window
