@@ -121,7 +121,6 @@ void DispatchExtended(Reader& r, uint8_t code) {
 
 void DispatchPlain(Reader& r, uint8_t code) {
   ReaderState& s = r.state;
-  const uint8_t rights = r.volume.header.outputRights();
   switch (code) {
     case 'I':
       ShowInfoBox(r);
@@ -137,12 +136,12 @@ void DispatchPlain(Reader& r, uint8_t code) {
       }
       break;
     case 'T':
-      if (rights == 2 || rights == 3) {
+      if (r.volume.header.offersSendToFile()) {
         SendToFile(r);
       }
       break;
     case 'P':
-      if (rights == 1 || rights == 3) {
+      if (r.volume.header.offersPrinting()) {
         PrintText(r);
       }
       break;

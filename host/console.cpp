@@ -93,11 +93,6 @@ void Console::Write(std::string_view text) {
   }
 }
 
-void Console::WriteLine(std::string_view text) {
-  Write(text);
-  Write("\r\n");
-}
-
 void Console::ClrScr() {
   for (int row = y1_; row <= y2_; ++row) {
     for (int col = x1_; col <= x2_; ++col) {
@@ -146,13 +141,21 @@ static bool IsBreakKey(const KeyEvent& key) {
 }
 
 bool Console::KeyPressed() {
+  return KeyPressed(false);
+}
+
+bool Console::KeyPressedDuringRun() {
+  return KeyPressed(true);
+}
+
+bool Console::KeyPressed(bool duringRun) {
   CheckSignal();
   if (pendingScan_) return true;
   // The key is taken from the host at once so that a waiting Ctrl-C is seen by the break check.
   // A mouse event that waits is dropped: the runs that test the keyboard look for keys only.
   if (peeked_ && peeked_->mouse) peeked_.reset();
   while (!peeked_) {
-    if (!backend_.KeyWaiting()) return false;
+    if (!(duringRun ? backend_.KeyWaitingDuringRun() : backend_.KeyWaiting())) return false;
     peeked_ = backend_.TakeKey();
     CheckSignal();
     if (peeked_->mouse) peeked_.reset();

@@ -46,8 +46,7 @@ class Console : public OutputWait {
   // Text output at the cursor in consoleAttr: moves right, wraps at the window's right edge and
   // scrolls the window at its bottom. CR, LF, BS and BEL have their console meaning.
   void Write(std::string_view text);
-  void WriteLine(std::string_view text);  // text, then CR LF
-  void ClrScr();                          // the window in consoleAttr, cursor to its top-left
+  void ClrScr();  // the window in consoleAttr, cursor to its top-left
   void ClrEol();
   void InsLine();  // inserts a blank line at the cursor row of the window
   void DelLine();  // deletes the cursor row of the window
@@ -58,6 +57,9 @@ class Console : public OutputWait {
   // the PC scan code. Both run the break check (Ctrl-C) and end on a pending signal. Mouse
   // events are no keys: both pass over them.
   bool KeyPressed();
+  // KeyPressed for a run that tests the keyboard between its lines: the host may look at the
+  // key input only every few milliseconds (ConsoleBackend::KeyWaitingDuringRun).
+  bool KeyPressedDuringRun();
   uint8_t ReadKey();
   // True when the program is asked to end: a signal caught, or Ctrl-C waiting (with checkBreak).
   // For a wait that cannot end the program itself; never blocks or throws, and a key it takes
@@ -85,6 +87,7 @@ class Console : public OutputWait {
 
  private:
   void CheckSignal();
+  bool KeyPressed(bool duringRun);
   void ScrollUp(int top, int bottom);
   void PutAtCursor(uint8_t ch);
 

@@ -37,6 +37,10 @@ class ConsoleBackend {
 
   // True when a key is waiting. Never blocks.
   virtual bool KeyWaiting() = 0;
+  // KeyWaiting for a run that tests the keyboard between its lines (a search, an output): a host
+  // whose look at the key input is costly may look only every few milliseconds and report false
+  // in between.
+  virtual bool KeyWaitingDuringRun() { return KeyWaiting(); }
   // Waits (blocking, never spinning) for the next key and takes it. A signal caught meanwhile
   // ends the wait with a null key; PendingSignal then reports it.
   virtual KeyEvent TakeKey() = 0;

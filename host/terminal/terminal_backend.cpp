@@ -61,8 +61,19 @@ int TerminalBackend::PendingSignal() {
 
 bool TerminalBackend::KeyWaiting() {
   Show(true);
+  lastLooked_ = std::chrono::steady_clock::now();
   if (PendingSignal() == 0) Pump(0);
   return PendingSignal() == 0 && Deliverable();
+}
+
+bool TerminalBackend::KeyWaitingDuringRun() {
+  // A look takes three system calls (the input read twice, the signals and the input polled);
+  // a run tests the keyboard far more often than a user can type.
+  if (!Deliverable() && PendingSignal() == 0 &&
+      std::chrono::steady_clock::now() - lastLooked_ < kRunLookInterval) {
+    return false;
+  }
+  return KeyWaiting();
 }
 
 KeyEvent TerminalBackend::TakeKey() {

@@ -30,6 +30,10 @@ class TerminalBackend : public ConsoleBackend {
   void Attach(const Console& console, const PcHardware& pc);
 
   bool KeyWaiting() override;
+  // Looks at the key input only when kRunLookInterval has passed since the last look or a key
+  // read before is waiting; in between it costs a clock read.
+  bool KeyWaitingDuringRun() override;
+  static constexpr auto kRunLookInterval = std::chrono::milliseconds(5);
   KeyEvent TakeKey() override;
   void Sleep(int ms) override;
   void Bell() override;
@@ -67,6 +71,7 @@ class TerminalBackend : public ConsoleBackend {
   std::string deferredStdout_;
   std::string deferredStderr_;
   std::chrono::steady_clock::time_point lastShown_{};
+  std::chrono::steady_clock::time_point lastLooked_{};  // at the key input, by KeyWaiting
 };
 
 }  // namespace reader
