@@ -8,7 +8,9 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <climits>
 #include <cstring>
+#include <cwchar>
 #include <stdexcept>
 
 #include "host/cp437.h"
@@ -20,7 +22,6 @@ namespace reader {
 namespace {
 
 constexpr const char* kUnusableTerminal = "cannot use this terminal type";
-// How long the rest of a key sequence is awaited once its start has come.
 
 // The reader draws only where the terminal has cursor addressing and a clear-screen.
 bool Usable(const TerminalDescription& description) {
@@ -40,76 +41,82 @@ termios ProgramModes(const termios& shell) {
   return modes;
 }
 
-// The line-drawing letter (as terminfo's acsc names it) standing for a box-drawing code, and
-// the ASCII character shown where the terminal has no such glyph; 0 for other codes.
-struct LineDrawing {
-  char letter = 0;
-  char fallback = 0;
-};
-
-LineDrawing LineDrawingFor(uint8_t code) {
+// The line-drawing letter (as terminfo's acsc names it) standing for a box-drawing code, or 0.
+char LineDrawingLetter(uint8_t code) {
   switch (code) {
     case 0xB3:
     case 0xBA:
-      return {'x', '|'};
+      return 'x';
     case 0xC4:
     case 0xCD:
-      return {'q', '-'};
+      return 'q';
     case 0xDA:
     case 0xC9:
     case 0xD5:
     case 0xD6:
-      return {'l', '+'};
+      return 'l';
     case 0xBF:
     case 0xBB:
     case 0xB8:
     case 0xB7:
-      return {'k', '+'};
+      return 'k';
     case 0xC0:
     case 0xC8:
     case 0xD4:
     case 0xD3:
-      return {'m', '+'};
+      return 'm';
     case 0xD9:
     case 0xBC:
     case 0xBE:
     case 0xBD:
-      return {'j', '+'};
+      return 'j';
     case 0xC3:
     case 0xCC:
     case 0xC6:
     case 0xC7:
-      return {'t', '+'};
+      return 't';
     case 0xB4:
     case 0xB9:
     case 0xB5:
     case 0xB6:
-      return {'u', '+'};
+      return 'u';
     case 0xC2:
     case 0xCB:
     case 0xD1:
     case 0xD2:
-      return {'w', '+'};
+      return 'w';
     case 0xC1:
     case 0xCA:
     case 0xCF:
     case 0xD0:
-      return {'v', '+'};
+      return 'v';
     case 0xC5:
     case 0xCE:
     case 0xD8:
     case 0xD7:
-      return {'n', '+'};
+      return 'n';
     case 0xB0:
-      return {'h', '#'};
+      return 'h';
     case 0xB1:
     case 0xB2:
-      return {'a', ':'};
+      return 'a';
     case 0xDB:
-      return {'0', '#'};
+      return '0';
     default:
-      return {};
+      return 0;
   }
+}
+
+// The one byte that shows c in the locale's character set, or -1 where the set has no such
+// character, needs more than one byte for it, or gives it a byte that a terminal may take as a
+// control (below 0xA0: ASCII is written as it is anyway).
+int LocaleByte(char32_t c) {
+  char bytes[MB_LEN_MAX];
+  std::mbstate_t state{};
+  const size_t length = std::wcrtomb(bytes, static_cast<wchar_t>(c), &state);
+  if (length != 1) return -1;
+  const int byte = static_cast<unsigned char>(bytes[0]);
+  return byte >= 0xA0 ? byte : -1;
 }
 
 }  // namespace
@@ -235,33 +242,24 @@ void TerminalScreen::PrepareGlyphs() {
     glyph = {};
     shape = {};
     if (code == 0 || code == 255) continue;  // blanks
+    const char32_t u = Cp437ToUnicode(static_cast<uint8_t>(code));
+    const char letter = LineDrawingLetter(static_cast<uint8_t>(code));
+    const char* at = nullptr;
+    for (const char* p = pairs; letter != 0 && p != nullptr && p[0] != '\0' && p[1] != '\0';
+         p += 2) {
+      if (p[0] == letter) at = p;
+    }
     if (options_.utf8) {
-      const uint32_t u = Cp437ToUnicode(static_cast<uint8_t>(code));
-      auto* t = reinterpret_cast<unsigned char*>(shape.text);
-      if (u < 0x80) {
-        t[0] = static_cast<unsigned char>(u);
-        shape.length = 1;
-      } else if (u < 0x800) {
-        t[0] = static_cast<unsigned char>(0xC0 | (u >> 6));
-        t[1] = static_cast<unsigned char>(0x80 | (u & 0x3F));
-        shape.length = 2;
-      } else {
-        t[0] = static_cast<unsigned char>(0xE0 | (u >> 12));
-        t[1] = static_cast<unsigned char>(0x80 | ((u >> 6) & 0x3F));
-        t[2] = static_cast<unsigned char>(0x80 | (u & 0x3F));
-        shape.length = 3;
-      }
+      shape.length = static_cast<uint8_t>(EncodeUtf8(u, shape.text));
     } else if (code >= 32 && code < 127) {
       shape.text[0] = static_cast<char>(code);
-    } else if (const LineDrawing line = LineDrawingFor(static_cast<uint8_t>(code)); line.letter) {
-      const char* at = nullptr;
-      for (const char* p = pairs; p != nullptr && p[0] != '\0' && p[1] != '\0'; p += 2) {
-        if (p[0] == line.letter) at = p;
-      }
-      glyph.lineDrawing = at != nullptr && canDrawLines;
-      shape.text[0] = glyph.lineDrawing ? at[1] : line.fallback;
+    } else if (at != nullptr && canDrawLines) {
+      glyph.lineDrawing = true;
+      shape.text[0] = at[1];
+    } else if (const int byte = LocaleByte(u); byte >= 0) {
+      shape.text[0] = static_cast<char>(byte);
     } else {
-      shape.text[0] = '?';
+      shape.text[0] = AsciiStandIn(static_cast<uint8_t>(code));
     }
     glyph.space = shape.length == 1 && shape.text[0] == ' ';
   }

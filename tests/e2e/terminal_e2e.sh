@@ -245,19 +245,16 @@ run_screen_eight_colours() {
   check_end 0
 }
 
-# A locale that is not UTF-8: box drawing through the line-drawing set, other glyphs as "?".
+# A locale whose character set is ASCII (LANG=C): box drawing through the line-drawing set, every
+# other glyph as its ASCII stand-in (never "?").
 run_screen_c_locale() {
-  ENVIRONMENT=LC_ALL=C start screen
+  ENVIRONMENT="-u LC_ALL -u LC_CTYPE LANG=C" start screen
   wait_for_screen "F0"
-  local q31 q48 q35
-  q31=$(printf '?%.0s' $(seq 31))
-  q48=$(printf '?%.0s' $(seq 48))
-  q35=$(printf '?%.0s' $(seq 35))
   local rows=(
-    " $q31 !\"#\$%&'()*+,-./0123456789:;<=>?"
-    "@ABCDEFGHIJKLMNOPQRSTUVWXYZ[\\]^_\`abcdefghijklmnopqrstuvwxyz{|}~?"
-    "$q48#aaxuuukkuxkjjjk"
-    "mvwtqnttmlvwtqnvvwwmmllnnjl#$q35"
+    " oo****o#o#**!!*><|!PS-|^v><L-^v !\"#\$%&'()*+,-./0123456789:;<=>?"
+    "@ABCDEFGHIJKLMNOPQRSTUVWXYZ[\\]^_\`abcdefghijklmnopqrstuvwxyz{|}~^"
+    "CueaaaaceeeiiiAAEaAooouuyOUcLYPfaiounNao?--%%!<>#aaxuuukkuxkjjjk"
+    "mvwtqnttmlvwtqnvvwwmmllnnjl#####aBGpSsutFTOd8fen=+><()/~o..vn2#"
   )
   local r got
   for r in 0 1 2 3; do

@@ -243,5 +243,30 @@ TEST(TerminalModesTest, TheProbedDescriptionIsNotReadAgain) {
   EXPECT_THROW(unknown.TakeOver(), std::runtime_error);
 }
 
+// A locale whose character set is ASCII: the bars' arrows and other glyphs it lacks go as their
+// ASCII stand-ins, box lines through the terminal's line-drawing set where it has one.
+TEST(TerminalGlyphsTest, GlyphsTheLocaleLacksShowTheirStandIns) {
+  ASSERT_NE(std::setlocale(LC_ALL, "C"), nullptr);
+  for (const char* term : {"xterm-256color", "ansi", "vt100", "linux"}) {
+    PseudoTerminal pty;
+    ASSERT_NE(pty.out, nullptr);
+    TerminalScreen::Options options = pty.Options(term);
+    options.utf8 = false;
+    TerminalScreen screen(options);
+    screen.TakeOver();
+    VideoMemory video(25);
+    const uint8_t glyphs[] = {0x18, '/', 0x19, ' ', 0x82, ' ', 0x80, ' ', 0x11, 0x10, ' ', 0xB2,
+                              0xC4};
+    for (size_t i = 0; i < sizeof glyphs; ++i)
+      video.Put(VideoMemory::IndexOf(static_cast<int>(i) + 1, 25), glyphs[i], 0x07);
+    screen.Present(TerminalScreen::Frame{video, 1, 1, false, false});
+    const std::string sent = pty.Received();
+    const size_t row = sent.find("^/v e C <> ");
+    ASSERT_NE(row, std::string::npos) << term << ": " << sent;
+    EXPECT_EQ(sent.substr(row, 16).find('?'), std::string::npos) << term << ": " << sent;
+  }
+  std::setlocale(LC_ALL, "C.UTF-8");
+}
+
 }  // namespace
 }  // namespace reader
