@@ -156,8 +156,24 @@ int TerminalScreen::inputFd() const {
 }
 
 std::string TerminalScreen::String(const char* name) const {
-  const char* value = description_->String(name);
-  return value != nullptr ? value : "";
+  return description_->Text(name);
+}
+
+int TerminalScreen::TerminalFd() const {
+  const int outFd = fileno(options_.output);
+  return isatty(outFd) || inputFd() < 0 ? outFd : inputFd();
+}
+
+std::string TerminalScreen::ModesOff(bool mouse) const {
+  return (mouse ? mouse_->trackingOff() : "") + String("rmcup") + String("cr") + String("rmkx");
+}
+
+std::string TerminalScreen::CrashReset() const {
+  // As an end that did not go in order: the bottom row erased where the terminal keeps the
+  // program's screen; the colours of the terminal's own too, then its modes. Mouse tracking is
+  // taken off by the sequence the crash guard adds.
+  const bool keepsScreen = description_->String("rmcup") == nullptr;
+  return output_.Ending(keepsScreen) + String("op") + ModesOff(false);
 }
 
 void TerminalScreen::Prepare() {
@@ -181,14 +197,15 @@ void TerminalScreen::TakeOver() {
         "controlling terminal)");
   }
   if (!description_) Prepare();
-  const int outFd = fileno(options_.output);
-  haveModes_ = tcgetattr(outFd, &savedModes_) == 0;
+  // The modes are the terminal's: where the output is no terminal (a file), the input's.
+  const int terminalFd = TerminalFd();
+  haveModes_ = tcgetattr(terminalFd, &savedModes_) == 0;
   if (haveModes_) {
     const termios modes = ProgramModes(savedModes_);
-    tcsetattr(outFd, TCSADRAIN, &modes);
+    tcsetattr(terminalFd, TCSADRAIN, &modes);
   }
   UpdateSize();
-  output_.Start(*description_, options_.rows, VideoMemory::kColumns, lines_);
+  output_.Start(*description_, options_.rows, VideoMemory::kColumns, lines_, columns_);
   // The terminal's modes for the program, sent with the first frame: the line-drawing set
   // enabled, the alternate screen, no insert mode, the entry's auto-margin mode, keypad
   // transmit, and mouse reports where the program wants them.
@@ -201,10 +218,7 @@ void TerminalScreen::TakeOver() {
   if (mouseOn_) start += mouse_->trackingOn();
   output_.Prefix(start);
   if (haveModes_) {
-    // The whole screen as the scroll region first: setting it moves the cursor home.
-    std::string reset = description_->Formatted("csr", 0, lines_ - 1);
-    for (const char* name : {"rmcup", "cnorm", "sgr0", "op", "rmkx"}) reset += String(name);
-    CrashGuard::Arm(outFd, savedModes_, reset);
+    CrashGuard::Arm(fileno(options_.output), savedModes_, CrashReset());
     // A crash must not leave the terminal sending mouse reports to the shell.
     if (mouseOn_) CrashGuard::AlsoReset(mouse_->trackingOff());
   }
@@ -216,8 +230,7 @@ void TerminalScreen::GiveBack(Handover handover) {
   if (!active_) return;
   const bool keepsScreen = description_->String("rmcup") == nullptr;
   // The terminal's own modes back: mouse reports off, the main screen, keypad transmit off.
-  std::string end = mouseOn_ ? mouse_->trackingOff() : "";
-  end += String("rmcup") + String("cr") + String("rmkx");
+  const std::string end = ModesOff(mouseOn_);
   // The shell's prompt and "^C" go to the start of the bottom row: cleared first where the
   // terminal keeps the program's screen, unless the program ended in order (its screen cleared),
   // where the cursor goes back to where the program put it.
@@ -226,7 +239,7 @@ void TerminalScreen::GiveBack(Handover handover) {
   } else {
     output_.Finish(keepsScreen, end);
   }
-  if (haveModes_) tcsetattr(fileno(options_.output), TCSADRAIN, &savedModes_);
+  if (haveModes_) tcsetattr(TerminalFd(), TCSADRAIN, &savedModes_);
   mouseOn_ = false;
   active_ = false;
   CrashGuard::Disarm();
@@ -284,12 +297,12 @@ const TerminalScreen::Look& TerminalScreen::LookOf(uint8_t attr, bool brightBack
 }
 
 void TerminalScreen::UpdateSize() {
-  const int outFd = fileno(options_.output);
+  const int fd = TerminalFd();
   winsize size = {};
-  if (ioctl(outFd, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
+  if (ioctl(fd, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
     lines_ = size.ws_row;
     columns_ = size.ws_col;
-  } else if (!isatty(outFd)) {
+  } else if (!isatty(fd)) {
     // Output that is no terminal has no size of its own: the screen's size is taken.
     lines_ = options_.rows;
     columns_ = VideoMemory::kColumns;
@@ -298,7 +311,7 @@ void TerminalScreen::UpdateSize() {
     columns_ = description_->Number("cols") > 0 ? description_->Number("cols") : 80;
   }
   tooSmall_ = lines_ < options_.rows || columns_ < VideoMemory::kColumns;
-  output_.SetTerminalRows(lines_);
+  output_.SetTerminalSize(lines_, columns_);
 }
 
 void TerminalScreen::DrawNotice() {
@@ -393,6 +406,8 @@ std::optional<MouseEvent> TerminalScreen::TakeMouse() {
 
 void TerminalScreen::OnResize() {
   if (active_) UpdateSize();
+  // A crash now must leave the whole of the new height as the scroll region.
+  if (active_ && haveModes_) CrashGuard::SetReset(CrashReset());
   repaint_ = true;
   clear_ = true;
 }
@@ -413,10 +428,9 @@ void TerminalScreen::Suspend() {
 
 void TerminalScreen::Bell() {
   if (!active_) return;
-  const char* audible = description_->String("bel");
-  const char* visible = description_->String("flash");
-  if (audible != nullptr || visible != nullptr)
-    output_.Send(audible != nullptr ? audible : visible);
+  const std::string audible = String("bel");
+  const std::string signal = !audible.empty() ? audible : String("flash");
+  if (!signal.empty()) output_.Send(signal);
 }
 
 }  // namespace reader

@@ -124,7 +124,12 @@ class TerminalScreen : public KeyInputSource {
   const Look& LookOf(uint8_t attr, bool brightBackground);
   void DrawNotice();
   void UpdateSize();
-  std::string String(const char* name) const;
+  std::string String(const char* name) const;  // without padding
+  // The descriptor whose modes are the terminal's: the output's, or the input's where the output
+  // is no terminal.
+  int TerminalFd() const;
+  std::string ModesOff(bool mouse) const;  // the terminal's own modes back
+  std::string CrashReset() const;
   // Waits up to timeoutMs for key input and reads what is there; false when none came.
   bool ReadMore(int timeoutMs);
 
