@@ -46,8 +46,8 @@ wait_until() {
 # Starts the pane: a shell that shows BEFORE, runs the probe (MODE) with the environment
 # ENVIRONMENT, then records the exit code and the terminal modes. With JOBS=1 the shell has job
 # control, so Ctrl-Z stops the probe; it then records the modes while stopped and continues the
-# probe with fg. With GATE=1 the probe starts only once the file go exists. SIZE: the pane's
-# size (80x25).
+# probe with fg. With GATE=1 the probe starts only once the file go exists. With REDIRECT=1
+# its standard output goes to the file redirected. SIZE: the pane's size (80x25).
 start() {
   local mode=$1
   local size=${SIZE:-80x25}
@@ -57,7 +57,7 @@ export TERM=$TERM_TYPE
 ${JOBS:+set -m}
 echo BEFORE
 ${GATE:+while [ ! -e "$WORK/go" ]; do sleep 0.05; done}
-env ${ENVIRONMENT:-} "$PROBE" $mode "$WORK/log" 2> "$WORK/stderr"
+env ${ENVIRONMENT:-} "$PROBE" $mode "$WORK/log" 2> "$WORK/stderr" ${REDIRECT:+> "$WORK/redirected"}
 rc=\$?
 if [ \$rc = 148 ]; then
   stty -a > "$WORK/stty-stopped"
@@ -336,6 +336,19 @@ run_stdout() {
   grep -q $'\e' "$WORK/bytes" && fail "the terminal was taken over for standard output"
 }
 
+# Standard output into a file, the terminal as standard input: the screen and the modes are the
+# terminal's (keys arrive one by one, without echo), the file gets nothing.
+run_redirected() {
+  REDIRECT=1 start keys
+  wait_for_screen "Keys:"
+  T send-keys a
+  wait_until "[ \$(key_count) -ge 1 ]" || fail "a key did not arrive on its own"
+  wait_for_screen "C 61"
+  T send-keys C-c
+  check_end 255
+  [ -s "$WORK/redirected" ] && fail "the screen went into the file: $(od -c "$WORK/redirected" | head -3)"
+}
+
 run_failure() {
   local mode=$1 code=$2
   start "$mode"
@@ -359,6 +372,7 @@ case $CASE in
   suspend) run_suspend ;;
   resize) run_resize ;;
   stdout) run_stdout ;;
+  redirected) run_redirected ;;
   throw) run_failure throw 1 ;;
   abort) run_failure abort 134 ;;
   *)
