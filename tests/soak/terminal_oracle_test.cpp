@@ -48,6 +48,8 @@ TEST_P(TerminalOracle, EveryFrameMatchesTheVideoMemory) {
   ASSERT_NE(options.description, nullptr) << term;
   const bool canHide = options.description->String("civis") != nullptr;
   const bool keepsScreen = options.description->String("rmcup") == nullptr;
+  const bool cornerScrolls =
+      options.description->Flag("am") && !options.description->Flag("xenl");
   TerminalScreen screen(options);
   screen.TakeOver();
   test::TerminalModel model(kRows, 80);
@@ -111,7 +113,9 @@ TEST_P(TerminalOracle, EveryFrameMatchesTheVideoMemory) {
       std::string found = test::CompareFrame(model, video, kRows, options.depth,
                                        t.host.pc().brightBackground());
       const VTermPos at = model.cursor();
-      if (found.empty() && t.host.cursorVisible()) {
+      if (found.empty() && cornerScrolls && model.cornerWrites() > 0) {
+        found = "the terminal's bottom-right cell written: the screen scrolled";
+      } else if (found.empty() && t.host.cursorVisible()) {
         if (!model.cursorShown() || at.row != t.host.cursorRow() - 1 ||
             at.col != t.host.cursorColumn() - 1) {
           found = "cursor at " + std::to_string(at.row + 1) + "," + std::to_string(at.col + 1) +

@@ -92,6 +92,9 @@ TEST(TerminalEndsTest, TheBottomRightCellIsDrawnWhereTheEntryCan) {
     }
     const Rendition bar = s.model.RenditionAt(24, 78);
     const Rendition corner = s.model.RenditionAt(24, 79);
+    if (s.options.description->Flag("am") && !s.options.description->Flag("xenl")) {
+      EXPECT_EQ(s.model.cornerWrites(), 0) << where << ": the screen would scroll";
+    }
     if (c.cornerDrawn) {
       EXPECT_EQ(s.model.CharAt(24, 79), U'X') << where;
       EXPECT_EQ(corner, bar) << where;

@@ -101,8 +101,22 @@ void TappedTerminal::Drain() {
   }
 }
 
-TerminalModel::TerminalModel(int rows, int columns) : vt_(vterm_new(rows, columns)) {
+TerminalModel::TerminalModel(int rows, int columns)
+    : vt_(vterm_new(rows, columns)), writes_(vterm_new(rows, columns)), rows_(rows),
+      columns_(columns) {
   vterm_set_utf8(vt_, 1);
+  vterm_set_utf8(writes_, 1);
+  writeCallbacks_.putglyph = [](VTermGlyphInfo*, VTermPos pos, void* user) {
+    auto* model = static_cast<TerminalModel*>(user);
+    if (pos.row == model->rows_ - 1 && pos.col == model->columns_ - 1) ++model->cornerWrites_;
+    return 1;
+  };
+  // The state scrolls through these two, which it calls without asking whether they are there.
+  writeCallbacks_.moverect = [](VTermRect, VTermRect, void*) { return 1; };
+  writeCallbacks_.erase = [](VTermRect, int, void*) { return 1; };
+  VTermState* state = vterm_obtain_state(writes_);
+  vterm_state_set_callbacks(state, &writeCallbacks_, this);
+  vterm_state_reset(state, 1);
   screen_ = vterm_obtain_screen(vt_);
   callbacks_.settermprop = [](VTermProp prop, VTermValue* value, void* user) {
     if (prop == VTERM_PROP_CURSORVISIBLE)
@@ -115,19 +129,26 @@ TerminalModel::TerminalModel(int rows, int columns) : vt_(vterm_new(rows, column
 }
 
 TerminalModel::~TerminalModel() {
+  vterm_free(writes_);
   vterm_free(vt_);
 }
 
 void TerminalModel::Feed(std::string_view bytes) {
   vterm_input_write(vt_, bytes.data(), bytes.size());
+  vterm_input_write(writes_, bytes.data(), bytes.size());
   vterm_screen_flush_damage(screen_);
-  char discard[256];  // the model's answers to queries
+  char discard[256];  // the terminals' answers to queries
   while (vterm_output_read(vt_, discard, sizeof discard) > 0) {
+  }
+  while (vterm_output_read(writes_, discard, sizeof discard) > 0) {
   }
 }
 
 void TerminalModel::Resize(int rows, int columns) {
   vterm_set_size(vt_, rows, columns);
+  vterm_set_size(writes_, rows, columns);
+  rows_ = rows;
+  columns_ = columns;
 }
 
 VTermScreenCell TerminalModel::At(int row, int column) const {

@@ -63,12 +63,21 @@ class TerminalModel {
   Rendition RenditionAt(int row, int column) const;
   VTermPos cursor() const;
   bool cursorShown() const { return cursorShown_; }
+  // Characters written straight into the bottom-right cell since the start: on a terminal whose
+  // cursor wraps as soon as it passes the last column (am without xenl) each scrolled the
+  // screen. A character pushed there by an insert is not one of them.
+  int cornerWrites() const { return cornerWrites_; }
 
  private:
   VTerm* vt_;
   VTermScreen* screen_ = nullptr;
   VTermScreenCallbacks callbacks_ = {};
   bool cursorShown_ = true;
+  // A second terminal, of the state alone, that reports where each character is written.
+  VTerm* writes_;
+  VTermStateCallbacks writeCallbacks_ = {};
+  int rows_, columns_;
+  int cornerWrites_ = 0;
 };
 
 // The first cell where the model differs from the first `rows` rows of the video memory as
