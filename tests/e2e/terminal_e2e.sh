@@ -349,6 +349,30 @@ run_redirected() {
   [ -s "$WORK/redirected" ] && fail "the screen went into the file: $(od -c "$WORK/redirected" | head -3)"
 }
 
+# A crash on a terminal without an alternate screen (vt100) after it grew from 25 to 40 rows: the
+# whole window is the scroll region again, the padding of the entry's strings is not shown as
+# text, and the shell goes on at the bottom, not over the top row of the program's screen.
+run_crash_resized() {
+  TERM_TYPE=vt100
+  start keys
+  wait_for_screen "Keys:"
+  T resize-window -x 80 -y 40
+  wait_until "[ \"\$(T display -p '#{scroll_region_lower}')\" = 39 ]" || fail "not repainted at 40 rows"
+  T send-keys a
+  wait_until "[ \$(key_count) -ge 1 ]"
+  kill -s ABRT "$(probe_pid)"
+  wait_until "[ -s '$WORK/rc' ] && [ -s '$WORK/stty' ]" || { fail "the probe did not end"; return; }
+  wait_for_screen AFTER
+  [ "$(cat "$WORK/rc")" = "rc=134" ] || fail "exit: $(cat "$WORK/rc")"
+  grep -qE '(^| )icanon( |$)' "$WORK/stty" || fail "icanon not restored"
+  local region row
+  region=$(T display -p '#{scroll_region_upper},#{scroll_region_lower}')
+  [ "$region" = "0,39" ] || fail "scroll region left at $region"
+  row=$(pane | grep -n AFTER | cut -d: -f1)
+  [ "$row" -ge 38 ] || fail "the shell went on at row $row"
+  pane | grep -qF '$<' && fail "padding shown as text"
+}
+
 run_failure() {
   local mode=$1 code=$2
   start "$mode"
@@ -373,6 +397,7 @@ case $CASE in
   resize) run_resize ;;
   stdout) run_stdout ;;
   redirected) run_redirected ;;
+  crash-resized) run_crash_resized ;;
   throw) run_failure throw 1 ;;
   abort) run_failure abort 134 ;;
   *)
