@@ -64,7 +64,7 @@ void TerminalOutput::Start(const TerminalDescription& description, int screenRow
   for (const auto& [name, field] : kFields) s_.*field = description.Text(name);
   // A clear that is a full reset (ESC c) also resets the colours, and with them what the
   // erased screen shows.
-  s_.clearResets = s_.clear.find("\x1b" "c") != std::string::npos;
+  s_.clearResets = s_.clear.find("\033c") != std::string::npos;
   s_.bce = description.Flag("bce");
   s_.lastColumnWraps = description.Flag("am") && !description.Flag("xenl");
   // The usual forms, formatted here: tparm for each move costs more than the rest of a frame.

@@ -6,9 +6,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <csignal>
 #include <cstdlib>
-#include <climits>
 #include <cstring>
 #include <cwchar>
 #include <stdexcept>

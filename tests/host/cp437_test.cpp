@@ -26,8 +26,11 @@ TEST(Cp437Test, Utf8FormsOfEachLength) {
   const struct {
     char32_t c;
     std::string utf8;
-  } kCases[] = {{U'A', "A"}, {U'\u00e9', "\xc3\xa9"}, {U'\u2191', "\xe2\x86\x91"},
-                {U'\u25bc', "\xe2\x96\xbc"}, {U'\u00a0', "\xc2\xa0"}};
+  } kCases[] = {{U'A', "A"},
+                {U'\u00e9', "\xc3\xa9"},
+                {U'\u2191', "\xe2\x86\x91"},
+                {U'\u25bc', "\xe2\x96\xbc"},
+                {U'\u00a0', "\xc2\xa0"}};
   for (const auto& c : kCases) {
     char out[3];
     const int length = EncodeUtf8(c.c, out);

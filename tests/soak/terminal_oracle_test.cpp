@@ -48,8 +48,7 @@ TEST_P(TerminalOracle, EveryFrameMatchesTheVideoMemory) {
   ASSERT_NE(options.description, nullptr) << term;
   const bool canHide = options.description->String("civis") != nullptr;
   const bool keepsScreen = options.description->String("rmcup") == nullptr;
-  const bool cornerScrolls =
-      options.description->Flag("am") && !options.description->Flag("xenl");
+  const bool cornerScrolls = options.description->Flag("am") && !options.description->Flag("xenl");
   TerminalScreen screen(options);
   screen.TakeOver();
   test::TerminalModel model(kRows, 80);
@@ -105,13 +104,12 @@ TEST_P(TerminalOracle, EveryFrameMatchesTheVideoMemory) {
       }
       const VideoMemory& video = t.host.video();
       screen.Present(TerminalScreen::Frame{video, t.host.cursorColumn(), t.host.cursorRow(),
-                                           t.host.cursorVisible(),
-                                           t.host.pc().brightBackground()});
+                                           t.host.cursorVisible(), t.host.pc().brightBackground()});
       model.Feed(pty.Take());
       ++frames;
       if (screen.tooSmall()) return;
-      std::string found = test::CompareFrame(model, video, kRows, options.depth,
-                                       t.host.pc().brightBackground());
+      std::string found =
+          test::CompareFrame(model, video, kRows, options.depth, t.host.pc().brightBackground());
       const VTermPos at = model.cursor();
       if (found.empty() && cornerScrolls && model.cornerWrites() > 0) {
         found = "the terminal's bottom-right cell written: the screen scrolled";

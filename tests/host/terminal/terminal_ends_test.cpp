@@ -25,8 +25,7 @@ struct ModelledScreen {
   }
   ~ModelledScreen() { screen.reset(); }
 
-  void Present(const VideoMemory& video, bool cursorVisible = false, int column = 1,
-               int row = 1) {
+  void Present(const VideoMemory& video, bool cursorVisible = false, int column = 1, int row = 1) {
     screen->Present(TerminalScreen::Frame{video, column, row, cursorVisible, false});
     model.Feed(terminal.Take());
   }

@@ -102,7 +102,9 @@ void TappedTerminal::Drain() {
 }
 
 TerminalModel::TerminalModel(int rows, int columns)
-    : vt_(vterm_new(rows, columns)), writes_(vterm_new(rows, columns)), rows_(rows),
+    : vt_(vterm_new(rows, columns)),
+      writes_(vterm_new(rows, columns)),
+      rows_(rows),
       columns_(columns) {
   vterm_set_utf8(vt_, 1);
   vterm_set_utf8(writes_, 1);
@@ -195,9 +197,8 @@ std::string CompareFrame(const TerminalModel& model, const VideoMemory& video, i
       if (wanted == U' ' && !want.underline && !want.reverse) {
         // A plain blank shows its background alone.
         want = Rendition{.background = style.background};
-        got = Rendition{.background = got.background,
-                        .underline = got.underline,
-                        .reverse = got.reverse};
+        got = Rendition{
+            .background = got.background, .underline = got.underline, .reverse = got.reverse};
       }
       if (shown != wanted || !(got == want)) {
         return "row " + std::to_string(row + 1) + " column " + std::to_string(column + 1) +

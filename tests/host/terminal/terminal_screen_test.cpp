@@ -305,8 +305,8 @@ TEST(TerminalGlyphsTest, GlyphsTheLocaleLacksShowTheirStandIns) {
     TerminalScreen screen(options);
     screen.TakeOver();
     VideoMemory video(25);
-    const uint8_t glyphs[] = {0x18, '/', 0x19, ' ', 0x82, ' ', 0x80, ' ', 0x11, 0x10, ' ', 0xB2,
-                              0xC4};
+    const uint8_t glyphs[] = {0x18, '/',  0x19, ' ', 0x82, ' ', 0x80,
+                              ' ',  0x11, 0x10, ' ', 0xB2, 0xC4};
     for (size_t i = 0; i < sizeof glyphs; ++i)
       video.Put(VideoMemory::IndexOf(static_cast<int>(i) + 1, 25), glyphs[i], 0x07);
     screen.Present(TerminalScreen::Frame{video, 1, 1, false, false});
