@@ -219,6 +219,7 @@ void TerminalScreen::TakeOver() {
   output_.Prefix(start);
   if (haveModes_) {
     CrashGuard::Arm(fileno(options_.output), savedModes_, CrashReset());
+    resetLines_ = lines_;
     // A crash must not leave the terminal sending mouse reports to the shell.
     if (mouseOn_) CrashGuard::AlsoReset(mouse_->trackingOff());
   }
@@ -407,7 +408,10 @@ std::optional<MouseEvent> TerminalScreen::TakeMouse() {
 void TerminalScreen::OnResize() {
   if (active_) UpdateSize();
   // A crash now must leave the whole of the new height as the scroll region.
-  if (active_ && haveModes_) CrashGuard::SetReset(CrashReset());
+  if (active_ && haveModes_ && lines_ != resetLines_) {
+    CrashGuard::SetReset(CrashReset());
+    resetLines_ = lines_;
+  }
   repaint_ = true;
   clear_ = true;
 }

@@ -144,6 +144,7 @@ class TerminalScreen : public KeyInputSource {
   termios savedModes_ = {};
   bool haveModes_ = false;
   int lines_ = 24, columns_ = 80;  // the terminal's size
+  int resetLines_ = 0;             // the height the crash guard's reset was made for
   bool active_ = false;
   bool tooSmall_ = false;
   bool repaint_ = true;  // draw every cell again
