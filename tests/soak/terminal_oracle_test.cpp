@@ -8,6 +8,7 @@
 #include <cctype>
 #include <clocale>
 #include <functional>
+#include <ostream>
 #include <random>
 #include <string>
 #include <vector>
@@ -25,26 +26,39 @@ struct Size {
   int columns, rows;
 };
 
-class TerminalOracle : public ::testing::TestWithParam<const char*> {};
+// A terminal type, and whether the locale is UTF-8 (else the glyphs go as ASCII and the
+// terminal's line-drawing set).
+struct Setting {
+  const char* term;
+  bool utf8;
+};
 
-std::string TermName(const ::testing::TestParamInfo<const char*>& param) {
+void PrintTo(const Setting& setting, std::ostream* out) {
+  *out << setting.term << (setting.utf8 ? " in UTF-8" : " with its line-drawing set");
+}
+
+class TerminalOracle : public ::testing::TestWithParam<Setting> {};
+
+std::string SettingName(const ::testing::TestParamInfo<Setting>& param) {
   std::string name;
-  for (const char* p = param.param; *p != '\0'; ++p) {
+  for (const char* p = param.param.term; *p != '\0'; ++p) {
     if (std::isalnum(static_cast<unsigned char>(*p))) name += *p;
   }
-  return name;
+  return name + (param.param.utf8 ? "" : "LineDrawing");
 }
 
 TEST_P(TerminalOracle, EveryFrameMatchesTheVideoMemory) {
   static const SoakVolume volume = DefaultVolume();
   if (volume.image.empty()) GTEST_SKIP() << "the default volume is not there";
-  std::setlocale(LC_ALL, "C.UTF-8");
-  const std::string term = GetParam();
+  const auto [termName, utf8] = GetParam();
+  std::setlocale(LC_ALL, utf8 ? "C.UTF-8" : "C");
+  const std::string term = termName;
   constexpr int kRows = 25;
   constexpr long kFrames = 3000;
   test::TappedTerminal pty(80, kRows);
   ASSERT_TRUE(pty.ok());
-  const TerminalScreen::Options options = pty.Options(term, kRows);
+  TerminalScreen::Options options = pty.Options(term, kRows);
+  options.utf8 = utf8;
   ASSERT_NE(options.description, nullptr) << term;
   const bool canHide = options.description->String("civis") != nullptr;
   const bool keepsScreen = options.description->String("rmcup") == nullptr;
@@ -57,7 +71,9 @@ TEST_P(TerminalOracle, EveryFrameMatchesTheVideoMemory) {
   const Adapter adapter =
       options.depth == ColourDepth::kMonochrome ? Adapter::kMonochrome : Adapter::kVga;
   uint64_t seed = 1469598103934665603ull;  // the terminal type's own walk
-  for (const char c : term) seed = (seed ^ static_cast<uint8_t>(c)) * 1099511628211ull;
+  for (const char c : term + (utf8 ? "" : "/")) {
+    seed = (seed ^ static_cast<uint8_t>(c)) * 1099511628211ull;
+  }
   SoakKeys keys(seed);
   std::mt19937_64 random(seed);
   static constexpr Size kSizes[] = {{80, 25}, {100, 30}, {81, 25}, {80, 40}, {70, 20}, {132, 50}};
@@ -108,8 +124,8 @@ TEST_P(TerminalOracle, EveryFrameMatchesTheVideoMemory) {
       model.Feed(pty.Take());
       ++frames;
       if (screen.tooSmall()) return;
-      std::string found =
-          test::CompareFrame(model, video, kRows, options.depth, t.host.pc().brightBackground());
+      std::string found = test::CompareFrame(model, video, kRows, options.depth,
+                                             t.host.pc().brightBackground(), utf8);
       const VTermPos at = model.cursor();
       if (found.empty() && cornerScrolls && model.cornerWrites() > 0) {
         found = "the terminal's bottom-right cell written: the screen scrolled";
@@ -141,9 +157,13 @@ TEST_P(TerminalOracle, EveryFrameMatchesTheVideoMemory) {
 }
 
 INSTANTIATE_TEST_SUITE_P(CommonTerminals, TerminalOracle,
-                         ::testing::Values("xterm-256color", "xterm", "linux", "vt100", "screen",
-                                           "ansi", "putty", "hurd"),
-                         TermName);
+                         ::testing::Values(Setting{"xterm-256color", true}, Setting{"xterm", true},
+                                           Setting{"linux", true}, Setting{"vt100", true},
+                                           Setting{"screen", true}, Setting{"ansi", true},
+                                           Setting{"putty", true}, Setting{"hurd", true},
+                                           Setting{"vt100", false}, Setting{"xterm", false},
+                                           Setting{"linux", false}, Setting{"screen", false}),
+                         SettingName);
 
 }  // namespace
 }  // namespace reader::soak

@@ -182,16 +182,26 @@ VTermPos TerminalModel::cursor() const {
   return pos;
 }
 
+// Box lines, shades and blocks: the glyphs a terminal's line-drawing set may show.
+bool IsLineGlyph(uint32_t c) {
+  return c >= 0x2500 && c <= 0x259F;
+}
+
 std::string CompareFrame(const TerminalModel& model, const VideoMemory& video, int rows,
-                         ColourDepth depth, bool brightBackground) {
+                         ColourDepth depth, bool brightBackground, bool utf8) {
   for (int row = 0; row < rows; ++row) {
     for (int column = 0; column < VideoMemory::kColumns; ++column) {
       const int i = row * VideoMemory::kColumns + column;
       const uint8_t ch = video.CharAt(i);
       const CellStyle style = StyleOf(video.AttrAt(i), depth, brightBackground);
       const bool blank = style.blank || ch == 0 || ch == 0xFF;
-      const uint32_t wanted = blank ? U' ' : static_cast<uint32_t>(Cp437ToUnicode(ch));
-      const uint32_t shown = model.CharAt(row, column);
+      const uint32_t glyph = static_cast<uint32_t>(Cp437ToUnicode(ch));
+      uint32_t wanted = blank ? U' ' : glyph;
+      uint32_t shown = model.CharAt(row, column);
+      if (!utf8 && !blank && glyph >= 0x80) {
+        wanted = static_cast<unsigned char>(AsciiStandIn(ch));
+        if (IsLineGlyph(glyph) && IsLineGlyph(shown)) shown = wanted;  // the line-drawing set
+      }
       Rendition got = model.RenditionAt(row, column);
       Rendition want = style;
       if (wanted == U' ' && !want.underline && !want.reverse) {

@@ -82,8 +82,10 @@ class TerminalModel {
 
 // The first cell where the model differs from the first `rows` rows of the video memory as
 // drawn at the depth (character, colours, attributes; a plain blank by its background alone),
-// or empty.
+// or empty. utf8: the glyphs were sent as Unicode; else box lines, shades and blocks show as
+// the terminal's line-drawing characters or as their ASCII stand-ins, every other glyph beyond
+// ASCII as its stand-in.
 std::string CompareFrame(const TerminalModel& model, const VideoMemory& video, int rows,
-                         ColourDepth depth, bool brightBackground);
+                         ColourDepth depth, bool brightBackground, bool utf8 = true);
 
 }  // namespace reader::test
