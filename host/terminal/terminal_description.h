@@ -24,7 +24,8 @@ class TerminalDescription {
   const char* String(const char* name) const;
   // A string capability as it is sent to the terminal, without the entry's padding ($<5>,
   // $<2*/>: a terminal emulator needs none, and tputs alone would honour it); empty where the
-  // entry has none. Every string the reader sends is read through this or Formatted.
+  // entry has none. The screen and its output read every string they send through this or
+  // Formatted.
   std::string Text(const char* name) const;
   // A numeric capability, or -1.
   int Number(const char* name) const;
