@@ -31,6 +31,23 @@ std::string WhyNoDescription(int fd) {
   return "cannot use this terminal type";
 }
 
+std::string WithoutPadding(const char* text) {
+  std::string result;
+  if (text == nullptr) return result;
+  for (const char* p = text; *p != '\0'; ++p) {
+    if (p[0] == '$' && p[1] == '<') {
+      const char* end = p + 2;
+      while (*end != '\0' && *end != '>') ++end;
+      if (*end == '>') {
+        p = end;
+        continue;
+      }
+    }
+    result += *p;
+  }
+  return result;
+}
+
 }  // namespace
 
 std::shared_ptr<const TerminalDescription> TerminalDescription::Load(const std::string& term,
@@ -66,11 +83,14 @@ bool TerminalDescription::Flag(const char* name) const {
   return tigetflag(const_cast<char*>(name)) > 0;
 }
 
+std::string TerminalDescription::Text(const char* name) const {
+  return WithoutPadding(String(name));
+}
+
 std::string TerminalDescription::Formatted(const char* name, int first, int second) const {
-  const char* value = String(name);
-  if (value == nullptr) return {};
-  const char* formatted = tiparm(value, first, second);
-  return formatted != nullptr ? formatted : "";
+  const std::string value = Text(name);
+  if (value.empty()) return {};
+  return WithoutPadding(tiparm(value.c_str(), first, second));
 }
 
 const char* TerminalDescription::Names() const {

@@ -19,12 +19,19 @@ class TerminalDescription {
   TerminalDescription(const TerminalDescription&) = delete;
   TerminalDescription& operator=(const TerminalDescription&) = delete;
 
-  // A string capability, or null where the entry has none.
+  // A string capability as the entry holds it, or null where the entry has none: for whether it
+  // is there and for the bytes the terminal sends.
   const char* String(const char* name) const;
+  // A string capability as it is sent to the terminal, without the entry's padding ($<5>,
+  // $<2*/>: a terminal emulator needs none, and tputs alone would honour it); empty where the
+  // entry has none. The screen and its output read every string they send through this or
+  // Formatted.
+  std::string Text(const char* name) const;
   // A numeric capability, or -1.
   int Number(const char* name) const;
   bool Flag(const char* name) const;
-  // A string capability with its parameters applied; empty where the entry has none.
+  // A string capability with its parameters applied, without padding; empty where the entry has
+  // none.
   std::string Formatted(const char* name, int first, int second) const;
   // The entry's names ("xterm-16color|xterm with 16 colors").
   const char* Names() const;

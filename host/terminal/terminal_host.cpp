@@ -99,12 +99,14 @@ int RunOnTerminal(std::function<std::unique_ptr<PrinterChannel>()> makePrinter,
     const bool orderly = fatal.empty() && !end.ctrlBreak && end.signal == 0;
     terminal.GiveBackTerminal(orderly ? TerminalScreen::Handover::kAtProgramCursor
                                       : TerminalScreen::Handover::kOnClearedBottomRow);
+    // On the terminal, as the terminal's own echo of the key would be: not into a file that
+    // standard output is.
+    if (end.ctrlBreak) {
+      std::fputs("^C\n", terminal.screenOutput());
+      std::fflush(terminal.screenOutput());
+    }
   }
   made.reset();
-  if (end.ctrlBreak) {
-    std::fputs("^C\n", stdout);
-    std::fflush(stdout);
-  }
   if (!fatal.empty()) {
     std::fprintf(stderr, "reader: %s\n", fatal.c_str());
     return 1;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdio>
 #include <functional>
 #include <memory>
 
@@ -37,6 +38,8 @@ class TerminalHost {
   ExitChain& exitChain() { return exitChain_; }
   PcHardware& pc() { return pc_; }
   int screenRows() const { return video_.rows(); }
+  // Where the screen is drawn: standard output, or the controlling terminal.
+  FILE* screenOutput() const { return options_.output; }
 
   // Normal mode, the user's own screen, cursor and colours back (handover: where the shell goes
   // on, for a terminal without an alternate screen). Idempotent.
@@ -67,7 +70,7 @@ class TerminalHost {
 // - the host cannot be built (no file descriptor left, say): "reader: " and the cause go to
 //   standard error and 1 is returned; the terminal is untouched.
 // - ProgramEnd (Console::Halt, Console::Break, a caught signal; the exit chain has run): the
-//   terminal is given back; after Ctrl-Break "^C" and a line end are written to standard output;
+//   terminal is given back; after Ctrl-Break "^C" and a line end are written to the terminal;
 //   after a signal the signal is raised again with its default action (so the parent sees it);
 //   otherwise its exit code is returned.
 // - program returns: the exit chain runs, the terminal is given back, 0 is returned.

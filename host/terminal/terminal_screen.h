@@ -122,7 +122,12 @@ class TerminalScreen : public KeyInputSource {
   const Look& LookOf(uint8_t attr, bool brightBackground);
   void DrawNotice();
   void UpdateSize();
-  std::string String(const char* name) const;
+  std::string String(const char* name) const;  // without padding
+  // The descriptor whose modes are the terminal's: the output's, or the input's where the output
+  // is no terminal.
+  int TerminalFd() const;
+  std::string ModesOff(bool mouse) const;  // the terminal's own modes back
+  std::string CrashReset() const;
   // Waits up to timeoutMs for key input and reads what is there; false when none came.
   bool ReadMore(int timeoutMs);
 
@@ -136,6 +141,7 @@ class TerminalScreen : public KeyInputSource {
   termios savedModes_ = {};
   bool haveModes_ = false;
   int lines_ = 24, columns_ = 80;  // the terminal's size
+  int resetLines_ = 0;             // the height the crash guard's reset was made for
   bool active_ = false;
   bool tooSmall_ = false;
   bool repaint_ = true;  // draw every cell again

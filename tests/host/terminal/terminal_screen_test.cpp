@@ -4,10 +4,14 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <clocale>
+#include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <memory>
@@ -241,6 +245,77 @@ TEST(TerminalModesTest, TheProbedDescriptionIsNotReadAgain) {
   options.description = nullptr;
   TerminalScreen unknown(options);
   EXPECT_THROW(unknown.TakeOver(), std::runtime_error);
+}
+
+// A crash after the terminal grew from 25 to 40 rows: the crash reset is the one of the new size
+// (the whole screen as the scroll region), without the entry's padding, and leaves the cursor at
+// the bottom left on an erased row, as an end that did not go in order does, then the modes.
+TEST(TerminalCrashTest, TheResetFitsTheTerminalAsItIsNow) {
+  const struct {
+    const char* term;
+    std::string_view reset;
+  } kCases[] = {
+      {"vt100", "\x0f\x1b[m\x0f\x1b[1;40r\x1b[40;1H\x1b[K\r\x1b[?1l\x1b>"},
+      {"vt220", "\x1b(B\x1b[m\x1b(B\x1b[1;40r\x1b[?25h\x1b[40;1H\x1b[K\r"},
+      {"linux", "\x0f\x1b[m\x0f\x1b[1;40r\x1b[?25h\x1b[?0c\x1b[40;1H\x1b[K\x1b[39;49m\r"},
+  };
+  for (const auto& c : kCases) {
+    const PseudoTerminal pty;
+    ASSERT_NE(pty.out, nullptr);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      TerminalScreen::Options options = pty.Options(c.term);
+      options.rows = 25;
+      TerminalScreen screen(options);
+      screen.TakeOver();
+      VideoMemory video(25);
+      screen.Present(TerminalScreen::Frame{video, 1, 1, false, false});
+      winsize taller = {};
+      taller.ws_row = 40;
+      taller.ws_col = 80;
+      ioctl(pty.master, TIOCSWINSZ, &taller);
+      screen.OnResize();
+      screen.Present(TerminalScreen::Frame{video, 1, 1, false, false});
+      std::abort();
+    }
+    std::string received;
+    int status = 0;
+    bool gone = false;
+    for (int round = 0; round < 3000 && !gone; ++round) {
+      gone = waitpid(child, &status, WNOHANG) == child;
+      received += pty.Received();
+    }
+    ASSERT_TRUE(gone) << c.term;
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGABRT) << c.term << " " << status;
+    EXPECT_TRUE(received.ends_with(c.reset)) << c.term << ": " << received;
+    EXPECT_EQ(received.find("$<"), std::string::npos) << c.term << ": padding sent as text";
+  }
+}
+
+// A locale whose character set is ASCII: the bars' arrows and other glyphs it lacks go as their
+// ASCII stand-ins, box lines through the terminal's line-drawing set where it has one.
+TEST(TerminalGlyphsTest, GlyphsTheLocaleLacksShowTheirStandIns) {
+  ASSERT_NE(std::setlocale(LC_ALL, "C"), nullptr);
+  for (const char* term : {"xterm-256color", "ansi", "vt100", "linux"}) {
+    PseudoTerminal pty;
+    ASSERT_NE(pty.out, nullptr);
+    TerminalScreen::Options options = pty.Options(term);
+    options.utf8 = false;
+    TerminalScreen screen(options);
+    screen.TakeOver();
+    VideoMemory video(25);
+    const uint8_t glyphs[] = {0x18, '/',  0x19, ' ', 0x82, ' ', 0x80,
+                              ' ',  0x11, 0x10, ' ', 0xB2, 0xC4};
+    for (size_t i = 0; i < sizeof glyphs; ++i)
+      video.Put(VideoMemory::IndexOf(static_cast<int>(i) + 1, 25), glyphs[i], 0x07);
+    screen.Present(TerminalScreen::Frame{video, 1, 1, false, false});
+    const std::string sent = pty.Received();
+    const size_t row = sent.find("^/v e C <> ");
+    ASSERT_NE(row, std::string::npos) << term << ": " << sent;
+    EXPECT_EQ(sent.substr(row, 16).find('?'), std::string::npos) << term << ": " << sent;
+  }
+  std::setlocale(LC_ALL, "C.UTF-8");
 }
 
 }  // namespace
