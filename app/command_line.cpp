@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "host/cp437.h"
+#include "ui/help_box.h"
 #include "volume/manuscript_header.h"
 
 namespace reader {
@@ -273,8 +274,10 @@ std::string UsageText(const std::string& programName) {
          "      --help        show this help and exit\n"
          "      --version     show the version and the volume, and exit\n"
          "\n"
-         "The keys are listed in reader(1). Exit status: 0 on an orderly end, 2 for a usage\n"
-         "error, 255 after Ctrl-C.\n";
+         "The keys (letters in either case, but g and G; h, ? or F1 lists them on screen):\n" +
+         KeyHelpText() +
+         "\n"
+         "Exit status: 0 on an orderly end, 2 for a usage error, 255 after Ctrl-C.\n";
 }
 
 std::string VersionText(const ManuscriptHeader& header) {
