@@ -274,7 +274,7 @@ std::string UsageText(const std::string& programName) {
          "      --help        show this help and exit\n"
          "      --version     show the version and the volume, and exit\n"
          "\n"
-         "The keys (letters in either case, but g and G; h, ? or F1 lists them on screen):\n" +
+         "The keys (h, ? or F1 lists them on screen; the capitals here in either case):\n" +
          KeyHelpText() +
          "\n"
          "Exit status: 0 on an orderly end, 2 for a usage error, 255 after Ctrl-C.\n";

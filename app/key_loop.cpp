@@ -99,15 +99,14 @@ void RepeatFind(Reader& r) {
   s.repeatSearch = false;
 }
 
-// The keys of less (and more) that the table below leaves free, taken before the upper-casing:
-// g is Home, G End. True when the key was one of them.
+// The keys of less that the table below leaves free, as they are typed (before the
+// upper-casing; upper-case N, B, J, K, D and U stay free): g is Home, G End. True when the key was one of them.
 bool DispatchPagerKey(Reader& r, uint8_t key) {
   switch (key) {
     case '/':
       FindText(r);
       return true;
     case 'n':
-    case 'N':
       RepeatFind(r);
       return true;
     case 'g':
@@ -119,7 +118,6 @@ bool DispatchPagerKey(Reader& r, uint8_t key) {
       LastPage(r);
       return true;
     case 'b':
-    case 'B':
     case kCtrlB:
       PageUp(r);
       return true;
@@ -127,22 +125,18 @@ bool DispatchPagerKey(Reader& r, uint8_t key) {
       PageDown(r);
       return true;
     case 'j':
-    case 'J':
     case kCtrlN:
       LineDown(r);
       return true;
     case 'k':
-    case 'K':
     case kCtrlP:
       LineUp(r);
       return true;
     case 'd':
-    case 'D':
     case kCtrlD:
       HalfWindowDown(r);
       return true;
     case 'u':
-    case 'U':
     case kCtrlU:
       HalfWindowUp(r);
       return true;

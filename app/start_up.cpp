@@ -13,6 +13,7 @@
 #include "ui/contents_menu.h"
 #include "ui/menu_entries.h"
 #include "ui/reader.h"
+#include "ui/screen_layout.h"
 #include "ui/text_window.h"
 
 namespace reader {
@@ -96,6 +97,7 @@ void SetUpReader(Reader& r) {
   const bool pastTheMenu = PlaceStartWindow(r);
   StartMouse(r);
   SavePositionAtEveryEnd(r);
+  FollowResizes(r);
 
   if (header.menuEntryCount() < 2 || pastTheMenu) {
     DrawBars(r);

@@ -72,7 +72,7 @@ std::string LineInput::EditField(int col, int row, int width, const std::string&
 
   screen_.GotoCell(col, row);
   const int start = screen_.CursorColumn();
-  const int fieldRow = screen_.CursorRow();
+  int fieldRow = screen_.CursorRow();
   WriteConsoleAt(start, fieldRow, text);
   ShowFieldCursor();
   int pos = static_cast<int>(text.size()) + 1;
@@ -84,6 +84,9 @@ std::string LineInput::EditField(int col, int row, int width, const std::string&
 
   for (;;) {
     key = ReadKeyCode();
+    // The field is on the cursor's row: a change of the screen's height moves it with the
+    // bottom row.
+    fieldRow = screen_.CursorRow();
     const bool extended = extendedKey_;
     const bool printable = IsFieldCharacter(key, extended);
 
@@ -165,7 +168,7 @@ void LineInput::PromptField(int col, int row, int width, std::string_view prompt
   console.consoleAttr = saved;
   std::string answer(prompt);
   answer += text;
-  WriteConsoleAt(col, row, answer);
+  WriteConsoleAt(col, screen_.CursorRow(), answer);
   console.Write(Blanks(width - static_cast<int>(text.size())));
 }
 

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "ui/console_attributes.h"
+#include "ui/screen_layout.h"
 
 namespace reader {
 
@@ -111,7 +112,10 @@ void ShowHelpBox(Reader& r) {
     }
   }
   r.screen.WriteCentred(3, 78, kBottom - 1, fore, back, "Any key closes this list");
-  r.input.ReadKeyCode();
+  {
+    const KeepOnResize shown(r, {.left = 1, .right = 80, .top = kTop, .bottom = kBottom});
+    r.input.ReadKeyCode();
+  }
   r.screen.ClosePopup();
   UseTextAttr(r);
 }

@@ -223,6 +223,14 @@ bool TerminalOutput::Erasable(const DrawnCell& cell) const {
   return (cell.key & kBlankFlag) != 0;
 }
 
+void TerminalOutput::SetErasePen(const DrawnCell& sample) {
+  if (terminalColumns_ > columns_) {
+    SetPen(Pen{});
+  } else if (Erasable(sample)) {
+    SetPen(pens_[sample.pen]);
+  }
+}
+
 void TerminalOutput::Put(const DrawnCell& cell, int row, int column) {
   const size_t at = static_cast<size_t>(row) * columns_ + column;
   if (s_.lastColumnWraps && row == rows_ - 1 && column == columns_ - 1) return;
@@ -264,7 +272,8 @@ void TerminalOutput::DrawRow(const std::vector<DrawnCell>& cells, int row) {
   if (tail < columns_) {
     MoveTo(row, tail);
     SetPen(pens_[end.pen]);
-    if (ErasedKey() == end.key) {
+    // An erase to the line's end also erases the columns beyond the frame.
+    if (ErasedKey() == end.key && (terminalColumns_ <= columns_ || !s_.bce || pen_.background < 0)) {
       Append(s_.el);
       std::fill(shown_.begin() + static_cast<ptrdiff_t>(first + tail),
                 shown_.begin() + static_cast<ptrdiff_t>(first + columns_), end.key);
@@ -286,7 +295,7 @@ void TerminalOutput::ScrollRegion(int top, int bottom, int by,
   // The rows that come in are erased in the pen of their last cell when that is a blank.
   const int firstNew = by > 0 ? bottom - count + 1 : top;
   const DrawnCell& sample = cells[static_cast<size_t>(firstNew) * columns_ + columns_ - 1];
-  if (Erasable(sample)) SetPen(pens_[sample.pen]);
+  SetErasePen(sample);
   // Up from the region's bottom row (index), down from its top row (reverse index); several rows
   // at once where the terminal has the parameterised form.
   const bool up = by > 0;
@@ -376,9 +385,9 @@ void TerminalOutput::Draw(const std::vector<DrawnCell>& cells, const Pen* pens,
   if (clear_) {
     Reset();
     SetPen(Pen{});
-    // The screen is cleared in the pen of the blanks at the right of its middle row.
-    const DrawnCell& sample = cells[static_cast<size_t>(rows_ / 2) * columns_ + columns_ - 1];
-    if (Erasable(sample)) SetPen(pens_[sample.pen]);
+    // The screen is cleared in the pen of the blanks at the right of its middle row (in the
+    // default colours where the terminal is wider than the frame).
+    SetErasePen(cells[static_cast<size_t>(rows_ / 2) * columns_ + columns_ - 1]);
     if (!s_.csr.empty()) Append(Parameterised(s_.csr, 0, terminalRows_ - 1));
     regionTop_ = 0;
     regionBottom_ = terminalRows_ - 1;

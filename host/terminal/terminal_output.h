@@ -44,7 +44,12 @@ class TerminalOutput {
   void Start(const TerminalDescription& description, int screenRows, int screenColumns,
              int terminalRows);
   // The terminal's height changed.
-  void SetTerminalRows(int rows) { terminalRows_ = rows; }
+  // The terminal's size: where it is wider than the frame, every erase is in the terminal's
+  // default colours, so that the columns beyond the frame stay blank in them.
+  void SetTerminalSize(int rows, int columns) {
+    terminalRows_ = rows;
+    terminalColumns_ = columns;
+  }
   // The terminal's contents are unknown (after a resize or a suspend): the next frame clears it.
   void Forget() { clear_ = true; }
 
@@ -90,6 +95,8 @@ class TerminalOutput {
   void Put(const DrawnCell& cell, int row, int column);
   uint32_t ErasedKey() const;
   bool Erasable(const DrawnCell& cell) const;
+  // The pen to erase with: sample's where it is a blank and the terminal no wider than the frame.
+  void SetErasePen(const DrawnCell& sample);
   void Flush();
 
   std::string Address(int row, int column) const;
@@ -104,6 +111,7 @@ class TerminalOutput {
   const GlyphText* glyphs_ = nullptr;
   int rows_ = 0, columns_ = 0;
   int terminalRows_ = 0;
+  int terminalColumns_ = 0;
   std::vector<uint32_t> shown_;  // the keys of the cells on the terminal, or kUnknown
   bool clear_ = true;
   Pen pen_;

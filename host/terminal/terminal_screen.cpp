@@ -20,6 +20,8 @@ namespace reader {
 namespace {
 
 constexpr const char* kUnusableTerminal = "cannot use this terminal type";
+constexpr int kFewestRows = 25;
+constexpr int kMostRows = 255;
 // How long the rest of a key sequence is awaited once its start has come.
 
 // The reader draws only where the terminal has cursor addressing and a clear-screen.
@@ -115,7 +117,7 @@ LineDrawing LineDrawingFor(uint8_t code) {
 }  // namespace
 
 TerminalScreen::TerminalScreen(Options options)
-    : options_(std::move(options)), output_(fileno(options_.output)) {}
+    : options_(std::move(options)), rows_(options_.rows), output_(fileno(options_.output)) {}
 
 TerminalScreen::~TerminalScreen() {
   GiveBack();
@@ -140,8 +142,16 @@ TerminalScreen::Probe TerminalScreen::ProbeTerminal(FILE* output, const std::str
 
 int TerminalScreen::ProbeRows(int fd) {
   winsize size = {};
-  if (ioctl(fd, TIOCGWINSZ, &size) != 0 || size.ws_row == 0) return 25;
-  return std::clamp(static_cast<int>(size.ws_row), 25, 255);
+  if (ioctl(fd, TIOCGWINSZ, &size) != 0 || size.ws_row == 0) return kFewestRows;
+  return std::clamp(static_cast<int>(size.ws_row), kFewestRows, kMostRows);
+}
+
+std::string TerminalScreen::SizeNotice(int columns) {
+  for (const std::string_view text :
+       {"Please make the window at least 80 x 25", "80 x 25 needed", "80x25"}) {
+    if (static_cast<int>(text.size()) <= columns) return std::string(text);
+  }
+  return std::string("80x25").substr(0, static_cast<size_t>(std::max(columns, 0)));
 }
 
 int TerminalScreen::inputFd() const {
@@ -181,7 +191,7 @@ void TerminalScreen::TakeOver() {
     tcsetattr(outFd, TCSADRAIN, &modes);
   }
   UpdateSize();
-  output_.Start(*description_, options_.rows, VideoMemory::kColumns, lines_);
+  output_.Start(*description_, rows_, VideoMemory::kColumns, lines_);
   // The terminal's modes for the program, sent with the first frame: the line-drawing set
   // enabled, the alternate screen, no insert mode, the entry's auto-margin mode, keypad
   // transmit, and mouse reports where the program wants them.
@@ -293,21 +303,21 @@ void TerminalScreen::UpdateSize() {
     columns_ = size.ws_col;
   } else if (!isatty(outFd)) {
     // Output that is no terminal has no size of its own: the screen's size is taken.
-    lines_ = options_.rows;
+    lines_ = rows_;
     columns_ = VideoMemory::kColumns;
   } else {
     lines_ = description_->Number("lines") > 0 ? description_->Number("lines") : 24;
     columns_ = description_->Number("cols") > 0 ? description_->Number("cols") : 80;
   }
-  tooSmall_ = lines_ < options_.rows || columns_ < VideoMemory::kColumns;
-  output_.SetTerminalRows(lines_);
+  tooSmall_ = lines_ < kFewestRows || columns_ < VideoMemory::kColumns;
+  if (!tooSmall_) rows_ = std::min(lines_, kMostRows);
+  output_.SetTerminalSize(lines_, columns_);
 }
 
 void TerminalScreen::DrawNotice() {
-  const std::string text = "Please make the window at least 80 x " + std::to_string(options_.rows);
-  const int width = std::min(static_cast<int>(text.size()), columns_);
-  output_.DrawNotice(lines_ / 2, std::max(0, (columns_ - width) / 2),
-                     std::string_view(text).substr(0, static_cast<size_t>(width)));
+  const std::string text = SizeNotice(columns_);
+  const int width = static_cast<int>(text.size());
+  output_.DrawNotice(lines_ / 2, std::max(0, (columns_ - width) / 2), text);
 }
 
 void TerminalScreen::Present(const Frame& frame) {
@@ -322,7 +332,10 @@ void TerminalScreen::Present(const Frame& frame) {
     cells_.clear();
     return;
   }
-  const int rows = std::min(frame.video.rows(), options_.rows);
+  // Until the program has laid its screen out again at a smaller height, its old screen does
+  // not fit: the last frame stays.
+  const int rows = frame.video.rows();
+  if (rows > lines_) return;
   const size_t cellCount = static_cast<size_t>(rows) * VideoMemory::kColumns;
   if (frame.brightBackground != looksBright_) repaint_ = true;
   if (repaint_ || cells_.size() != cellCount || frame.video.generation() != shownGeneration_) {

@@ -69,6 +69,8 @@ class TerminalScreen : public KeyInputSource {
   static Probe ProbeTerminal(FILE* output, const std::string& term);
   // The screen's rows for a terminal: its height, 25..255; 25 when fd is no terminal.
   static int ProbeRows(int fd);
+  // The size notice for a terminal `columns` wide: as much of it as fits, always with the size.
+  static std::string SizeNotice(int columns);
 
   bool active() const { return active_; }
   // Takes the terminal over (raw mode, alternate screen, keypad). Throws std::runtime_error,
@@ -86,8 +88,11 @@ class TerminalScreen : public KeyInputSource {
   void GiveBack(Handover handover = Handover::kOnClearedBottomRow);
 
   void Present(const Frame& frame);
-  // True while the terminal is smaller than 80 x rows: a notice is shown instead of the screen.
+  // True while the terminal is smaller than 80 x 25: a notice is shown instead of the screen.
   bool tooSmall() const { return tooSmall_; }
+  // The rows the program's screen is to have: the terminal's height, 25..255, kept from the
+  // last size that was large enough while the terminal is too small.
+  int rows() const { return rows_; }
 
   // The next input event if one is there, without waiting (an escape sequence is awaited for
   // the escape delay): a key the entry names (terminal_key.h), or one byte of a character.
@@ -139,6 +144,7 @@ class TerminalScreen : public KeyInputSource {
   termios savedModes_ = {};
   bool haveModes_ = false;
   int lines_ = 24, columns_ = 80;  // the terminal's size
+  int rows_ = 25;                  // the program's screen's rows
   bool active_ = false;
   bool tooSmall_ = false;
   bool repaint_ = true;  // draw every cell again

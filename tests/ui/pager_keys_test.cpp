@@ -43,13 +43,11 @@ TEST(PagerKeysTest, EachMovesAsTheKeyItStandsFor) {
       {"G", {{'G'}}, 474},
       {">", {{'>'}}, 474},
       {"b", {{'b'}}, 23},
-      {"B", {{'B'}}, 23},
       {"Ctrl-B", {{kCtrlB}}, 23},
       {"Ctrl-F", {{kCtrlF}}, 67},
       {"j", {{'j'}}, 46},
       {"Ctrl-N", {{kCtrlN}}, 46},
       {"k", {{'k'}}, 44},
-      {"K", {{'K'}}, 44},
       {"Ctrl-P", {{kCtrlP}}, 44},
       {"d", {{'d'}}, 56},
       {"Ctrl-D", {{kCtrlD}}, 56},
@@ -84,7 +82,6 @@ TEST(PagerKeysTest, SlashAndNFindAsFAndR) {
   EXPECT_NE(expected[0], 45);
   EXPECT_NE(expected[1], expected[0]);
   EXPECT_EQ(run({'/'}, {'n'}), expected);
-  EXPECT_EQ(run({'/'}, {'N'}), expected);
 }
 
 TEST(PagerKeysTest, HalfAWindowFollowsTheHeight) {
