@@ -144,10 +144,111 @@ std::string ProgramName(int argc, char* const* argv) {
 CommandLine UsageError(const std::string& programName, const std::string& message) {
   CommandLine result;
   result.outcome = CommandLine::Outcome::kUsageError;
-  result.error =
-      "reader: " + message + "\nTry '" + programName + " --help' for more information.\n";
+  result.error = programName + ": " + message + "\nTry '" + programName +
+                 " --help' for more information.\n";
   result.programName = programName;
   return result;
+}
+
+// The options that the environment may switch on; false, with error set, for a bad value.
+bool ReadEnvironment(const Environment& environment, CommandLine& result, std::string& error) {
+  return Switch(environment, "READER_RESUME", result.resume, error) &&
+         Switch(environment, "READER_MOUSE", result.options.mouse, error) &&
+         FileEncoding(environment, result.options.utf8Files, error);
+}
+
+// The words of the command line that getopt_long is given: the options, without "+N", the
+// negative numbers and what follows "--", which are taken here.
+struct OptionWords {
+  std::vector<char*> words;
+  std::vector<std::string> afterOptions;
+};
+
+bool SplitOptionWords(int argc, char* const* argv, CommandLine& result, OptionWords& split,
+                      std::string& error) {
+  split.words = {argc > 0 ? argv[0] : const_cast<char*>("reader")};
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view argument(argv[i]);
+    if (argument == "--") {
+      split.afterOptions.assign(argv + i + 1, argv + argc);
+      break;
+    }
+    if (TakesNextArgument(argument) && i + 1 < argc) {
+      split.words.push_back(argv[i]);
+      split.words.push_back(argv[++i]);
+    } else if (argument.starts_with('+')) {
+      const std::optional<uint32_t> line = LineNumber(argument.substr(1));
+      if (!line) {
+        error = "'" + std::string(argument) + "' is no line number";
+        return false;
+      }
+      result.options.startLine = *line;
+    } else if (IsNegativeNumber(argument)) {
+      result.arguments.emplace_back(argument);
+    } else {
+      split.words.push_back(argv[i]);
+    }
+  }
+  return true;
+}
+
+// What getopt_long found besides the arguments.
+struct OptionsFound {
+  bool help = false;
+  bool version = false;
+};
+
+// One option that getopt_long returned (id), with optarg and optopt as it left them; false, with
+// error set, for a usage error.
+bool TakeOption(int id, const std::vector<char*>& words, CommandLine& result, OptionsFound& found,
+                std::string& error) {
+  switch (id) {
+    case 1:
+      result.arguments.emplace_back(optarg);
+      return true;
+    case kHelp:
+      found.help = true;
+      return true;
+    case kVersion:
+      found.version = true;
+      return true;
+    case kLine: {
+      const std::optional<uint32_t> line = LineNumber(optarg);
+      if (!line) {
+        error = "--line: '" + std::string(optarg) + "' is no line number";
+        return false;
+      }
+      result.options.startLine = *line;
+      return true;
+    }
+    case kFind: {
+      std::optional<std::string> text = FindText(optarg, error);
+      if (!text) return false;
+      result.options.findText = std::move(text);
+      return true;
+    }
+    case kResume:
+      result.resume = true;
+      return true;
+    case kMouse:
+      result.options.mouse = true;
+      return true;
+    case kUtf8Files:
+      result.options.utf8Files = true;
+      return true;
+    case ':':
+      error = "option '--" + std::string(OptionName(optopt)) + "' needs a value";
+      return false;
+    default:  // '?'
+      if (optopt >= kHelp) {
+        error = "option '--" + std::string(OptionName(optopt)) + "' takes no value";
+      } else if (optopt != 0) {
+        error = "unknown option '-" + std::string(1, static_cast<char>(optopt)) + "'";
+      } else {
+        error = "unknown option '" + std::string(words[static_cast<size_t>(optind - 1)]) + "'";
+      }
+      return false;
+  }
 }
 
 }  // namespace
@@ -156,102 +257,32 @@ CommandLine ParseCommandLine(int argc, char* const* argv, const Environment& env
   const std::string programName = ProgramName(argc, argv);
   CommandLine result;
   result.programName = programName;
+  result.options.programName = programName;
   std::string error;
-  if (!Switch(environment, "READER_RESUME", result.resume, error) ||
-      !Switch(environment, "READER_MOUSE", result.options.mouse, error) ||
-      !FileEncoding(environment, result.options.utf8Files, error)) {
+  OptionWords split;
+  if (!ReadEnvironment(environment, result, error) ||
+      !SplitOptionWords(argc, argv, result, split, error)) {
     return UsageError(programName, error);
   }
+  const int count = static_cast<int>(split.words.size());
+  split.words.push_back(nullptr);
 
-  // What getopt_long is given: the options, without "+N", the negative numbers and what follows
-  // "--", which are taken here.
-  std::vector<char*> options{argc > 0 ? argv[0] : const_cast<char*>("reader")};
-  std::vector<std::string> afterOptions;
-  for (int i = 1; i < argc; ++i) {
-    const std::string_view argument(argv[i]);
-    if (argument == "--") {
-      afterOptions.assign(argv + i + 1, argv + argc);
-      break;
-    }
-    if (TakesNextArgument(argument) && i + 1 < argc) {
-      options.push_back(argv[i]);
-      options.push_back(argv[++i]);
-    } else if (argument.starts_with('+')) {
-      const std::optional<uint32_t> line = LineNumber(argument.substr(1));
-      if (!line)
-        return UsageError(programName, "'" + std::string(argument) + "' is no line number");
-      result.options.startLine = *line;
-    } else if (IsNegativeNumber(argument)) {
-      result.arguments.emplace_back(argument);
-    } else {
-      options.push_back(argv[i]);
-    }
-  }
-  const int count = static_cast<int>(options.size());
-  options.push_back(nullptr);
-
-  bool help = false;
-  bool version = false;
+  OptionsFound found;
   optind = 0;  // a fresh parse
   opterr = 0;  // the messages are the reader's own
   for (;;) {
     // "-": arguments that are no options come back in place (as 1), whatever POSIXLY_CORRECT
     // says; ":": a missing value is told apart from an unknown option.
-    const int id = getopt_long(count, options.data(), "-:", kOptions, nullptr);
+    const int id = getopt_long(count, split.words.data(), "-:", kOptions, nullptr);
     if (id == -1) break;
-    switch (id) {
-      case 1:
-        result.arguments.emplace_back(optarg);
-        break;
-      case kHelp:
-        help = true;
-        break;
-      case kVersion:
-        version = true;
-        break;
-      case kLine: {
-        const std::optional<uint32_t> line = LineNumber(optarg);
-        if (!line) {
-          return UsageError(programName, "--line: '" + std::string(optarg) + "' is no line number");
-        }
-        result.options.startLine = *line;
-        break;
-      }
-      case kFind: {
-        std::optional<std::string> text = FindText(optarg, error);
-        if (!text) return UsageError(programName, error);
-        result.options.findText = std::move(text);
-        break;
-      }
-      case kResume:
-        result.resume = true;
-        break;
-      case kMouse:
-        result.options.mouse = true;
-        break;
-      case kUtf8Files:
-        result.options.utf8Files = true;
-        break;
-      case ':':
-        return UsageError(programName,
-                          "option '--" + std::string(OptionName(optopt)) + "' needs a value");
-      default:  // '?'
-        if (optopt >= kHelp) {
-          return UsageError(programName,
-                            "option '--" + std::string(OptionName(optopt)) + "' takes no value");
-        }
-        if (optopt != 0) {
-          return UsageError(programName,
-                            "unknown option '-" + std::string(1, static_cast<char>(optopt)) + "'");
-        }
-        return UsageError(programName, "unknown option '" + std::string(options[optind - 1]) + "'");
-    }
+    if (!TakeOption(id, split.words, result, found, error)) return UsageError(programName, error);
   }
-  for (int i = optind; i < count; ++i) result.arguments.emplace_back(options[i]);
-  result.arguments.insert(result.arguments.end(), afterOptions.begin(), afterOptions.end());
-  if (help) {
+  for (int i = optind; i < count; ++i) result.arguments.emplace_back(split.words[i]);
+  result.arguments.insert(result.arguments.end(), split.afterOptions.begin(),
+                          split.afterOptions.end());
+  if (found.help) {
     result.outcome = CommandLine::Outcome::kHelp;
-  } else if (version) {
+  } else if (found.version) {
     result.outcome = CommandLine::Outcome::kVersion;
   }
   return result;
@@ -262,7 +293,8 @@ std::string UsageText(const std::string& programName) {
          " [OPTION]... [SCHEME]\n"
          "Show the volume packed into this program, full screen.\n"
          "\n"
-         "  SCHEME            colour scheme 0..18 (decimal, or hexadecimal after $)\n"
+         "  SCHEME            colour scheme 0..18 (decimal, or hexadecimal after $); one\n"
+         "                    with a plus sign (+7) only after --, since +N is a line\n"
          "  +N, --line=N      start with line N at the top of the window\n"
          "      --find=TEXT   start with a search of the whole volume for TEXT\n"
          "      --resume      reopen where the last run of this volume ended\n"

@@ -45,5 +45,6 @@ int main(int argc, char** argv) {
       [&image, &command](reader::Host& host) {
         reader::Reader r(host, image, std::move(command.arguments), std::move(command.options));
         reader::ProgramEntry(r);
-      });
+      },
+      command.programName);
 }

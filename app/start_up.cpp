@@ -127,6 +127,12 @@ void ChooseStartScheme(Reader& r) {
   console.WriteStderr("Valid colours 0..");
   console.WriteStderr(NumberToText(kLastColourScheme, 0));
   console.WriteStderr("\n");
+  // Someone who hoped to read a text file with the program is told where books come from.
+  if (r.host.files.Exists(r.args[0])) {
+    console.WriteStderr(
+        "this program shows the book built into it; to make a book of a text file, see "
+        "reader-pack(1)\n");
+  }
   console.Halt(kUsageErrorExitCode);
 }
 

@@ -19,14 +19,78 @@ namespace reader {
 
 namespace {
 
-constexpr const char* kUnusableTerminal = "cannot use this terminal type";
 constexpr int kFewestRows = 25;
 constexpr int kMostRows = 255;
 // How long the rest of a key sequence is awaited once its start has come.
 
-// The reader draws only where the terminal has cursor addressing and a clear-screen.
-bool Usable(const TerminalDescription& description) {
-  return description.String("cup") != nullptr && description.String("clear") != nullptr;
+constexpr std::string_view kTermHint = "TERM=xterm-256color suits most terminals";
+
+// The terminal type that `term` stands for (empty: $TERM), printable: it goes into messages.
+std::string TypeName(const std::string& term) {
+  const char* type = term.empty() ? std::getenv("TERM") : term.c_str();
+  std::string name = type != nullptr ? type : "";
+  for (char& c : name) {
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+  }
+  return name;
+}
+
+// The common entry of a family of terminals whose own entries are often missing on a machine
+// reached over ssh, by the beginning of the type's name; empty for other types.
+std::string FamilyEntry(std::string_view type) {
+  static constexpr struct {
+    std::string_view prefix, entry;
+  } kFamilies[] = {
+      {"xterm-", "xterm-256color"},    {"kitty", "xterm-256color"},
+      {"foot", "xterm-256color"},      {"alacritty", "xterm-256color"},
+      {"wezterm", "xterm-256color"},   {"ghostty", "xterm-256color"},
+      {"st-", "xterm-256color"},       {"tmux", "tmux-256color"},
+      {"screen", "screen-256color"},
+  };
+  for (const auto& family : kFamilies) {
+    if (type.starts_with(family.prefix)) return std::string(family.entry);
+  }
+  return {};
+}
+
+// The description of the terminal type; where the system has no entry for it and the type is of
+// a known family, the family's common entry, which `instead` then names.
+std::shared_ptr<const TerminalDescription> LoadDescription(const std::string& term, int fd,
+                                                           std::string& instead) {
+  const std::string type = TypeName(term);
+  try {
+    return TerminalDescription::Load(term, fd);
+  } catch (const NoTerminalEntry&) {
+    if (type.empty()) {
+      throw std::runtime_error("the terminal type is not set: run with TERM set to it (" +
+                               std::string(kTermHint) + ")");
+    }
+    const std::string family = FamilyEntry(type);
+    if (!family.empty() && family != type) {
+      try {
+        auto description = TerminalDescription::Load(family, fd);
+        instead = family;
+        return description;
+      } catch (const NoTerminalEntry&) {
+        // Not here either: the type's own fault is reported.
+      }
+    }
+    throw std::runtime_error("the terminal type '" + type +
+                             "' has no terminfo entry here: install its entry, or run with TERM "
+                             "set to a type this system has (" +
+                             std::string(kTermHint) + ")");
+  }
+}
+
+// The reader draws only where the terminal has cursor addressing and a clear-screen; throws
+// what it lacks otherwise.
+void CheckUsable(const TerminalDescription& description, const std::string& type) {
+  const bool addressing = description.String("cup") != nullptr;
+  if (addressing && description.String("clear") != nullptr) return;
+  throw std::runtime_error("cannot use the terminal type '" + type + "': it cannot " +
+                           (addressing ? "clear the screen" : "move the cursor") +
+                           "; run with TERM set to your terminal's type (" +
+                           std::string(kTermHint) + ")");
 }
 
 // The program's modes: raw input (no signal keys, no flow control: Ctrl-C, Ctrl-S, Ctrl-Q,
@@ -126,7 +190,7 @@ TerminalScreen::~TerminalScreen() {
 TerminalScreen::Probe TerminalScreen::ProbeTerminal(FILE* output, const std::string& term) {
   Probe probe;
   try {
-    probe.description = TerminalDescription::Load(term, fileno(output));
+    probe.description = LoadDescription(term, fileno(output), probe.instead);
   } catch (const std::runtime_error&) {
     return probe;  // TakeOver tells why
   }
@@ -163,13 +227,25 @@ std::string TerminalScreen::String(const char* name) const {
   return value != nullptr ? value : "";
 }
 
+std::string TerminalScreen::Note() const {
+  if (instead_.empty()) return {};
+  return "the terminal type '" + TypeName(options_.term) + "' has no terminfo entry here; used " +
+         instead_ + " instead (install the type's entry to use its own)";
+}
+
 void TerminalScreen::Prepare() {
   description_ = options_.description;
-  if (!description_)
-    description_ = TerminalDescription::Load(options_.term, fileno(options_.output));
-  if (!Usable(*description_)) {
+  instead_ = options_.instead;
+  if (!description_) {
+    instead_.clear();
+    description_ = LoadDescription(options_.term, fileno(options_.output), instead_);
+  }
+  try {
+    CheckUsable(*description_, TypeName(options_.term));
+  } catch (const std::runtime_error&) {
     description_.reset();
-    throw std::runtime_error(kUnusableTerminal);
+    instead_.clear();
+    throw;
   }
   mouse_.emplace(TerminalMouse::For(*description_));
   keys_ = KeySequencesOf(*description_, *mouse_);

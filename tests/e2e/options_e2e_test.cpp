@@ -107,9 +107,10 @@ TEST_F(OptionsE2E, HelpVersionAndUsageErrors) {
       {"--help", "0\n", "Usage: reader_e2e_options [OPTION]... [SCHEME]\n", ""},
       {"--version", "0\n", "reader ", ""},
       {"--bogus", "2\n", "",
-       "reader: unknown option '--bogus'\nTry 'reader_e2e_options --help' for more information.\n"},
+       "reader_e2e_options: unknown option '--bogus'\n"
+       "Try 'reader_e2e_options --help' for more information.\n"},
       {"--line=x", "2\n", "",
-       "reader: --line: 'x' is no line number\n"
+       "reader_e2e_options: --line: 'x' is no line number\n"
        "Try 'reader_e2e_options --help' for more information.\n"},
       {"--mouse 19", "2\n", "", "\nValid colours 0..18\n"},
       {"-1", "2\n", "", "\nValid colours 0..18\n"},

@@ -431,6 +431,34 @@ INSTANTIATE_TEST_SUITE_P(WaitingStates, ResizeInState,
                                            State::kPrintPause),
                          ResizeName);
 
+// A terminal type the system has no entry for, of a known family (as over ssh from a newer
+// terminal): the family's common entry, and one line about it once the terminal is given back.
+TEST_F(TerminalFaults, AnUnknownTypeOfAKnownFamilyUsesTheFamilysEntry) {
+  const struct {
+    const char* type;
+    const char* entry;
+  } cases[] = {{"xterm-reader-none", "xterm-256color"},
+               {"kitty-reader-none", "xterm-256color"},
+               {"foot-reader-none", "xterm-256color"},
+               {"tmux-reader-none", "tmux-256color"},
+               {"screen.reader-none", "screen-256color"}};
+  for (const auto& c : cases) {
+    Start start;
+    start.environment = std::string("TERM=") + c.type;
+    start.redirect = "2> err.txt";
+    ReaderPane r(start);
+    ASSERT_TRUE(r.Enter(State::kMenu)) << c.type;
+    r.Keys("Enter");
+    ASSERT_TRUE(r.WaitForReaderScreen()) << c.type;
+    r.Keys("q");
+    r.ExpectGivenBack(0, false);
+    EXPECT_EQ(r.pane().ReadFile("err.txt"),
+              std::string("reader_faults_volume: the terminal type '") + c.type +
+                  "' has no terminfo entry here; used " + c.entry +
+                  " instead (install the type's entry to use its own)\n");
+  }
+}
+
 // A common default window of 80 x 24 is too small: the notice, and the reader once it is 25.
 TEST_F(TerminalFaults, AStartBelow25RowsShowsTheNotice) {
   Start start;
@@ -732,7 +760,7 @@ TEST_F(TerminalFaults, NoControllingTerminalIsRefused) {
   ASSERT_TRUE(r.pane().WaitForFile("code.txt"));
   EXPECT_EQ(r.pane().ReadFile("code.txt"), "1\n");
   const std::string error = r.pane().ReadFile("err.txt");
-  EXPECT_TRUE(error.starts_with("reader: ")) << error;
+  EXPECT_TRUE(error.starts_with("reader_faults_volume: ")) << error;
   EXPECT_EQ(error.find('\n'), error.size() - 1) << "one line: " << error;
   EXPECT_EQ(r.pane().ReadFile("out.txt"), "") << "the terminal untouched";
 }

@@ -116,7 +116,7 @@ TEST_F(CommandLineTest, UsageErrorsNameWhatIsWrong) {
   for (const auto& c : cases) {
     const CommandLine parsed = Parse(c.words);
     EXPECT_EQ(parsed.outcome, Outcome::kUsageError) << c.message;
-    EXPECT_EQ(parsed.error, "reader: " + c.message + "\nTry 'book --help' for more information.\n");
+    EXPECT_EQ(parsed.error, "book: " + c.message + "\nTry 'book --help' for more information.\n");
   }
   // 80 characters are the most the find prompt holds.
   EXPECT_EQ(Parse({"--find=" + std::string(80, 'a')}).outcome, Outcome::kRun);
@@ -145,9 +145,15 @@ TEST_F(CommandLineTest, EnvironmentSwitchesTheOptionsOn) {
     EXPECT_EQ(parsed.options.utf8Files, c.utf8);
   }
   EXPECT_EQ(Parse({}, {{"READER_MOUSE", "yes"}}).error,
-            "reader: READER_MOUSE: 'yes' is neither 1 nor 0\n"
+            "book: READER_MOUSE: 'yes' is neither 1 nor 0\n"
             "Try 'book --help' for more information.\n");
   EXPECT_EQ(Parse({}, {{"READER_FILE_ENCODING", "latin1"}}).outcome, Outcome::kUsageError);
+}
+
+TEST_F(CommandLineTest, HelpSaysASchemeWithAPlusSignNeedsTheDoubleDash) {
+  EXPECT_EQ(Parse({"+7"}).options.startLine, 7u);
+  EXPECT_EQ(Parse({"--", "+7"}).arguments, std::vector<std::string>{"+7"});
+  EXPECT_NE(UsageText("book").find("with a plus sign (+7) only after --"), std::string::npos);
 }
 
 TEST_F(CommandLineTest, HelpAndVersion) {
