@@ -26,6 +26,7 @@ enum OptionId : int {
   kResume,
   kMouse,
   kUtf8Files,
+  kDump,
 };
 
 const option kOptions[] = {
@@ -36,6 +37,7 @@ const option kOptions[] = {
     {"resume", no_argument, nullptr, kResume},
     {"mouse", no_argument, nullptr, kMouse},
     {"utf8-files", no_argument, nullptr, kUtf8Files},
+    {"dump", optional_argument, nullptr, kDump},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -105,6 +107,31 @@ std::optional<std::string> FindText(const char* text, std::string& error) {
     return std::nullopt;
   }
   return cp437;
+}
+
+// The part of --dump=PART: "section:N" or "lines:A-B"; none (--dump alone) is the whole volume.
+bool DumpPart(const char* value, DumpRequest& dump, std::string& error) {
+  if (value == nullptr) return true;
+  const std::string_view part(value);
+  if (part.starts_with("section:")) {
+    const std::optional<uint32_t> section = LineNumber(part.substr(8));
+    if (section) {
+      dump = {DumpRequest::Part::kSection, *section, 0};
+      return true;
+    }
+  } else if (part.starts_with("lines:")) {
+    const std::string_view range = part.substr(6);
+    const size_t dash = range.find('-');
+    const uint32_t first = LineNumber(range.substr(0, dash)).value_or(0);
+    const uint32_t last =
+        dash == std::string_view::npos ? 0 : LineNumber(range.substr(dash + 1)).value_or(0);
+    if (first > 0 && first <= last) {
+      dump = {DumpRequest::Part::kLines, first, last};
+      return true;
+    }
+  }
+  error = "--dump: '" + std::string(part) + "' is neither section:N nor lines:A-B (A <= B)";
+  return false;
 }
 
 // A switch set in the environment: "1" on, unset, empty or "0" off.
@@ -196,6 +223,7 @@ bool SplitOptionWords(int argc, char* const* argv, CommandLine& result, OptionWo
 struct OptionsFound {
   bool help = false;
   bool version = false;
+  bool dump = false;
 };
 
 // One option that getopt_long returned (id), with optarg and optopt as it left them; false, with
@@ -236,6 +264,9 @@ bool TakeOption(int id, const std::vector<char*>& words, CommandLine& result, Op
     case kUtf8Files:
       result.options.utf8Files = true;
       return true;
+    case kDump:
+      found.dump = true;
+      return DumpPart(optarg, result.dump, error);
     case ':':
       error = "option '--" + std::string(OptionName(optopt)) + "' needs a value";
       return false;
@@ -284,6 +315,8 @@ CommandLine ParseCommandLine(int argc, char* const* argv, const Environment& env
     result.outcome = CommandLine::Outcome::kHelp;
   } else if (found.version) {
     result.outcome = CommandLine::Outcome::kVersion;
+  } else if (found.dump) {
+    result.outcome = CommandLine::Outcome::kDump;
   }
   return result;
 }
@@ -303,6 +336,9 @@ std::string UsageText(const std::string& programName) {
          "                    command of the bars (also READER_MOUSE=1)\n"
          "      --utf8-files  send-to-file writes UTF-8 with LF line ends\n"
          "                    (also READER_FILE_ENCODING=utf-8)\n"
+         "      --dump[=PART] write the text to standard output and exit, as the window\n"
+         "                    shows it, in the locale's encoding; PART: section:N or\n"
+         "                    lines:A-B (where the book allows output to a file)\n"
          "      --help        show this help and exit\n"
          "      --version     show the version and the volume, and exit\n"
          "\n"

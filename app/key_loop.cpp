@@ -222,7 +222,7 @@ void DispatchPlain(Reader& r, uint8_t code) {
       RepeatFind(r);
       break;
     case 'T':
-      if (rights == 2 || rights == 3) {
+      if (AllowsFileOutput(rights)) {
         SendToFile(r);
       }
       break;

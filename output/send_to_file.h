@@ -1,6 +1,13 @@
 #pragma once
 
+#include <cstdint>
+
 namespace reader {
+
+// Whether a volume's output rights (its header's outputRights) allow output to a file.
+constexpr bool AllowsFileOutput(uint8_t outputRights) {
+  return outputRights == 2 || outputRights == 3;
+}
 
 struct Reader;
 
