@@ -74,7 +74,7 @@ std::string Screen(const std::vector<PaneRow>& rows) {
   return text;
 }
 
-enum class State { kMenu, kPrompt, kInfoBox, kPrintPause, kFileName };
+enum class State { kMenu, kPrompt, kInfoBox, kPrintPause, kFileName, kText, kHelpBox, kQuit };
 enum class Fault { kSigterm, kSighup, kCtrlC, kTerminalCloses };
 
 const char* StateName(State s) {
@@ -89,6 +89,12 @@ const char* StateName(State s) {
       return "Printing";
     case State::kFileName:
       return "SendingToFile";
+    case State::kText:
+      return "Text";
+    case State::kHelpBox:
+      return "HelpBox";
+    case State::kQuit:
+      return "QuitPrompt";
   }
   return "?";
 }
@@ -171,6 +177,14 @@ class ReaderPane {
         if (!WaitForText("<W>hole")) return false;
         Keys("w");
         return WaitForText("Filename to send to:");
+      case State::kText:
+        return true;
+      case State::kHelpBox:
+        Keys("h");
+        return WaitForText("Any key closes this list");
+      case State::kQuit:
+        Escape();
+        return WaitForText("Quit? (Y/N)");
       case State::kMenu:
         break;
     }
@@ -411,7 +425,16 @@ TEST_P(ResizeInState, RepaintsAndComesBackFromTooSmall) {
       r.Keys("Enter");
       break;
     case State::kInfoBox:
+    case State::kHelpBox:
       r.Keys("x");
+      break;
+    case State::kText:
+      break;
+    case State::kQuit:
+      r.Keys("n");
+      break;
+    case State::kFileName:
+      r.Escape();
       break;
     default:
       r.Keys("n");  // no next page: the print run ends
@@ -428,7 +451,8 @@ std::string ResizeName(const ::testing::TestParamInfo<State>& info) {
 
 INSTANTIATE_TEST_SUITE_P(WaitingStates, ResizeInState,
                          ::testing::Values(State::kPrompt, State::kMenu, State::kInfoBox,
-                                           State::kPrintPause),
+                                           State::kPrintPause, State::kText, State::kHelpBox,
+                                           State::kQuit, State::kFileName),
                          ResizeName);
 
 // A terminal type the system has no entry for, of a known family (as over ssh from a newer
