@@ -235,6 +235,23 @@ TEST_F(TerminalScreenTest, ErasesInTheDefaultColoursWhereTheTerminalIsWider) {
   for (size_t i = 0; i < erases.size(); ++i) EXPECT_TRUE(erases[i]) << "scroll erase " << i;
 }
 
+// The notice for a window below 80 x 25, as wide as the window allows, always with the size.
+TEST(SizeNoticeTest, FitsTheWidthAndKeepsTheSize) {
+  const struct {
+    int columns;
+    const char* notice;
+  } cases[] = {{200, "Please make the window at least 80 x 25"},
+               {39, "Please make the window at least 80 x 25"},
+               {38, "80 x 25 needed"},
+               {20, "80 x 25 needed"},
+               {14, "80 x 25 needed"},
+               {13, "80x25"},
+               {5, "80x25"},
+               {3, "80x"},
+               {0, ""}};
+  for (const auto& c : cases) EXPECT_EQ(TerminalScreen::SizeNotice(c.columns), c.notice) << c.columns;
+}
+
 // An 80 x 25 pseudo-terminal with streams on its terminal side, and the options of a screen on
 // it.
 struct PseudoTerminal {
