@@ -38,6 +38,8 @@ class TextField {
     console_.Write(shown);
   }
   void PlaceCursor() { screen_.GotoCell(start_ + pos_ - 1, row_); }
+  // The row the cursor is on now: a relayout moves a field with the bottom row.
+  void FollowCursorRow() { row_ = screen_.CursorRow(); }
 
   void Clear() {
     text_.clear();
@@ -107,7 +109,7 @@ class TextField {
   ScreenLayer& screen_;
   Console& console_;
   const int start_;
-  const int row_;
+  int row_;
   const int width_;
   std::string text_;
   int pos_;
@@ -166,6 +168,9 @@ std::string LineInput::EditField(int col, int row, int width, const std::string&
   bool first = true;
   for (;;) {
     key = ReadKeyCode();
+    // The field is on the cursor's row: a change of the screen's height moves it with the
+    // bottom row.
+    field.FollowCursorRow();
     const bool extended = extendedKey_;
     const bool printable = IsFieldCharacter(key, extended);
     if (first && printable) field.Clear();  // the first character typed replaces the initial text
@@ -201,7 +206,7 @@ void LineInput::PromptField(int col, int row, int width, std::string_view prompt
   console.consoleAttr = saved;
   std::string answer(prompt);
   answer += text;
-  WriteConsoleAt(col, row, answer);
+  WriteConsoleAt(col, screen_.CursorRow(), answer);
   console.Write(Blanks(width - static_cast<int>(text.size())));
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string_view>
 
@@ -77,6 +78,14 @@ class Console : public OutputWait {
   void WriteStdout(std::string_view text);
   void WriteStderr(std::string_view text);
 
+  // A change of the screen's rows (the terminal resized) is taken at a key read or key test:
+  // handler is called with the new rows and lays the screen out again, having called Resize;
+  // without a handler the console only resizes.
+  void SetResizeHandler(std::function<void(int rows)> handler);
+  // The video memory to rows rows (the top rows kept), the window the whole screen, the cursor
+  // kept inside it.
+  void Resize(int rows);
+
   // Ends the program: runs the exit chain, then throws ProgramEnd.
   [[noreturn]] void Halt(int exitCode);
   [[noreturn]] void Break();  // Ctrl-Break: exit code 255
@@ -88,6 +97,8 @@ class Console : public OutputWait {
  private:
   void CheckSignal();
   bool KeyPressed(bool duringRun);
+  // Takes a change of size from the backend; true when there was one.
+  bool ApplyResize();
   void ScrollUp(int top, int bottom);
   void PutAtCursor(uint8_t ch);
 
@@ -99,6 +110,7 @@ class Console : public OutputWait {
   std::optional<uint8_t> pendingScan_;
   std::optional<KeyEvent> peeked_;
   int seenSignal_ = 0;  // a signal EndRequested found, for the next break check
+  std::function<void(int rows)> resizeHandler_;
 };
 
 }  // namespace reader

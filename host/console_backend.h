@@ -42,8 +42,12 @@ class ConsoleBackend {
   // in between.
   virtual bool KeyWaitingDuringRun() { return KeyWaiting(); }
   // Waits (blocking, never spinning) for the next key and takes it. A signal caught meanwhile
-  // ends the wait with a null key; PendingSignal then reports it.
+  // ends the wait with a null key; PendingSignal then reports it. So does a change of the
+  // screen's size, which TakeResize then reports.
   virtual KeyEvent TakeKey() = 0;
+  // The rows the screen is to have since the terminal changed its size, or 0 while they stay.
+  // The console resizes the video memory to them before it looks again.
+  virtual int TakeResize() { return 0; }
   // Sleeps for ms milliseconds (the headless host advances its virtual clock).
   virtual void Sleep(int ms) = 0;
   // The console's bell.

@@ -12,6 +12,7 @@
 #include "ui/bottom_row_question.h"
 #include "ui/dialogues.h"
 #include "ui/reader.h"
+#include "ui/screen_layout.h"
 #include "ui/text_window.h"
 #include "volume/line_decoder.h"
 #include "volume/section_lookup.h"
@@ -127,6 +128,7 @@ void FindText(Reader& r) {
 void RunSearch(Reader& r) {
   ReaderState& s = r.state;
   r.screen.WriteAttrString(1, s.screenRows, s.promptAttr, " Searching (    ) ");
+  const KeepOnResize progress(r, {.left = 1, .right = 18});
 
   const uint32_t start = s.repeatSearch ? s.resumeLine : s.globalSearch ? 1u : s.searchFirst;
   const uint32_t last = s.searchLast;

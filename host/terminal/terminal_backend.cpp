@@ -76,9 +76,17 @@ bool TerminalBackend::KeyWaitingDuringRun() {
   return KeyWaiting();
 }
 
+bool TerminalBackend::ResizeWaiting() const {
+  return screen_.active() && !screen_.tooSmall() && screen_.rows() != video_.rows();
+}
+
+int TerminalBackend::TakeResize() {
+  return ResizeWaiting() ? screen_.rows() : 0;
+}
+
 KeyEvent TerminalBackend::TakeKey() {
   for (;;) {
-    if (PendingSignal() != 0) return KeyEvent{};
+    if (PendingSignal() != 0 || ResizeWaiting()) return KeyEvent{};
     if (Deliverable()) return TakeDeliverable();
     Show(false);
     Pump(-1);

@@ -41,6 +41,7 @@ class TerminalBackend : public ConsoleBackend {
   void WriteStderr(std::string_view text) override;
   void TrackMouse() override { screen_.WantMouse(); }
   int PendingSignal() override;
+  int TakeResize() override;
   OutputWaitEnd WaitForOutput(int fd, int timeoutMs) override;
 
   // Gives the terminal back (handover: where the shell goes on); standard output and standard
@@ -49,6 +50,8 @@ class TerminalBackend : public ConsoleBackend {
 
  private:
   void Show(bool throttled);
+  // The terminal's height changed and the video memory has not followed yet.
+  bool ResizeWaiting() const;
   // Reads every input event that is there; with none there, waits up to timeoutMs (-1: no
   // limit) for one or for a signal. True when an event was read.
   bool Pump(int timeoutMs);

@@ -2,18 +2,25 @@
 
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <string>
 
 struct term;
 
 namespace reader {
 
+// The system has no terminfo entry for the terminal type.
+struct NoTerminalEntry : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
 // A terminal's terminfo description, read once and kept while the program needs its strings.
 // terminfo reads one description into its own current slot: the latest one loaded is current.
 class TerminalDescription {
  public:
   // Reads the description of `term` (empty: $TERM) with extended names, for the terminal on fd
-  // (which is not touched). Throws std::runtime_error with the cause when it cannot be read.
+  // (which is not touched). Throws NoTerminalEntry when the system has none for the type, and
+  // std::runtime_error with the cause when it cannot be read.
   static std::shared_ptr<const TerminalDescription> Load(const std::string& term, int fd);
   ~TerminalDescription();
   TerminalDescription(const TerminalDescription&) = delete;

@@ -193,6 +193,14 @@ bool TerminalOutput::Erasable(const DrawnCell& cell) const {
   return (cell.key & kBlankFlag) != 0;
 }
 
+void TerminalOutput::SetErasePen(const DrawnCell& sample) {
+  if (terminalColumns_ > columns_) {
+    SetPen(Pen{});
+  } else if (Erasable(sample)) {
+    SetPen(pens_[sample.pen]);
+  }
+}
+
 void TerminalOutput::Write(const DrawnCell& cell, int row, int column) {
   MoveTo(row, column);
   SetPen(pens_[cell.pen]);
@@ -262,7 +270,8 @@ void TerminalOutput::DrawRow(const std::vector<DrawnCell>& cells, int row) {
   if (tail < columns_) {
     MoveTo(row, tail);
     SetPen(pens_[end.pen]);
-    if (ErasedKey() == end.key) {
+    // An erase to the line's end also erases the columns beyond the frame.
+    if (ErasedKey() == end.key && (terminalColumns_ <= columns_ || !s_.bce || pen_.background < 0)) {
       Append(s_.el);
       std::fill(shown_.begin() + static_cast<ptrdiff_t>(first + tail),
                 shown_.begin() + static_cast<ptrdiff_t>(first + columns_), end.key);
@@ -284,7 +293,7 @@ void TerminalOutput::ScrollRegion(int top, int bottom, int by,
   // The rows that come in are erased in the pen of their last cell when that is a blank.
   const int firstNew = by > 0 ? bottom - count + 1 : top;
   const DrawnCell& sample = cells[static_cast<size_t>(firstNew) * columns_ + columns_ - 1];
-  if (Erasable(sample)) SetPen(pens_[sample.pen]);
+  SetErasePen(sample);
   // Up from the region's bottom row (index), down from its top row (reverse index); several rows
   // at once where the terminal has the parameterised form.
   const bool up = by > 0;
@@ -374,7 +383,8 @@ void TerminalOutput::Draw(const std::vector<DrawnCell>& cells, const Pen* pens,
   }
   if (clear_) {
     Reset();
-    // The screen is cleared in the pen of the blanks at the right of its middle row.
+    // The screen is cleared in the pen of the blanks at the right of its middle row (in the
+    // default colours where the terminal is wider than the frame).
     ClearScreen(&cells[static_cast<size_t>(rows_ / 2) * columns_ + columns_ - 1]);
     std::fill(shown_.begin(), shown_.end(), ErasedKey());
     clear_ = false;
@@ -395,7 +405,7 @@ void TerminalOutput::Draw(const std::vector<DrawnCell>& cells, const Pen* pens,
 
 void TerminalOutput::ClearScreen(const DrawnCell* sample) {
   SetPen(Pen{});
-  if (sample != nullptr && Erasable(*sample)) SetPen(pens_[sample->pen]);
+  if (sample != nullptr) SetErasePen(*sample);
   if (!s_.csr.empty()) Append(Parameterised(s_.csr, 0, terminalRows_ - 1));
   regionTop_ = 0;
   regionBottom_ = terminalRows_ - 1;

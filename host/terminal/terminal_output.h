@@ -44,7 +44,8 @@ class TerminalOutput {
   // terminal's.
   void Start(const TerminalDescription& description, int screenRows, int screenColumns,
              int terminalRows, int terminalColumns);
-  // The terminal's size changed.
+  // The terminal's size changed. Where it is wider than the frame, every erase is in the
+  // terminal's default colours, so that the columns beyond the frame stay blank in them.
   void SetTerminalSize(int rows, int columns) {
     terminalRows_ = rows;
     terminalColumns_ = columns;
@@ -101,6 +102,8 @@ class TerminalOutput {
   void ClearScreen(const DrawnCell* sample);
   uint32_t ErasedKey() const;
   bool Erasable(const DrawnCell& cell) const;
+  // The pen to erase with: sample's where it is a blank and the terminal no wider than the frame.
+  void SetErasePen(const DrawnCell& sample);
   void Flush();
 
   std::string Address(int row, int column) const;

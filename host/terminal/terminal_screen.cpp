@@ -21,11 +21,77 @@ namespace reader {
 
 namespace {
 
-constexpr const char* kUnusableTerminal = "cannot use this terminal type";
+constexpr int kFewestRows = 25;
+constexpr int kMostRows = 255;
 
-// The reader draws only where the terminal has cursor addressing and a clear-screen.
-bool Usable(const TerminalDescription& description) {
-  return description.String("cup") != nullptr && description.String("clear") != nullptr;
+constexpr std::string_view kTermHint = "TERM=xterm-256color suits most terminals";
+
+// The terminal type that `term` stands for (empty: $TERM), printable: it goes into messages.
+std::string TypeName(const std::string& term) {
+  const char* type = term.empty() ? std::getenv("TERM") : term.c_str();
+  std::string name = type != nullptr ? type : "";
+  for (char& c : name) {
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+  }
+  return name;
+}
+
+// The common entry of a family of terminals whose own entries are often missing on a machine
+// reached over ssh, by the beginning of the type's name; empty for other types.
+std::string FamilyEntry(std::string_view type) {
+  static constexpr struct {
+    std::string_view prefix, entry;
+  } kFamilies[] = {
+      {"xterm-", "xterm-256color"},    {"kitty", "xterm-256color"},
+      {"foot", "xterm-256color"},      {"alacritty", "xterm-256color"},
+      {"wezterm", "xterm-256color"},   {"ghostty", "xterm-256color"},
+      {"st-", "xterm-256color"},       {"tmux", "tmux-256color"},
+      {"screen", "screen-256color"},
+  };
+  for (const auto& family : kFamilies) {
+    if (type.starts_with(family.prefix)) return std::string(family.entry);
+  }
+  return {};
+}
+
+// The description of the terminal type; where the system has no entry for it and the type is of
+// a known family, the family's common entry, which `instead` then names.
+std::shared_ptr<const TerminalDescription> LoadDescription(const std::string& term, int fd,
+                                                           std::string& instead) {
+  const std::string type = TypeName(term);
+  try {
+    return TerminalDescription::Load(term, fd);
+  } catch (const NoTerminalEntry&) {
+    if (type.empty()) {
+      throw std::runtime_error("the terminal type is not set: run with TERM set to it (" +
+                               std::string(kTermHint) + ")");
+    }
+    const std::string family = FamilyEntry(type);
+    if (!family.empty() && family != type) {
+      try {
+        auto description = TerminalDescription::Load(family, fd);
+        instead = family;
+        return description;
+      } catch (const NoTerminalEntry&) {
+        // Not here either: the type's own fault is reported.
+      }
+    }
+    throw std::runtime_error("the terminal type '" + type +
+                             "' has no terminfo entry here: install its entry, or run with TERM "
+                             "set to a type this system has (" +
+                             std::string(kTermHint) + ")");
+  }
+}
+
+// The reader draws only where the terminal has cursor addressing and a clear-screen; throws
+// what it lacks otherwise.
+void CheckUsable(const TerminalDescription& description, const std::string& type) {
+  const bool addressing = description.String("cup") != nullptr;
+  if (addressing && description.String("clear") != nullptr) return;
+  throw std::runtime_error("cannot use the terminal type '" + type + "': it cannot " +
+                           (addressing ? "clear the screen" : "move the cursor") +
+                           "; run with TERM set to your terminal's type (" +
+                           std::string(kTermHint) + ")");
 }
 
 // The program's modes: raw input (no signal keys, no flow control: Ctrl-C, Ctrl-S, Ctrl-Q,
@@ -122,7 +188,7 @@ int LocaleByte(char32_t c) {
 }  // namespace
 
 TerminalScreen::TerminalScreen(Options options)
-    : options_(std::move(options)), output_(fileno(options_.output)) {}
+    : options_(std::move(options)), rows_(options_.rows), output_(fileno(options_.output)) {}
 
 TerminalScreen::~TerminalScreen() {
   GiveBack();
@@ -131,7 +197,7 @@ TerminalScreen::~TerminalScreen() {
 TerminalScreen::Probe TerminalScreen::ProbeTerminal(FILE* output, const std::string& term) {
   Probe probe;
   try {
-    probe.description = TerminalDescription::Load(term, fileno(output));
+    probe.description = LoadDescription(term, fileno(output), probe.instead);
   } catch (const std::runtime_error&) {
     return probe;  // TakeOver tells why
   }
@@ -147,8 +213,16 @@ TerminalScreen::Probe TerminalScreen::ProbeTerminal(FILE* output, const std::str
 
 int TerminalScreen::ProbeRows(int fd) {
   winsize size = {};
-  if (ioctl(fd, TIOCGWINSZ, &size) != 0 || size.ws_row == 0) return 25;
-  return std::clamp(static_cast<int>(size.ws_row), 25, 255);
+  if (ioctl(fd, TIOCGWINSZ, &size) != 0 || size.ws_row == 0) return kFewestRows;
+  return std::clamp(static_cast<int>(size.ws_row), kFewestRows, kMostRows);
+}
+
+std::string TerminalScreen::SizeNotice(int columns) {
+  for (const std::string_view text :
+       {"Please make the window at least 80 x 25", "80 x 25 needed", "80x25"}) {
+    if (static_cast<int>(text.size()) <= columns) return std::string(text);
+  }
+  return std::string("80x25").substr(0, static_cast<size_t>(std::max(columns, 0)));
 }
 
 int TerminalScreen::inputFd() const {
@@ -176,13 +250,25 @@ std::string TerminalScreen::CrashReset() const {
   return output_.Ending(keepsScreen) + String("op") + ModesOff(false);
 }
 
+std::string TerminalScreen::Note() const {
+  if (instead_.empty()) return {};
+  return "the terminal type '" + TypeName(options_.term) + "' has no terminfo entry here; used " +
+         instead_ + " instead (install the type's entry to use its own)";
+}
+
 void TerminalScreen::Prepare() {
   description_ = options_.description;
-  if (!description_)
-    description_ = TerminalDescription::Load(options_.term, fileno(options_.output));
-  if (!Usable(*description_)) {
+  instead_ = options_.instead;
+  if (!description_) {
+    instead_.clear();
+    description_ = LoadDescription(options_.term, fileno(options_.output), instead_);
+  }
+  try {
+    CheckUsable(*description_, TypeName(options_.term));
+  } catch (const std::runtime_error&) {
     description_.reset();
-    throw std::runtime_error(kUnusableTerminal);
+    instead_.clear();
+    throw;
   }
   mouse_.emplace(TerminalMouse::For(*description_));
   keys_ = KeySequencesOf(*description_, *mouse_);
@@ -205,7 +291,7 @@ void TerminalScreen::TakeOver() {
     tcsetattr(terminalFd, TCSADRAIN, &modes);
   }
   UpdateSize();
-  output_.Start(*description_, options_.rows, VideoMemory::kColumns, lines_, columns_);
+  output_.Start(*description_, rows_, VideoMemory::kColumns, lines_, columns_);
   // The terminal's modes for the program, sent with the first frame: the line-drawing set
   // enabled, the alternate screen, no insert mode, the entry's auto-margin mode, keypad
   // transmit, and mouse reports where the program wants them.
@@ -305,21 +391,21 @@ void TerminalScreen::UpdateSize() {
     columns_ = size.ws_col;
   } else if (!isatty(fd)) {
     // Output that is no terminal has no size of its own: the screen's size is taken.
-    lines_ = options_.rows;
+    lines_ = rows_;
     columns_ = VideoMemory::kColumns;
   } else {
     lines_ = description_->Number("lines") > 0 ? description_->Number("lines") : 24;
     columns_ = description_->Number("cols") > 0 ? description_->Number("cols") : 80;
   }
-  tooSmall_ = lines_ < options_.rows || columns_ < VideoMemory::kColumns;
+  tooSmall_ = lines_ < kFewestRows || columns_ < VideoMemory::kColumns;
+  if (!tooSmall_) rows_ = std::min(lines_, kMostRows);
   output_.SetTerminalSize(lines_, columns_);
 }
 
 void TerminalScreen::DrawNotice() {
-  const std::string text = "Please make the window at least 80 x " + std::to_string(options_.rows);
-  const int width = std::min(static_cast<int>(text.size()), columns_);
-  output_.DrawNotice(lines_ / 2, std::max(0, (columns_ - width) / 2),
-                     std::string_view(text).substr(0, static_cast<size_t>(width)));
+  const std::string text = SizeNotice(columns_);
+  const int width = static_cast<int>(text.size());
+  output_.DrawNotice(lines_ / 2, std::max(0, (columns_ - width) / 2), text);
 }
 
 void TerminalScreen::Present(const Frame& frame) {
@@ -334,7 +420,10 @@ void TerminalScreen::Present(const Frame& frame) {
     cells_.clear();
     return;
   }
-  const int rows = std::min(frame.video.rows(), options_.rows);
+  // Until the program has laid its screen out again at a smaller height, its old screen does
+  // not fit: the last frame stays.
+  const int rows = frame.video.rows();
+  if (rows > lines_) return;
   const size_t cellCount = static_cast<size_t>(rows) * VideoMemory::kColumns;
   if (frame.brightBackground != looksBright_) repaint_ = true;
   if (repaint_ || cells_.size() != cellCount || frame.video.generation() != shownGeneration_) {

@@ -317,8 +317,13 @@ run_resize() {
 run_tall() {
   SIZE=100x40 start keys
   wait_for_screen "Keys:"
+  # Down to 39 rows the screen follows; only below 25 the notice asks for 80 x 25.
   T resize-window -x 100 -y 39
-  wait_for_screen "Please make the window at least 80 x 40"
+  sleep 0.3
+  screen_shows "Please make" && fail "a notice at 100 x 39"
+  screen_shows "Keys:" || fail "the screen is gone at 100 x 39"
+  T resize-window -x 100 -y 24
+  wait_for_screen "Please make the window at least 80 x 25"
   T resize-window -x 80 -y 40
   wait_for_screen "Keys:"
   T send-keys C-c

@@ -7,6 +7,7 @@
 #include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <termios.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <clocale>
@@ -17,6 +18,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "host/video_memory.h"
 #include "tests/support/sanitizer_build.h"
@@ -158,6 +160,100 @@ TEST_F(TerminalScreenTest, RowsThatMoveAreScrolledNotSentAgain) {
   EXPECT_NE(up.find("Line 2 "), std::string::npos);
   EXPECT_EQ(up.find("Line 3 "), std::string::npos);
   EXPECT_EQ(up.find("\x1b[2;24r"), std::string::npos) << "the region set again";
+}
+
+// The erases in the bytes sent (clear, erase to the line's end, a scroll's new row by line feed
+// or reverse index), each with whether the background set then was the terminal's default.
+std::vector<bool> ErasesInTheDefaultBackground(const std::string& bytes) {
+  std::vector<bool> erases;
+  bool defaultBackground = true;
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    if (bytes[i] == '\n' || bytes.compare(i, 2, "\x1bM") == 0) {
+      erases.push_back(defaultBackground);
+      continue;
+    }
+    if (bytes.compare(i, 2, "\x1b[") != 0) continue;
+    size_t end = i + 2;
+    while (end < bytes.size() && ((bytes[end] >= '0' && bytes[end] <= '9') || bytes[end] == ';'))
+      ++end;
+    if (end >= bytes.size()) break;
+    const std::string params = bytes.substr(i + 2, end - i - 2);
+    if (bytes[end] == 'J' || bytes[end] == 'K') erases.push_back(defaultBackground);
+    if (bytes[end] == 'm') {
+      std::vector<int> numbers;
+      size_t at = 0;
+      while (at <= params.size()) {
+        const size_t semi = std::min(params.find(';', at), params.size());
+        numbers.push_back(semi > at ? std::stoi(params.substr(at, semi - at)) : 0);
+        at = semi + 1;
+      }
+      for (size_t n = 0; n < numbers.size(); ++n) {
+        const int v = numbers[n];
+        if (v == 0 || v == 49) defaultBackground = true;
+        if ((v >= 40 && v <= 47) || (v >= 100 && v <= 107)) defaultBackground = false;
+        if (v == 48) {
+          defaultBackground = false;
+          n += 2;
+        }
+        if (v == 38) n += 2;
+      }
+    }
+    i = end;
+  }
+  return erases;
+}
+
+// On a terminal wider than the 80 columns every erase is in the default colours, so that the
+// columns beyond the frame stay blank in them, whatever background the text has.
+TEST_F(TerminalScreenTest, ErasesInTheDefaultColoursWhereTheTerminalIsWider) {
+  for (int row = 1; row <= 25; ++row) {
+    for (int col = 1; col <= 80; ++col) {
+      video_.Put(VideoMemory::IndexOf(col, row), col < 10 ? 'x' : ' ', 0x1F);
+    }
+  }
+  winsize size = {};
+  size.ws_row = 30;
+  size.ws_col = 100;
+  ASSERT_EQ(ioctl(slave_, TIOCSWINSZ, &size), 0);
+  screen_->OnResize();
+  const std::string repaint = Present();
+  std::vector<bool> erases = ErasesInTheDefaultBackground(repaint);
+  ASSERT_FALSE(erases.empty());
+  for (size_t i = 0; i < erases.size(); ++i) EXPECT_TRUE(erases[i]) << "erase " << i;
+  // Rows that move: a scroll brings a new row in, and blank rows end in an erase.
+  for (int row = 2; row <= 24; ++row) {
+    for (int col = 1; col <= 80; ++col) {
+      video_.Put(VideoMemory::IndexOf(col, row), static_cast<uint8_t>(col < 2 + row % 7 ? 'a' + row : ' '), 0x1F);
+    }
+  }
+  Present();
+  for (int row = 2; row <= 23; ++row) {
+    for (int col = 1; col <= 80; ++col) {
+      const int from = VideoMemory::IndexOf(col, row + 1);
+      video_.Put(VideoMemory::IndexOf(col, row), video_.CharAt(from), 0x1F);
+    }
+  }
+  for (int col = 1; col <= 80; ++col) video_.Put(VideoMemory::IndexOf(col, 24), ' ', 0x1F);
+  erases = ErasesInTheDefaultBackground(Present());
+  ASSERT_FALSE(erases.empty());
+  for (size_t i = 0; i < erases.size(); ++i) EXPECT_TRUE(erases[i]) << "scroll erase " << i;
+}
+
+// The notice for a window below 80 x 25, as wide as the window allows, always with the size.
+TEST(SizeNoticeTest, FitsTheWidthAndKeepsTheSize) {
+  const struct {
+    int columns;
+    const char* notice;
+  } cases[] = {{200, "Please make the window at least 80 x 25"},
+               {39, "Please make the window at least 80 x 25"},
+               {38, "80 x 25 needed"},
+               {20, "80 x 25 needed"},
+               {14, "80 x 25 needed"},
+               {13, "80x25"},
+               {5, "80x25"},
+               {3, "80x"},
+               {0, ""}};
+  for (const auto& c : cases) EXPECT_EQ(TerminalScreen::SizeNotice(c.columns), c.notice) << c.columns;
 }
 
 // An 80 x 25 pseudo-terminal with streams on its terminal side, and the options of a screen on
