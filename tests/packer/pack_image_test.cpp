@@ -271,6 +271,41 @@ TEST(PackImage, FoldsLatinLettersByCanonicalDecomposition) {
   }
 }
 
+// Latin letters without a canonical decomposition: a form of a base letter by its Unicode
+// name (with stroke, dotless, barred) is that letter; a compatibility decomposition gives the
+// forms of its parts. Each is one fold, --strict refuses each, and letters that are no form of
+// a base letter stay errors.
+TEST(PackImage, FoldsLatinLettersWithoutADecomposition) {
+  struct Case {
+    char32_t c;
+    const char* bytes;
+  };
+  const Case cases[] = {
+      {0x0131, "i"},  {0x0130, "I"},  {0x0111, "d"},  {0x0110, "D"},  {0x0142, "l"},
+      {0x0141, "L"},  {0x0127, "h"},  {0x0126, "H"},  {0x0167, "t"},  {0x0166, "T"},
+      {0x0140, "l"},  {0x013F, "L"},  {0x0149, "'n"}, {0x017F, "s"},  {0x00F8, "o"},
+      {0x00D8, "O"},  {0x0133, "ij"}, {0x01C5, "Dz"}, {0x0237, "j"},  {0x0275, "o"},
+      {0x0253, "b"},  {0x01B6, "z"},  {0xFB00, "ff"}, {0x1E9B, "s"},  {0x02BC, "'"},
+  };
+  PackOptions strict;
+  strict.strict = true;
+  for (const Case& c : cases) {
+    const std::string manuscript = "@phrases off\n[" + Utf8(std::u32string(1, c.c)) + "]\n";
+    const PackResult result = PackManuscript(manuscript, "f.txt");
+    const std::string code = std::to_string(static_cast<unsigned>(c.c));
+    ASSERT_TRUE(result.ok()) << code << " " << result.errors.front();
+    EXPECT_EQ(result.lines[0], std::string("[") + c.bytes + "]") << code;
+    EXPECT_EQ(result.stats.folded, 1) << code;
+    EXPECT_FALSE(PackManuscript(manuscript, "f.txt", strict).ok()) << code;
+  }
+  // f with hook is a glyph of the code page; eth, thorn, esh and a superscript are no form of
+  // a base letter.
+  EXPECT_EQ(Pack("@phrases off\n" + Utf8(U"\u0192")).lines[0], "\x9F");
+  for (const char32_t c : {U'\u00F0', U'\u00FE', U'\u0283', U'\u1D43', U'\uFF21'})
+    EXPECT_FALSE(PackManuscript("[" + Utf8(std::u32string(1, c)) + "]\n", "f.txt").ok())
+        << static_cast<unsigned>(c);
+}
+
 // A letter the code page has stays its own byte, however it is written: no fold.
 TEST(PackImage, LettersOfTheCodePageComposeWithoutFolding) {
   PackOptions strict;
