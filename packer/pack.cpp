@@ -6,7 +6,9 @@
 
 #include "packer/char_mapping.h"
 #include "packer/char_names.h"
+#include "packer/directives.h"
 #include "packer/line_wrap.h"
+#include "packer/pack_lines.h"
 #include "packer/phrase_coder.h"
 #include "packer/shown_text.h"
 #include "packer/source_text.h"
@@ -63,8 +65,10 @@ class Packer {
         options_(options),
         mapper_(options.strict, options.encoding == SourceEncoding::kCp437) {}
 
-  PackResult Run(std::string_view bytes) {
-    Pack(bytes);
+  // The manuscript's bytes, or lines already decoded.
+  template <typename Source>
+  PackResult Run(const Source& source) {
+    Pack(source);
     ReportErrors();
     if (!result_.ok()) result_.image.clear();
     return std::move(result_);
@@ -90,6 +94,9 @@ class Packer {
       result_.errors.push_back(fileName_ + ": too many errors; the rest are not shown");
   }
   void Pack(std::string_view bytes);
+  void Pack(std::span<const SourceLine> lines);
+  void PackLine(const SourceLine& line);
+  void Finish(int sourceLines);
   void Warning(int line, const std::string& what) {
     result_.warnings.push_back(fileName_ + ":" + std::to_string(line) + ": warning: " + what);
   }
@@ -100,6 +107,11 @@ class Packer {
                                            size_t firstColumn);
   void TextLineFrom(const SourceLine& line, const std::u32string& chars, size_t firstColumn);
   void Directive(const SourceLine& line);
+  std::optional<std::string> HeaderText(const SourceLine& line, const std::string& name,
+                                        const std::u32string& value, size_t column, int capacity,
+                                        const char* what, int minimum = 0);
+  void Section(const SourceLine& line, const std::string& name, const std::u32string& value,
+               size_t column);
   bool TakeOnce(Once& once, const std::string& name, int line);
   void CheckLimits(int sourceLines);
   void WrapLines();
@@ -271,35 +283,15 @@ std::string Ascii(const std::u32string& chars) {
 }
 
 void Packer::Directive(const SourceLine& line) {
-  const std::u32string& chars = line.chars;
-  size_t nameEnd = 1;
-  while (nameEnd < chars.size() && chars[nameEnd] != ' ' && chars[nameEnd] != '\t') ++nameEnd;
-  const std::string name = ShownText(std::u32string_view(chars).substr(0, nameEnd));
-  size_t valueStart = nameEnd;
-  while (valueStart < chars.size() && (chars[valueStart] == ' ' || chars[valueStart] == '\t'))
-    ++valueStart;
-  size_t valueEnd = chars.size();
-  while (valueEnd > valueStart && chars[valueEnd - 1] == ' ') --valueEnd;
-  const std::u32string value = chars.substr(valueStart, valueEnd - valueStart);
+  const DirectiveParts parts = *SplitDirective(line.chars);
+  const std::string name = ShownText(parts.name);
+  const std::u32string value(parts.value);
   const std::string word = Ascii(value);
   const std::string shownWord = ShownText(value);
   const int n = line.number;
-  const size_t column = valueStart + 1;
 
-  auto textValue = [&](int capacity, const char* what,
-                       int minimum = 0) -> std::optional<std::string> {
-    std::optional<std::string> text = MapHeaderText(line, value, column);
-    if (!text) return std::nullopt;
-    if (static_cast<int>(text->size()) > capacity) {
-      Error(n, name + " " + what + " is " + std::to_string(text->size()) +
-                   " characters long; at most " + std::to_string(capacity) + " fit");
-      return std::nullopt;
-    }
-    if (static_cast<int>(text->size()) < minimum) {
-      Error(n, name + " needs a text of 1 to " + std::to_string(capacity) + " characters");
-      return std::nullopt;
-    }
-    return text;
+  auto textValue = [&](int capacity, const char* what) {
+    return HeaderText(line, name, value, parts.valueColumn, capacity, what);
   };
   auto number = [&](Once& once, int low, int high, int& target) {
     if (!TakeOnce(once, name, n)) return;
@@ -358,17 +350,40 @@ void Packer::Directive(const SourceLine& line) {
       Error(n, "@wrap takes a width from 20 to 255 or off, not \"" + shownWord + "\"");
     }
   } else if (name == "@section") {
-    if (!sections_.empty() && sections_.back().firstLine == textLineCount_) {
-      Error(sections_.back().source,
-            "@section has no text line before the next @section (line " + std::to_string(n) + ")");
-    }
-    if (auto text = textValue(kMenuEntryCapacity, "entry", 1))
-      sections_.push_back({n, *text, textLineCount_});
-    else
-      sections_.push_back({n, std::string(), textLineCount_});
+    Section(line, name, value, parts.valueColumn);
   } else {
     Error(n, "unknown directive " + name + " (a text line that begins with @ is written @@)");
   }
+}
+
+// A directive's text of at most `capacity` characters (at least `minimum`) after folding.
+std::optional<std::string> Packer::HeaderText(const SourceLine& line, const std::string& name,
+                                              const std::u32string& value, size_t column,
+                                              int capacity, const char* what, int minimum) {
+  std::optional<std::string> text = MapHeaderText(line, value, column);
+  if (!text) return std::nullopt;
+  if (static_cast<int>(text->size()) > capacity) {
+    Error(line.number, name + " " + what + " is " + std::to_string(text->size()) +
+                           " characters long; at most " + std::to_string(capacity) + " fit");
+    return std::nullopt;
+  }
+  if (static_cast<int>(text->size()) < minimum) {
+    Error(line.number, name + " needs a text of 1 to " + std::to_string(capacity) + " characters");
+    return std::nullopt;
+  }
+  return text;
+}
+
+// @section: the next text line starts a section, and its entry is the value.
+void Packer::Section(const SourceLine& line, const std::string& name, const std::u32string& value,
+                     size_t column) {
+  if (!sections_.empty() && sections_.back().firstLine == textLineCount_) {
+    Error(sections_.back().source, "@section has no text line before the next @section (line " +
+                                       std::to_string(line.number) + ")");
+  }
+  std::optional<std::string> entry =
+      HeaderText(line, name, value, column, kMenuEntryCapacity, "entry", 1);
+  sections_.push_back({line.number, entry ? *entry : std::string(), textLineCount_});
 }
 
 void Packer::CheckLimits(int sourceLines) {
@@ -525,26 +540,43 @@ void Packer::WrapLines() {
   lines_ = std::move(wrapped);
 }
 
-void Packer::Pack(std::string_view bytes) {
-  SourceLines source(bytes, options_.encoding);
-  for (SourceLine line; source.Next(line);) {
-    if (line.number <= static_cast<int>(options_.lineNumbers.size()))
-      line.number = options_.lineNumbers[line.number - 1];
-    if (!line.chars.empty() && line.chars[0] == '@') {
-      if (line.chars.size() >= 2 && line.chars[1] == '@')
+// One manuscript line: a directive, or a text line.
+void Packer::PackLine(const SourceLine& line) {
+  switch (RoleOf(line.chars)) {
+    case LineRole::kText:
+      if (line.chars.size() >= 2 && line.chars[0] == '@')  // "@@": a text line
         TextLineFrom(line, line.chars.substr(1), 2);
       else
-        Directive(line);
-      continue;
-    }
-    TextLineFrom(line, line.chars, 1);
+        TextLineFrom(line, line.chars, 1);
+      return;
+    case LineRole::kHeader:
+    case LineRole::kSection:
+    case LineRole::kUnknown:
+      Directive(line);
+      return;
   }
+}
+
+void Packer::Pack(std::string_view bytes) {
+  SourceLines source(bytes, options_.encoding);
+  for (SourceLine line; source.Next(line);) PackLine(line);
   if (!source.error().empty()) {
     Error(source.errorLine(), source.error());
     return;
   }
+  Finish(source.count());
+}
+
+void Packer::Pack(std::span<const SourceLine> lines) {
+  for (const SourceLine& line : lines) PackLine(line);
+  Finish(lines.empty() ? 0 : lines.back().number);
+}
+
+// Every line read: the limits checked, the image built, the figures and notes given.
+void Packer::Finish(int sourceLines) {
+  result_.wrap = wrap_;
   if (wrap_ > 0) WrapLines();
-  CheckLimits(source.count());
+  CheckLimits(sourceLines);
   PackStats& stats = result_.stats;
   stats.lines = static_cast<int>(lines_.size());
   stats.sections = static_cast<int>(sections_.size());
@@ -566,6 +598,11 @@ void Packer::Pack(std::string_view bytes) {
 PackResult PackManuscript(std::string_view bytes, std::string_view fileName,
                           const PackOptions& options) {
   return Packer(fileName, options).Run(bytes);
+}
+
+PackResult PackSourceLines(std::span<const SourceLine> lines, std::string_view fileName,
+                           const PackOptions& options) {
+  return Packer(fileName, options).Run(lines);
 }
 
 }  // namespace reader

@@ -13,7 +13,6 @@
 
 #include <cstdint>
 #include <optional>
-#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,9 +27,6 @@ std::optional<SourceEncoding> ParseEncodingName(std::string_view name);
 struct PackOptions {
   bool strict = false;  // fold and drop nothing
   SourceEncoding encoding = SourceEncoding::kUtf8;
-  // Where the bytes are a selection of a manuscript's lines (reader-pack --series): the
-  // manuscript line that each of their lines is, for the messages. Empty: numbered from 1.
-  std::span<const int> lineNumbers;
 };
 
 struct PackStats {
@@ -61,6 +57,7 @@ struct PackResult {
   // Some fault is the capacity of one volume (lines, sections, text blocks): the text would
   // fit several volumes (reader-pack --series).
   bool tooLarge = false;
+  int wrap = 0;  // the @wrap width, 0 when off: every manuscript line is then a paragraph
   bool ok() const { return errors.empty(); }
 };
 

@@ -6,6 +6,9 @@
 #include <unordered_set>
 #include <utility>
 
+#include "packer/directives.h"
+#include "packer/pack_lines.h"
+#include "packer/source_text.h"
 #include "volume/manuscript_header.h"
 
 namespace reader {
@@ -17,32 +20,15 @@ using namespace header_layout;
 // As for one volume: the first 100 errors are shown.
 constexpr size_t kMaxErrors = 100;
 
-enum class LineKind { kHeader, kSection, kText };
-
-// The manuscript's lines as they are in the file, without their line ends (LF, CR LF or a lone
-// CR), so that a part of them is packed from the manuscript's own bytes in its own encoding.
-std::vector<std::string_view> SplitLines(std::string_view bytes) {
-  std::vector<std::string_view> lines;
-  size_t start = 0;
-  for (size_t i = 0; i < bytes.size(); ++i) {
-    if (bytes[i] != '\n' && bytes[i] != '\r') continue;
-    lines.push_back(bytes.substr(start, i - start));
-    if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') ++i;
-    start = i + 1;
+int CountLines(std::string_view bytes, SourceEncoding encoding) {
+  SourceLines lines(bytes, encoding);
+  for (SourceLine line; lines.Next(line);) {
   }
-  if (start < bytes.size()) lines.push_back(bytes.substr(start));
-  return lines;
+  return lines.count();
 }
 
-// The directive name of a line ("@title"), or nothing for a text line. The characters that
-// matter here are ASCII in every encoding the packer reads.
-std::optional<std::string_view> DirectiveName(std::string_view line) {
-  if (line.empty() || line[0] != '@' || line.substr(0, 2) == "@@") return std::nullopt;
-  return line.substr(0, std::min(line.find_first_of(" \t"), line.size()));
-}
-
-bool IsBlank(std::string_view line) {
-  return line.find_first_not_of(" \t") == std::string_view::npos;
+bool IsBlank(std::u32string_view line) {
+  return line.find_first_not_of(U" \t") == std::u32string_view::npos;
 }
 
 // Where a unit's cut falls: at a section start, at an empty line, or (with @wrap, where a
@@ -70,22 +56,18 @@ struct Part {
 
 class SeriesPacker {
  public:
-  SeriesPacker(std::string_view bytes, std::string_view fileName, const PackOptions& options)
-      : lines_(SplitLines(bytes)), fileName_(fileName), options_(options) {
+  // `wrapped`: @wrap is on, so that every manuscript line is a paragraph.
+  SeriesPacker(std::string_view bytes, std::string_view fileName, const PackOptions& options,
+               bool wrapped)
+      : lines_(DecodeSourceText(bytes, options.encoding).lines),
+        fileName_(fileName),
+        options_(options),
+        wrapped_(wrapped) {
     for (size_t i = 0; i < lines_.size(); ++i) {
-      std::string_view line = lines_[i];
-      if (i == 0 && options.encoding == SourceEncoding::kUtf8 && line.starts_with("\xEF\xBB\xBF"))
-        line.remove_prefix(3);  // the byte-order mark
-      std::optional<std::string_view> name = DirectiveName(line);
-      kinds_.push_back(!name                 ? LineKind::kText
-                       : *name == "@section" ? LineKind::kSection
-                                             : LineKind::kHeader);
-      if (name == "@wrap") {
-        std::string value(line.substr(name->size()));
-        std::erase_if(value, [](char c) { return c == ' ' || c == '\t'; });
-        wrapped_ = value != "off";
-      }
-      if (kinds_.back() == LineKind::kHeader) header_.push_back(static_cast<int>(i));
+      // An unknown directive goes with the header, so that its error is reported once.
+      const LineRole role = RoleOf(lines_[i].chars);
+      roles_.push_back(role == LineRole::kUnknown ? LineRole::kHeader : role);
+      if (roles_.back() == LineRole::kHeader) header_.push_back(static_cast<int>(i));
     }
   }
 
@@ -117,22 +99,22 @@ class SeriesPacker {
   void MarkPart(std::vector<uint8_t>& image, int part, int count) const;
   void TooLargeAlone(const Unit& unit);
 
-  std::vector<std::string_view> lines_;
+  std::vector<SourceLine> lines_;
   std::string fileName_;
   PackOptions options_;
-  std::vector<LineKind> kinds_;
+  std::vector<LineRole> roles_;
   std::vector<int> header_;  // the lines of the header directives
   std::vector<Unit> units_;
   std::string title_;  // code page 437, as one volume of the manuscript carries it
   int sectionLimit_ = kMaxMenuEntries;
-  bool wrapped_ = false;  // @wrap is on: every manuscript line is a paragraph
+  bool wrapped_;
   SeriesResult result_;
   std::unordered_set<std::string> seenErrors_;
 };
 
 bool SeriesPacker::HasText(int begin, int end) const {
   for (int i = begin; i < end; ++i)
-    if (kinds_[static_cast<size_t>(i)] == LineKind::kText) return true;
+    if (roles_[static_cast<size_t>(i)] == LineRole::kText) return true;
   return false;
 }
 
@@ -142,7 +124,7 @@ std::vector<Unit> SeriesPacker::SectionUnits() const {
   std::vector<Unit> units;
   int begin = 0;
   for (int i = 0; i < count; ++i) {
-    if (kinds_[static_cast<size_t>(i)] != LineKind::kSection || !HasText(begin, i)) continue;
+    if (roles_[static_cast<size_t>(i)] != LineRole::kSection || !HasText(begin, i)) continue;
     units.push_back({begin, i});
     begin = i;
   }
@@ -154,13 +136,13 @@ std::vector<Unit> SeriesPacker::SectionUnits() const {
 // text line that is not empty (kLine).
 std::vector<Unit> SeriesPacker::CutUnit(const Unit& unit, Cut cut) const {
   const int sectionLine =
-      kinds_[static_cast<size_t>(unit.begin)] == LineKind::kSection ? unit.begin : unit.sectionLine;
+      roles_[static_cast<size_t>(unit.begin)] == LineRole::kSection ? unit.begin : unit.sectionLine;
   std::vector<Unit> units;
   int begin = unit.begin;
   bool afterEmpty = false;
   for (int i = unit.begin; i < unit.end; ++i) {
-    if (kinds_[static_cast<size_t>(i)] != LineKind::kText) continue;
-    const bool blank = IsBlank(lines_[static_cast<size_t>(i)]);
+    if (roles_[static_cast<size_t>(i)] != LineRole::kText) continue;
+    const bool blank = IsBlank(lines_[static_cast<size_t>(i)].chars);
     if (!blank && (afterEmpty || cut == Cut::kLine) && HasText(begin, i)) {
       units.push_back({begin, i, units.empty() ? unit.sectionLine : sectionLine, cut});
       begin = i;
@@ -177,28 +159,22 @@ PackResult SeriesPacker::Pack(size_t firstUnit, size_t endUnit) const {
   std::vector<int> chosen = header_;
   if (int line = units_[firstUnit].sectionLine; line >= 0) chosen.push_back(line);
   for (int i = units_[firstUnit].begin; i < units_[endUnit - 1].end; ++i)
-    if (kinds_[static_cast<size_t>(i)] != LineKind::kHeader) chosen.push_back(i);
+    if (roles_[static_cast<size_t>(i)] != LineRole::kHeader) chosen.push_back(i);
   std::sort(chosen.begin(), chosen.end());
-  std::string bytes;
-  std::vector<int> numbers;
-  for (int i : chosen) {
-    bytes += lines_[static_cast<size_t>(i)];
-    bytes += '\n';
-    numbers.push_back(Number(i));
-  }
-  PackOptions options = options_;
-  options.lineNumbers = numbers;
-  return PackManuscript(bytes, fileName_, options);
+  std::vector<SourceLine> lines;
+  lines.reserve(chosen.size());
+  for (int i : chosen) lines.push_back(lines_[static_cast<size_t>(i)]);
+  return PackSourceLines(lines, fileName_, options_);
 }
 
 void SeriesPacker::TooLargeAlone(const Unit& unit) {
   int first = unit.begin, last = unit.end - 1;
-  while (kinds_[static_cast<size_t>(first)] != LineKind::kText) ++first;
-  while (kinds_[static_cast<size_t>(last)] != LineKind::kText) --last;
+  while (roles_[static_cast<size_t>(first)] != LineRole::kText) ++first;
+  while (roles_[static_cast<size_t>(last)] != LineRole::kText) --last;
   first = Number(first);
   last = Number(last);
   std::string where;
-  if (unit.sectionLine >= 0 || kinds_[static_cast<size_t>(unit.begin)] == LineKind::kSection)
+  if (unit.sectionLine >= 0 || roles_[static_cast<size_t>(unit.begin)] == LineRole::kSection)
     where = " (in the section at line " +
             std::to_string(Number(unit.sectionLine >= 0 ? unit.sectionLine : unit.begin)) + ")";
   if (unit.cut == Cut::kLine)
@@ -374,12 +350,12 @@ SeriesResult PackSeries(std::string_view bytes, std::string_view fileName,
       volume.image = std::move(whole.image);
       volume.stats = whole.stats;
       volume.firstSourceLine = 1;
-      volume.lastSourceLine = static_cast<int>(SplitLines(bytes).size());
+      volume.lastSourceLine = CountLines(bytes, options.encoding);
       result.volumes.push_back(std::move(volume));
     }
     return result;
   }
-  return SeriesPacker(bytes, fileName, options).Run(whole.stats.folded);
+  return SeriesPacker(bytes, fileName, options, whole.wrap > 0).Run(whole.stats.folded);
 }
 
 std::string FormatSeriesStats(const SeriesResult& series) {
