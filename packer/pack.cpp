@@ -173,7 +173,10 @@ bool Packer::MapChar(const SourceLine& line, size_t column, std::u32string_view 
       return false;
     case MappedChar::Kind::kControl:
       Error(line.number, "the control character " + DescribeCharacter(c) + where() +
-                             " cannot stand in the text");
+                             " cannot stand in the text" +
+                             (c == 0 ? std::string("; a UTF-16 file without a byte order mark "
+                                                   "needs --encoding utf-16le or utf-16be")
+                                     : std::string()));
       return false;
     case MappedChar::Kind::kUnmappable:
       Error(line.number, DescribeCharacter(c) + where() + " has no code page 437 form" +
@@ -614,6 +617,8 @@ std::optional<SourceEncoding> ParseEncodingName(std::string_view name) {
   if (name == "cp1252") return SourceEncoding::kCp1252;
   if (name == "latin1") return SourceEncoding::kLatin1;
   if (name == "cp437") return SourceEncoding::kCp437;
+  if (name == "utf-16le") return SourceEncoding::kUtf16Le;
+  if (name == "utf-16be") return SourceEncoding::kUtf16Be;
   return std::nullopt;
 }
 

@@ -19,9 +19,10 @@
 
 namespace reader {
 
-enum class SourceEncoding { kUtf8, kCp1252, kLatin1, kCp437 };
+// A file that begins with a UTF-16 byte order mark is read as UTF-16 under kUtf8 too.
+enum class SourceEncoding { kUtf8, kCp1252, kLatin1, kCp437, kUtf16Le, kUtf16Be };
 
-// "utf-8", "cp1252", "latin1" or "cp437"; nothing for any other name.
+// "utf-8", "cp1252", "latin1", "cp437", "utf-16le" or "utf-16be"; nothing for any other name.
 std::optional<SourceEncoding> ParseEncodingName(std::string_view name);
 
 struct PackOptions {

@@ -22,8 +22,8 @@ struct SourceText {
 };
 
 // The manuscript's lines one at a time, so that only the line at hand is held as characters:
-// LF, CR LF or a lone CR end a line, a leading byte-order mark is dropped, and decoding stops
-// at the first bad byte.
+// LF, CR LF or a lone CR end a line, a leading byte-order mark is dropped (a UTF-16 one makes
+// the text UTF-16), and decoding stops at the first bad byte.
 class SourceLines {
  public:
   SourceLines(std::string_view bytes, SourceEncoding encoding);
@@ -34,6 +34,9 @@ class SourceLines {
   int errorLine() const { return error_.empty() ? 0 : lineNumber_; }
 
  private:
+  bool NextUtf16(SourceLine& line);
+  char16_t Unit(size_t at) const;
+
   std::string_view bytes_;
   SourceEncoding encoding_;
   size_t at_ = 0;

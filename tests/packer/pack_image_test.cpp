@@ -340,6 +340,43 @@ TEST(PackImage, ReadsOtherEncodings) {
   EXPECT_FALSE(PackManuscript("\x03\n", "x", options).ok());
 }
 
+// UTF-16 with a byte order mark is read as text without an option; without one, the option
+// names its byte order. A lone surrogate or an odd last byte is an error of its line.
+TEST(PackImage, ReadsUtf16) {
+  const std::string le("\xFF\xFE@\0p\0h\0r\0a\0s\0e\0s\0 \0o\0f\0f\0\n\0c\0a\0f\0\xE9\0"
+                       "\r\0\n\0x\0",
+                       42);
+  std::string be;
+  for (size_t i = 0; i < le.size(); i += 2) be += std::string{le[i + 1], le[i]};
+  EXPECT_EQ(Pack(le).lines, (std::vector<std::string>{"caf\x82", "x"}));
+  EXPECT_EQ(Pack(be).lines, (std::vector<std::string>{"caf\x82", "x"}));
+  // A surrogate pair is one character (U+1F600, which has no form).
+  const PackResult smiley = PackManuscript(le + std::string("\n\0\x3D\xD8\x00\xDE", 6), "f.txt");
+  ASSERT_FALSE(smiley.ok());
+  EXPECT_EQ(smiley.errors[0].rfind("f.txt:4: U+1F600", 0), 0u) << smiley.errors[0];
+  PackOptions options;
+  options.encoding = SourceEncoding::kUtf16Le;
+  EXPECT_EQ(Pack(le.substr(2, 34), options).lines, (std::vector<std::string>{"caf\x82"}));
+  options.encoding = SourceEncoding::kUtf16Be;
+  EXPECT_EQ(Pack(be.substr(2, 34), options).lines, (std::vector<std::string>{"caf\x82"}));
+  const struct {
+    std::string bytes;
+    const char* error;
+  } faults[] = {
+      {std::string("\xFF\xFE" "a\0\n\0\x3D\xD8" "x\0", 10),
+       "f.txt:2: not valid UTF-16 (a lone surrogate U+D83D at column 1)"},
+      {std::string("\xFF\xFE" "a\0b", 5), "f.txt:1: the file ends in the middle of a UTF-16 character"},
+      {std::string("a\0b\0", 4),
+       "f.txt:1: the control character U+0000 NULL at column 2 cannot stand in the text; a UTF-16 "
+       "file without a byte order mark needs --encoding utf-16le or utf-16be"},
+  };
+  for (const auto& fault : faults) {
+    const PackResult result = PackManuscript(fault.bytes, "f.txt");
+    ASSERT_FALSE(result.ok());
+    EXPECT_EQ(result.errors[0], fault.error);
+  }
+}
+
 TEST(PackImage, LineEndsAndByteOrderMark) {
   PackResult result = Pack("\xEF\xBB\xBF@phrases off\none\r\ntwo\rthree\n\nlast");
   EXPECT_EQ(result.lines, (std::vector<std::string>{"one", "two", "three", "", "last"}));

@@ -199,6 +199,23 @@ TEST(Series, AManuscriptThatFitsGivesTheOneVolumeOfThePacker) {
   EXPECT_EQ(series.volumes[0].lastSourceLine, 3);
 }
 
+// A series reads its manuscript as the packer does: in UTF-16 it gives the volumes of its
+// UTF-8 form.
+TEST(Series, AUtf16ManuscriptGivesTheVolumesOfItsUtf8Form) {
+  const std::string text = "@title Long\n@section One\n" + kParagraphs + "@section Two\nEnd.\n";
+  std::string utf16 = "\xFF\xFE";
+  for (const char c : text) utf16 += std::string{c, '\0'};
+  const SeriesResult utf8Series = PackSeries(text, "t.txt");
+  const SeriesResult utf16Series = PackSeries(utf16, "t.txt");
+  ASSERT_TRUE(utf16Series.ok()) << utf16Series.errors.front();
+  ASSERT_EQ(utf16Series.volumes.size(), 2u);
+  ASSERT_EQ(utf8Series.volumes.size(), 2u);
+  for (size_t k = 0; k < 2; ++k) {
+    EXPECT_EQ(utf16Series.volumes[k].image, utf8Series.volumes[k].image) << k;
+    EXPECT_EQ(utf16Series.volumes[k].lastSourceLine, utf8Series.volumes[k].lastSourceLine) << k;
+  }
+}
+
 TEST(Series, TenInfoLinesLeaveNoRoomForThePartLine) {
   const SeriesResult series = PackSeries(Repeat("@info Info.\n", 10) + kParagraphs, "i.txt");
   ASSERT_TRUE(series.ok()) << series.errors.front();
