@@ -62,6 +62,7 @@ class Packer {
  public:
   Packer(std::string_view fileName, const PackOptions& options)
       : fileName_(fileName),
+        shownName_(ShownFileName(fileName)),
         options_(options),
         mapper_(options.strict, options.encoding == SourceEncoding::kCp437) {}
 
@@ -79,7 +80,7 @@ class Packer {
   // them (the list is cut back as it grows, so that a manuscript of faults takes no memory).
   void Error(int line, const std::string& what) {
     ++errorCount_;
-    errors_.push_back({line, fileName_ + ":" + std::to_string(line) + ": " + what});
+    errors_.push_back({line, shownName_ + ":" + std::to_string(line) + ": " + what});
     if (errors_.size() >= 2 * kMaxErrors) KeepFirstErrors();
   }
   void KeepFirstErrors() {
@@ -91,14 +92,14 @@ class Packer {
     KeepFirstErrors();
     for (LineError& error : errors_) result_.errors.push_back(std::move(error.text));
     if (errorCount_ > kMaxErrors)
-      result_.errors.push_back(fileName_ + ": too many errors; the rest are not shown");
+      result_.errors.push_back(shownName_ + ": too many errors; the rest are not shown");
   }
   void Pack(std::string_view bytes);
   void Pack(std::span<const SourceLine> lines);
   void PackLine(const SourceLine& line);
   void Finish(int sourceLines);
   void Warning(int line, const std::string& what) {
-    result_.warnings.push_back(fileName_ + ":" + std::to_string(line) + ": warning: " + what);
+    result_.warnings.push_back(shownName_ + ":" + std::to_string(line) + ": warning: " + what);
   }
 
   bool MapChar(const SourceLine& line, size_t column, std::u32string_view cluster, std::string& out,
@@ -119,6 +120,7 @@ class Packer {
   std::string DefaultTitle() const;
 
   std::string fileName_;
+  std::string shownName_;  // the file name as messages show it
   PackOptions options_;
   CharMapper mapper_;
   PackResult result_;
@@ -400,7 +402,15 @@ void Packer::CheckLimits(int sourceLines) {
   }
   if (!sections_.empty() && sections_.back().firstLine == textLineCount_)
     Error(sections_.back().source, "@section has no text line after it");
-  if (static_cast<int>(sections_.size()) > kMaxSections) {
+  const int sections = static_cast<int>(sections_.size());
+  if (sections > kMaxSections && menu_) {
+    // Both limits at once, so that cutting to the one does not only meet the other.
+    result_.tooLarge = true;
+    Error(sections_[kMaxMenuEntries].source,
+          "the manuscript has " + std::to_string(sections) +
+              " sections: more than 56 with the contents menu on and more than the 140 a volume "
+              "holds at all; cut it to 140 sections and give @menu off, or to 56 with the menu");
+  } else if (sections > kMaxSections) {
     result_.tooLarge = true;
     Error(sections_[kMaxSections].source, "more than 140 sections; a volume holds at most 140");
   } else if (menu_ && static_cast<int>(sections_.size()) > kMaxMenuEntries) {
@@ -499,7 +509,7 @@ void Packer::BuildImage() {
   header.setSchemeNumber(static_cast<uint8_t>(scheme_));
   const std::string title = title_ ? *title_ : DefaultTitle();
   if (title.empty() && !title_)
-    result_.warnings.push_back(fileName_ + ": warning: the file name gives no title; give @title");
+    result_.warnings.push_back(shownName_ + ": warning: the file name gives no title; give @title");
   header.setShortTitle(title);
   header.setTitleLineCount(static_cast<uint8_t>(titleLines_.size()));
   for (size_t k = 0; k < titleLines_.size(); ++k)
@@ -592,7 +602,7 @@ void Packer::Finish(int sourceLines) {
                                   " hidden mark(s) \"~\" in the text, the first on this line; "
                                   "a volume shows no tilde");
   if (stats.folded > 0)
-    result_.notes.push_back(fileName_ + ": folded " + std::to_string(stats.folded) +
+    result_.notes.push_back(shownName_ + ": folded " + std::to_string(stats.folded) +
                             " character(s) to plain forms");
 }
 

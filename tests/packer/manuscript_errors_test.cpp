@@ -65,6 +65,10 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"TooManyLines", Repeat("x\n", 16801), 16801, "more than 16800 lines"},
         ErrorCase{"TooManySections", "@menu off\n" + Sections(141), 282, "more than 140 sections"},
         ErrorCase{"TooManyMenuEntries", Sections(57), 113, "give @menu off"},
+        ErrorCase{"TooManySectionsForEitherLimit", Sections(141), 113,
+                  "the manuscript has 141 sections: more than 56 with the contents menu on and "
+                  "more than the 140 a volume holds at all; cut it to 140 sections and give "
+                  "@menu off, or to 56 with the menu"},
         ErrorCase{"LongTitle", "@title " + Repeat("t", 31) + "\nx\n", 1, "at most 30"},
         ErrorCase{"LongTitleLine", "@titleline " + Repeat("t", 41) + "\nx\n", 1, "at most 40"},
         ErrorCase{"TooManyTitleLines", Repeat("@titleline a\n", 4) + "x\n", 4,
@@ -155,6 +159,24 @@ TEST(ManuscriptFaults, MessagesQuoteTheManuscriptSafely) {
     }
     EXPECT_EQ(result.errors[0].find("\xC2\x85"), std::string::npos);
     EXPECT_EQ(result.errors[0].find("\xE2\x80\xAE"), std::string::npos);
+  }
+}
+
+// A file name is shown as safely as manuscript text: controls as escapes, bytes that are not
+// UTF-8 as \xNN, in the packer's messages and the command's.
+TEST(ManuscriptFaults, FileNamesAreShownSafely) {
+  const PackResult packed = PackManuscript("@bogus\n", "no\033[2Jfile\xE9.txt");
+  ASSERT_FALSE(packed.ok());
+  EXPECT_EQ(packed.errors[0].rfind("no^[[2Jfile\\xE9.txt:1: unknown directive", 0), 0u)
+      << packed.errors[0];
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"--stats", "/nonexistent/no\033[2Jfile.txt"},
+        std::vector<std::string>{"--encoding", "x\033]0;", "--stats", "b.txt"},
+        std::vector<std::string>{"--\033[2J"}}) {
+    const testing::CommandRun run = testing::RunPack(args);
+    EXPECT_NE(run.exitCode, 0);
+    EXPECT_EQ(run.err.find('\033'), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("^["), std::string::npos) << run.err;
   }
 }
 
