@@ -8,6 +8,7 @@
 #include "packer/manuscript_file.h"
 #include "packer/pack.h"
 #include "packer/series_command.h"
+#include "packer/shown_text.h"
 
 #ifndef READER_VERSION
 #define READER_VERSION "0.0.0"
@@ -56,11 +57,11 @@ int PackFile(const std::string& manuscript, const std::optional<std::string>& im
   ManuscriptFile file;
   std::string error;
   if (!ReadManuscriptFile(manuscript, file, error)) {
-    err << manuscript << ": " << error << "\n";
+    err << ShownFileName(manuscript) << ": " << error << "\n";
     return 1;
   }
   if (image && IsFileRead(*image, file)) {
-    err << *image << ": the output is the manuscript itself\n";
+    err << ShownFileName(*image) << ": the output is the manuscript itself\n";
     return 1;
   }
   if (series) return RunSeriesCommand(file, manuscript, seriesPrefix, stats, options, out, err);
@@ -68,12 +69,13 @@ int PackFile(const std::string& manuscript, const std::optional<std::string>& im
   for (const std::string& line : result.errors) err << line << "\n";
   for (const std::string& line : result.warnings) err << line << "\n";
   if (result.tooLarge)
-    err << manuscript << ": reader-pack --series OUT-PREFIX " << manuscript
+    err << ShownFileName(manuscript) << ": reader-pack --series OUT-PREFIX "
+        << ShownFileName(manuscript)
         << " packs it into a series of volumes\n";
   if (!result.ok()) return 1;
   for (const std::string& line : result.notes) err << line << "\n";
   if (image && !WriteFileAtomically(*image, result.image, error)) {
-    err << *image << ": cannot write the image: " << error << "\n";
+    err << ShownFileName(*image) << ": cannot write the image: " << error << "\n";
     return 1;
   }
   if (stats) out << FormatStats(result.stats);
@@ -113,15 +115,15 @@ int RunPackCommand(const std::vector<std::string>& args, std::ostream& out, std:
         image = value;
       } else {
         auto encoding = ParseEncodingName(value);
-        if (!encoding) return Usage(err, "unknown encoding " + value);
+        if (!encoding) return Usage(err, "unknown encoding " + ShownFileName(value));
         options.encoding = *encoding;
       }
     } else if (arg.rfind("--encoding=", 0) == 0) {
       auto encoding = ParseEncodingName(arg.substr(11));
-      if (!encoding) return Usage(err, "unknown encoding " + arg.substr(11));
+      if (!encoding) return Usage(err, "unknown encoding " + ShownFileName(arg.substr(11)));
       options.encoding = *encoding;
     } else if (arg.size() > 1 && arg[0] == '-') {
-      return Usage(err, "unknown option " + arg);
+      return Usage(err, "unknown option " + ShownFileName(arg));
     } else {
       operands.push_back(arg);
     }
@@ -143,7 +145,7 @@ int RunPackCommand(const std::vector<std::string>& args, std::ostream& out, std:
   try {
     return PackFile(*manuscript, image, stats, series, seriesPrefix, options, out, err);
   } catch (const std::bad_alloc&) {
-    err << *manuscript << ": not enough memory to pack the manuscript\n";
+    err << ShownFileName(*manuscript) << ": not enough memory to pack the manuscript\n";
     return 1;
   } catch (const std::runtime_error& e) {  // the Unicode data cannot be loaded
     err << "reader-pack: " << e.what() << "\n";

@@ -8,6 +8,7 @@
 
 #include "packer/directives.h"
 #include "packer/pack_lines.h"
+#include "packer/shown_text.h"
 #include "packer/source_text.h"
 #include "volume/manuscript_header.h"
 
@@ -16,6 +17,10 @@ namespace reader {
 namespace {
 
 using namespace header_layout;
+
+// The most volumes a series is taken to have had when its old volumes are looked for: more than
+// any manuscript the packer reads makes (64 MB).
+constexpr int kMaxSeriesVolumes = 999;
 
 // As for one volume: the first 100 errors are shown.
 constexpr size_t kMaxErrors = 100;
@@ -61,6 +66,7 @@ class SeriesPacker {
                bool wrapped)
       : lines_(DecodeSourceText(bytes, options.encoding).lines),
         fileName_(fileName),
+        shownName_(ShownFileName(fileName)),
         options_(options),
         wrapped_(wrapped) {
     for (size_t i = 0; i < lines_.size(); ++i) {
@@ -75,12 +81,12 @@ class SeriesPacker {
 
  private:
   void Error(int line, const std::string& what) {
-    AddErrors({fileName_ + ":" + std::to_string(line) + ": " + what});
+    AddErrors({shownName_ + ":" + std::to_string(line) + ": " + what});
   }
   // Adds the errors not yet given (the header's faults come with every part), the first
   // kMaxErrors of them.
   void AddErrors(const std::vector<std::string>& errors) {
-    const std::string tooMany = fileName_ + ": too many errors; the rest are not shown";
+    const std::string tooMany = shownName_ + ": too many errors; the rest are not shown";
     for (const std::string& error : errors) {
       if (TooManyErrors()) return;
       if (error == tooMany || !seenErrors_.insert(error).second) continue;
@@ -101,6 +107,7 @@ class SeriesPacker {
 
   std::vector<SourceLine> lines_;
   std::string fileName_;
+  std::string shownName_;  // the file name as messages show it
   PackOptions options_;
   std::vector<LineRole> roles_;
   std::vector<int> header_;  // the lines of the header directives
@@ -322,8 +329,9 @@ SeriesResult SeriesPacker::Run(long folded) {
     result_.volumes.push_back(std::move(volume));
   }
   if (folded > 0)
-    result_.notes.push_back(fileName_ + ": folded " + std::to_string(folded) +
+    result_.notes.push_back(shownName_ + ": folded " + std::to_string(folded) +
                             " character(s) to plain forms");
+  result_.title = title_;
   return std::move(result_);
 }
 
@@ -351,11 +359,24 @@ SeriesResult PackSeries(std::string_view bytes, std::string_view fileName,
       volume.stats = whole.stats;
       volume.firstSourceLine = 1;
       volume.lastSourceLine = CountLines(bytes, options.encoding);
+      result.title = ManuscriptHeader(volume.image.data()).shortTitle();
       result.volumes.push_back(std::move(volume));
     }
     return result;
   }
   return SeriesPacker(bytes, fileName, options, whole.wrap > 0).Run(whole.stats.folded);
+}
+
+bool IsSeriesVolume(std::span<const uint8_t> image, std::string_view title, int part) {
+  if (image.size() < kSize || (image.size() - kSize) % kTextBlockSize != 0) return false;
+  const ManuscriptHeader header(image.data());
+  const size_t blocks = (image.size() - kSize) / kTextBlockSize;
+  if (blocks == 0 || blocks > static_cast<size_t>(kMaxBlocks) || header.blockCount() != blocks)
+    return false;
+  const std::string shown = header.shortTitle();
+  for (int count = part; count <= kMaxSeriesVolumes; ++count)
+    if (shown == SeriesTitle(title, part, count)) return true;
+  return false;
 }
 
 std::string FormatSeriesStats(const SeriesResult& series) {
