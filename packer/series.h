@@ -9,6 +9,7 @@
 // volume gives one volume as reader-pack packs it.
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,6 +30,8 @@ struct SeriesResult {
   std::vector<std::string> errors;    // "FILE:LINE: what is wrong"
   std::vector<std::string> warnings;
   std::vector<std::string> notes;
+  // The title the volumes carry before their part numbers (code page 437).
+  std::string title;
   bool ok() const { return errors.empty(); }
 };
 
@@ -42,5 +45,9 @@ std::string FormatSeriesStats(const SeriesResult& series);
 // The title of volume `part` of `count`: the title cut (at most 30 characters in all) and
 // " part/count" behind it, for example "Madame Bovary 2/3".
 std::string SeriesTitle(std::string_view title, int part, int count);
+
+// Whether `image` is volume `part` of a series with the title `title` (SeriesTitle's form for
+// some count of at least `part`): how a series that gets shorter knows its own old volumes.
+bool IsSeriesVolume(std::span<const uint8_t> image, std::string_view title, int part);
 
 }  // namespace reader

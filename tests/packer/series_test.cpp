@@ -325,6 +325,31 @@ TEST(SeriesCommand, WritesEveryVolumeOrNone) {
   }
 }
 
+// A series that gets shorter removes its own old volumes, and no other file.
+TEST(SeriesCommand, RemovesItsOwnVolumesBeyondTheNewCount) {
+  TempFolder folder;
+  const std::string prefix = folder.File("saga");
+  const std::string longer = folder.Write("saga.txt", kParagraphs + kParagraphs);
+  ASSERT_EQ(RunPack({"--series", prefix, longer}).exitCode, 0);
+  ASSERT_TRUE(std::filesystem::exists(prefix + "-3.img"));
+  // Another book's volume under the fourth name, packed with the series' prefix.
+  const std::string other = folder.Write("other.txt", "@title Other 4/5\ntext\n");
+  ASSERT_EQ(RunPack({other, "-o", prefix + "-4.img"}).exitCode, 0);
+
+  const std::string shorter = folder.Write("saga.txt", "@section One\nShort now.\n");
+  const testing::CommandRun run = RunPack({"--series", prefix, shorter});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_TRUE(std::filesystem::exists(prefix + "-1.img"));
+  EXPECT_FALSE(std::filesystem::exists(prefix + "-2.img"));
+  EXPECT_FALSE(std::filesystem::exists(prefix + "-3.img"));
+  EXPECT_TRUE(std::filesystem::exists(prefix + "-4.img"));
+  EXPECT_NE(run.err.find("saga-2.img: removed; the series has 1 volume(s) now"), std::string::npos)
+      << run.err;
+  EXPECT_NE(run.err.find("saga-4.img: not a volume of this series; left as it is"),
+            std::string::npos)
+      << run.err;
+}
+
 TEST(SeriesCommand, AnImageNameThatIsTheManuscriptItselfIsRefused) {
   // The manuscript is named as the second volume's image, directly and through a link.
   TempFolder folder;
