@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <map>
 #include <optional>
 
 #include "packer/char_mapping.h"
 #include "packer/char_names.h"
 #include "packer/directives.h"
+#include "packer/fault_summary.h"
 #include "packer/line_wrap.h"
 #include "packer/pack_lines.h"
 #include "packer/phrase_coder.h"
@@ -70,6 +72,7 @@ class Packer {
   template <typename Source>
   PackResult Run(const Source& source) {
     Pack(source);
+    ReportCharFaults();
     ReportErrors();
     if (!result_.ok()) result_.image.clear();
     return std::move(result_);
@@ -93,6 +96,22 @@ class Packer {
     for (LineError& error : errors_) result_.errors.push_back(std::move(error.text));
     if (errorCount_ > kMaxErrors)
       result_.errors.push_back(shownName_ + ": too many errors; the rest are not shown");
+    if (!result_.errors.empty())
+      for (const std::string& cause : causes_) result_.errors.push_back(shownName_ + ": " + cause);
+  }
+  // A character that cannot be stored gives one message, at its first line, with its count.
+  template <typename Text>
+  void CharFault(int line, size_t column, char32_t c, MappedChar::Kind kind, const Text& text) {
+    auto [it, added] = charFaults_.try_emplace(c);
+    if (added) it->second = {line, column, kind, text(), 0};
+    ++it->second.count;
+  }
+  void ReportCharFaults();
+  // A fault of a volume's capacity (lines, sections, text blocks): the text would fit several.
+  void CapacityError(int line, const std::string& what) {
+    result_.tooLarge = true;
+    result_.capacityErrors.push_back(shownName_ + ":" + std::to_string(line) + ": " + what);
+    Error(line, what);
   }
   void Pack(std::string_view bytes);
   void Pack(std::span<const SourceLine> lines);
@@ -141,6 +160,17 @@ class Packer {
     int line;
     std::string text;
   };
+  struct CharacterFault {
+    int line;
+    size_t column;
+    MappedChar::Kind kind;
+    std::string text;
+    long count;
+  };
+  std::map<char32_t, CharacterFault> charFaults_;
+  std::vector<std::string> causes_;  // what the faults have in common, after them
+  long doubleEncoded_ = 0;           // sequences that look like UTF-8 read as cp1252
+  int firstDoubleEncodedLine_ = 0;
   std::vector<LineError> errors_;
   size_t errorCount_ = 0;
 };
@@ -169,20 +199,26 @@ bool Packer::MapChar(const SourceLine& line, size_t column, std::u32string_view 
       out += mapped.bytes;
       return true;
     case MappedChar::Kind::kReserved:
-      Error(line.number, DescribeCharacter(c) + where() +
-                             " cannot stand in the text: its code page 437 byte is a markup, tab "
-                             "or line-end code");
+      CharFault(line.number, column, c, mapped.kind, [&] {
+        return DescribeCharacter(c) + where() +
+               " cannot stand in the text: its code page 437 byte is a markup, tab or line-end "
+               "code";
+      });
       return false;
     case MappedChar::Kind::kControl:
-      Error(line.number, "the control character " + DescribeCharacter(c) + where() +
-                             " cannot stand in the text" +
-                             (c == 0 ? std::string("; a UTF-16 file without a byte order mark "
-                                                   "needs --encoding utf-16le or utf-16be")
-                                     : std::string()));
+      CharFault(line.number, column, c, mapped.kind, [&] {
+        return "the control character " + DescribeCharacter(c) + where() +
+               " cannot stand in the text" +
+               (c == 0 ? std::string("; a UTF-16 file without a byte order mark needs "
+                                     "--encoding utf-16le or utf-16be")
+                       : std::string());
+      });
       return false;
     case MappedChar::Kind::kUnmappable:
-      Error(line.number, DescribeCharacter(c) + where() + " has no code page 437 form" +
-                             (options_.strict ? " (--strict folds nothing)" : ""));
+      CharFault(line.number, column, c, mapped.kind, [&] {
+        return DescribeCharacter(c) + where() + " has no code page 437 form" +
+               (options_.strict ? " (--strict folds nothing)" : "");
+      });
       return false;
   }
   return false;
@@ -405,23 +441,19 @@ void Packer::CheckLimits(int sourceLines) {
   const int sections = static_cast<int>(sections_.size());
   if (sections > kMaxSections && menu_) {
     // Both limits at once, so that cutting to the one does not only meet the other.
-    result_.tooLarge = true;
-    Error(sections_[kMaxMenuEntries].source,
+    CapacityError(sections_[kMaxMenuEntries].source,
           "the manuscript has " + std::to_string(sections) +
               " sections: more than 56 with the contents menu on and more than the 140 a volume "
               "holds at all; cut it to 140 sections and give @menu off, or to 56 with the menu");
   } else if (sections > kMaxSections) {
-    result_.tooLarge = true;
-    Error(sections_[kMaxSections].source, "more than 140 sections; a volume holds at most 140");
+    CapacityError(sections_[kMaxSections].source, "more than 140 sections; a volume holds at most 140");
   } else if (menu_ && static_cast<int>(sections_.size()) > kMaxMenuEntries) {
-    result_.tooLarge = true;
-    Error(sections_[kMaxMenuEntries].source,
+    CapacityError(sections_[kMaxMenuEntries].source,
           "more than 56 sections with the contents menu on; give @menu off for up to 140 "
           "sections");
   }
   if (static_cast<int>(lines_.size()) > kMaxLines) {
-    result_.tooLarge = true;
-    Error(lines_[kMaxLines].source, "more than 16800 lines; this line would be line 16801");
+    CapacityError(lines_[kMaxLines].source, "more than 16800 lines; this line would be line 16801");
   }
   for (const TextLine& line : lines_) {
     int length = static_cast<int>(line.bytes.size()) +
@@ -487,8 +519,7 @@ void Packer::BuildImage() {
     const std::string& s = stored[n];
     if (used + s.size() + 1 > kTextBlockSize) {
       if (static_cast<int>(blocks.size()) == kMaxBlocks) {
-        result_.tooLarge = true;
-        Error(lines_[n].source,
+        CapacityError(lines_[n].source,
               "the text needs more than 7 blocks of 64512 bytes: this line does not fit; "
               "shorten the manuscript or make it two volumes");
         return;
@@ -553,8 +584,49 @@ void Packer::WrapLines() {
   lines_ = std::move(wrapped);
 }
 
+// A count as messages write it, in groups of three digits: "1 234".
+std::string Grouped(long count) {
+  std::string digits = std::to_string(count);
+  for (auto at = static_cast<long>(digits.size()) - 3; at > 0; at -= 3)
+    digits.insert(static_cast<size_t>(at), " ");
+  return digits;
+}
+
+// At least this many sequences that look like UTF-8 read as cp1252 make a file double-encoded.
+constexpr long kDoubleEncodedMinimum = 3;
+
+void Packer::ReportCharFaults() {
+  result_.characterFaults = !charFaults_.empty();
+  std::map<char32_t, long> unmappable;
+  std::vector<CharacterFault*> byPlace;
+  for (auto& [c, fault] : charFaults_) {
+    byPlace.push_back(&fault);
+    if (fault.kind == MappedChar::Kind::kUnmappable) unmappable[c] = fault.count;
+  }
+  std::sort(byPlace.begin(), byPlace.end(), [](const CharacterFault* a, const CharacterFault* b) {
+    return std::pair(a->line, a->column) < std::pair(b->line, b->column);
+  });
+  for (CharacterFault* fault : byPlace) {
+    if (fault->count > 1) fault->text += " (" + Grouped(fault->count) + " times; first here)";
+    Error(fault->line, fault->text);
+  }
+  if (doubleEncoded_ >= kDoubleEncodedMinimum) {
+    if (errors_.empty())
+      Warning(firstDoubleEncodedLine_, std::string(kDoubleEncodedSummary));
+    else
+      causes_.emplace_back(kDoubleEncodedSummary);
+  } else if (std::optional<std::string> script = ScriptSummary(unmappable)) {
+    causes_.push_back(*script);
+  }
+}
+
 // One manuscript line: a directive, or a text line.
 void Packer::PackLine(const SourceLine& line) {
+  if (options_.encoding != SourceEncoding::kCp437)
+    if (const int found = CountDoubleEncoded(line.chars); found > 0) {
+      if (doubleEncoded_ == 0) firstDoubleEncodedLine_ = line.number;
+      doubleEncoded_ += found;
+    }
   switch (RoleOf(line.chars)) {
     case LineRole::kText:
       if (line.chars.size() >= 2 && line.chars[0] == '@')  // "@@": a text line

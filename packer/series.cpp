@@ -348,7 +348,13 @@ std::string SeriesTitle(std::string_view title, int part, int count) {
 SeriesResult PackSeries(std::string_view bytes, std::string_view fileName,
                         const PackOptions& options) {
   PackResult whole = PackManuscript(bytes, fileName, options);
-  if (whole.ok() || !whole.tooLarge) {
+  // Characters that cannot be stored are reported for the whole manuscript, each once.
+  if (whole.characterFaults)
+    std::erase_if(whole.errors, [&](const std::string& error) {
+      return std::find(whole.capacityErrors.begin(), whole.capacityErrors.end(), error) !=
+             whole.capacityErrors.end();
+    });
+  if (whole.ok() || !whole.tooLarge || whole.characterFaults) {
     SeriesResult result;
     result.errors = std::move(whole.errors);
     result.warnings = std::move(whole.warnings);

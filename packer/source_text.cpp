@@ -18,6 +18,14 @@ constexpr char32_t kCp1252High[32] = {
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178,
 };
 
+}  // namespace
+
+char32_t Cp1252HighCharacter(uint8_t b) {
+  return b >= 0x80 && b < 0xA0 ? kCp1252High[b - 0x80] : 0;
+}
+
+namespace {
+
 std::string ByteText(unsigned char b) {
   char buf[8];
   std::snprintf(buf, sizeof buf, "0x%02X", b);
@@ -120,7 +128,7 @@ bool SourceLines::Next(SourceLine& line) {
       }
       case SourceEncoding::kCp1252:
         if (b >= 0x80 && b < 0xA0) {
-          c = kCp1252High[b - 0x80];
+          c = Cp1252HighCharacter(b);
           if (c == 0) {
             error_ = "byte " + ByteText(b) + " at column " + std::to_string(line.chars.size() + 1) +
                      " is not a cp1252 character";

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -43,6 +44,10 @@ class SourceLines {
   int lineNumber_ = 0;
   std::string error_;
 };
+
+// The character of a cp1252 byte 0x80..0x9F; 0 for the five bytes the code page leaves
+// undefined (and for any other byte).
+char32_t Cp1252HighCharacter(uint8_t b);
 
 // Splits the manuscript into lines (LF, CR LF or a lone CR end a line) and decodes each to
 // characters; a leading byte-order mark is dropped. Decoding stops at the first bad byte.

@@ -368,7 +368,8 @@ TEST(PackImage, ReadsUtf16) {
       {std::string("\xFF\xFE" "a\0b", 5), "f.txt:1: the file ends in the middle of a UTF-16 character"},
       {std::string("a\0b\0", 4),
        "f.txt:1: the control character U+0000 NULL at column 2 cannot stand in the text; a UTF-16 "
-       "file without a byte order mark needs --encoding utf-16le or utf-16be"},
+       "file without a byte order mark needs --encoding utf-16le or utf-16be (2 times; first "
+       "here)"},
   };
   for (const auto& fault : faults) {
     const PackResult result = PackManuscript(fault.bytes, "f.txt");

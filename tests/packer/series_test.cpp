@@ -267,12 +267,23 @@ INSTANTIATE_TEST_SUITE_P(
                   "f.txt:18001: @section has no text line before the next"}),
     [](const auto& param) { return std::string(param.param.name); });
 
+// 9000 characters without a form, each once (a character is reported once however often it
+// stands), then the script they are in.
 TEST(Series, ShowsTheFirst100ErrorsAsOneVolumeDoes) {
-  const SeriesResult series = PackSeries(Repeat("a \xE2\x99\xA5 heart\n\n", 9000), "f.txt");
-  ASSERT_EQ(series.errors.size(), 101u);
-  EXPECT_EQ(series.errors[0].rfind("f.txt:1: U+2665", 0), 0u) << series.errors[0];
-  EXPECT_EQ(series.errors[99].rfind("f.txt:199: U+2665", 0), 0u) << series.errors[99];
+  std::string text;
+  for (char32_t c = 0x4E00; c < 0x4E00 + 9000; ++c) {
+    const char utf8[] = {static_cast<char>(0xE0 | (c >> 12)),
+                         static_cast<char>(0x80 | ((c >> 6) & 0x3F)),
+                         static_cast<char>(0x80 | (c & 0x3F)), '\n', '\n'};
+    text += std::string(utf8, sizeof utf8);
+  }
+  const SeriesResult series = PackSeries(text, "f.txt");
+  ASSERT_EQ(series.errors.size(), 102u);
+  EXPECT_EQ(series.errors[0].rfind("f.txt:1: U+4E00", 0), 0u) << series.errors[0];
+  EXPECT_EQ(series.errors[99].rfind("f.txt:199: U+4E63", 0), 0u) << series.errors[99];
   EXPECT_EQ(series.errors[100], "f.txt: too many errors; the rest are not shown");
+  EXPECT_EQ(series.errors[101], "f.txt: the manuscript is in Han script, which code page 437 "
+                                "cannot show");
 }
 
 TEST(SeriesTitle, ThePartNumberStandsBehindTheTitleWithin30Characters) {
