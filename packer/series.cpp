@@ -102,6 +102,10 @@ class SeriesPacker {
   void MeasureUnits();
   bool Fits(size_t firstUnit, size_t endUnit, std::optional<PackResult>& fitting);
   size_t LongestPartFrom(size_t firstUnit, std::optional<PackResult>& fitting);
+  double Fill(size_t firstUnit, size_t endUnit) const;
+  bool StartsWithHeading(size_t unit) const;
+  std::vector<size_t> CutsWithin(double limit, size_t count) const;
+  std::vector<Part> EvenParts(size_t count);
   void MarkPart(std::vector<uint8_t>& image, int part, int count) const;
   void TooLargeAlone(const Unit& unit);
 
@@ -112,6 +116,12 @@ class SeriesPacker {
   std::vector<LineRole> roles_;
   std::vector<int> header_;  // the lines of the header directives
   std::vector<Unit> units_;
+  // The units' figures added up: sums_[k] for the units before k (a unit that opens in the
+  // middle of a section without that section).
+  struct Figures {
+    long lines = 0, sections = 0, bytes = 0;
+  };
+  std::vector<Figures> sums_;
   std::string title_;  // code page 437, as one volume of the manuscript carries it
   int sectionLimit_ = kMaxMenuEntries;
   bool wrapped_;
@@ -284,6 +294,80 @@ size_t SeriesPacker::LongestPartFrom(size_t firstUnit, std::optional<PackResult>
   return fits;
 }
 
+// How full a run of units makes a volume, as their figures add up: the largest share of a
+// volume's lines, sections or text bytes that they take.
+double SeriesPacker::Fill(size_t firstUnit, size_t endUnit) const {
+  const long capacity = static_cast<long>(kMaxBlocks) * static_cast<long>(kTextBlockSize);
+  const Figures& first = sums_[firstUnit];
+  const Figures& end = sums_[endUnit];
+  // A unit that opens in the middle of a section counts that section once more on its own.
+  const long sections = end.sections - first.sections + (units_[firstUnit].sectionLine >= 0);
+  return std::max({static_cast<double>(end.lines - first.lines) / kMaxLines,
+                   static_cast<double>(sections) / sectionLimit_,
+                   static_cast<double>(end.bytes - first.bytes) / static_cast<double>(capacity)});
+}
+
+// A unit that starts with a line like a heading: short, in capitals, after an empty line.
+bool SeriesPacker::StartsWithHeading(size_t unit) const {
+  if (units_[unit].cut != Cut::kEmptyLine) return false;
+  const int begin = units_[unit].begin;
+  if (begin == 0 || !IsBlank(lines_[static_cast<size_t>(begin - 1)].chars)) return false;
+  const std::u32string& line = lines_[static_cast<size_t>(begin)].chars;
+  if (line.size() > kMenuEntryCapacity) return false;
+  bool letter = false;
+  for (const char32_t c : line) {
+    if (c >= 'a' && c <= 'z') return false;
+    letter = letter || (c >= 'A' && c <= 'Z');
+  }
+  return letter;
+}
+
+// The ends of `count` parts from the units, each part filled to at most `limit` (Fill), cut
+// before a heading rather than just after it; empty when `count` parts do not take them all.
+std::vector<size_t> SeriesPacker::CutsWithin(double limit, size_t count) const {
+  std::vector<size_t> ends;
+  for (size_t first = 0; first < units_.size();) {
+    if (ends.size() == count) return {};
+    size_t end = first + 1;
+    while (end < units_.size() && Fill(first, end + 1) <= limit) ++end;
+    // A heading that would close this volume opens the next instead.
+    if (end < units_.size() && end - first > 1 && StartsWithHeading(end - 1)) --end;
+    ends.push_back(end);
+    first = end;
+  }
+  return ends;
+}
+
+// The most even cutting into `count` volumes: the least fill of the fullest volume that still
+// takes `count` volumes, found by halving; each volume packed to be sure it fits (the figures
+// do not count the ends of the text blocks). Empty when it does not pack.
+std::vector<Part> SeriesPacker::EvenParts(size_t count) {
+  sums_.assign(1, Figures{});
+  for (const Unit& unit : units_) {
+    Figures next = sums_.back();
+    next.lines += unit.lines;
+    next.sections += unit.sections - (unit.sectionLine >= 0);
+    next.bytes += unit.packedBytes;
+    sums_.push_back(next);
+  }
+  double low = 0.0, high = 1.0;
+  for (int step = 0; step < 24; ++step) {
+    const double middle = (low + high) / 2;
+    (CutsWithin(middle, count).empty() ? low : high) = middle;
+  }
+  const std::vector<size_t> ends = CutsWithin(high, count);
+  if (ends.size() != count) return {};
+  std::vector<Part> parts;
+  size_t first = 0;
+  for (const size_t end : ends) {
+    std::optional<PackResult> fitting;
+    if (!Fits(first, end, fitting)) return {};
+    parts.push_back({first, end, std::move(*fitting)});
+    first = end;
+  }
+  return parts;
+}
+
 // The volume's title gets its part number, and its information box the line "Part 2 of 3"
 // while there is room for it.
 void SeriesPacker::MarkPart(std::vector<uint8_t>& image, int part, int count) const {
@@ -311,6 +395,11 @@ SeriesResult SeriesPacker::Run(long folded) {
     }
     parts.push_back({first, end, std::move(*fitting)});
     first = end;
+  }
+  if (parts.size() > 1) {
+    std::vector<Part> even = EvenParts(parts.size());
+    if (!result_.ok()) return std::move(result_);
+    if (!even.empty()) parts = std::move(even);
   }
 
   const int count = static_cast<int>(parts.size());

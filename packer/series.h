@@ -3,7 +3,8 @@
 // A manuscript too long for one volume packed as a series: the fewest volumes that hold it,
 // cut at section starts (at paragraph boundaries, an empty line, where the manuscript has no
 // sections or one section does not fit a volume; with @wrap, where every manuscript line is a
-// paragraph, between the lines of a paragraph that has no empty line). Every volume carries the
+// paragraph, between the lines of a paragraph that has no empty line); of the cuttings into the
+// fewest volumes the most even one, before a heading rather than after it. Every volume carries the
 // manuscript's header directives, its own sections and contents menu, the title with "k/n" behind
 // it and, while the information box has room, the line "Part k of n". A manuscript that fits one
 // volume gives one volume as reader-pack packs it.

@@ -179,15 +179,39 @@ TEST(Series, ASectionTooLongForAVolumeIsCutAtAnEmptyLineAndReopensInTheNext) {
   EXPECT_TRUE(decoded.lines.back().empty());
 }
 
+// Without sections the cut is the most even one with the fewest volumes (no stub volume), and
+// falls before a heading (a short line in capitals after an empty line) rather than after it.
+TEST(Series, CutsEvenlyAndBeforeAHeading) {
+  const std::string stanza = Repeat("A verse of the canto,\n", 4) + "\n";
+  // Canto II is longer by four lines, so that the evenest cut would close volume 1 with its
+  // heading.
+  const std::string text = "CANTO I\n\n" + Repeat(stanza, 1700) + "CANTO II\n\n" +
+                           Repeat(stanza, 1700) + "Three more\nverses\nhere.\n\n";
+  const SeriesResult series = PackSeries(text, "canto.txt");
+  ASSERT_TRUE(series.ok()) << series.errors.front();
+  ASSERT_EQ(series.volumes.size(), 2u);
+  EXPECT_EQ(series.volumes[1].firstSourceLine, 8503);
+  EXPECT_EQ(Decode(series.volumes[1].image).lines.front(), "CANTO II");
+  EXPECT_EQ(series.volumes[0].stats.lines, 8502);
+  EXPECT_EQ(series.volumes[1].stats.lines, 8506);
+
+  // 16789 + 428 lines as the longest first volume would cut it: even instead.
+  const SeriesResult faust = PackSeries(Repeat(stanza, 3443) + "End.\n", "faust.txt");
+  ASSERT_TRUE(faust.ok()) << faust.errors.front();
+  ASSERT_EQ(faust.volumes.size(), 2u);
+  EXPECT_LE(std::abs(faust.volumes[0].stats.lines - faust.volumes[1].stats.lines), 5);
+}
+
 TEST(Series, WithWrapAParagraphWithoutEmptyLinesIsCutBetweenItsLines) {
   // One paragraph per line, each wrapped to four lines: 20000 lines.
   const std::string text = "@wrap 20\n" + Repeat(Repeat("abcd ", 16) + "\n", 5000);
   const SeriesResult series = PackSeries(text, "wrapped.txt");
   ASSERT_TRUE(series.ok()) << series.errors.front();
   ASSERT_EQ(series.volumes.size(), 2u);
-  EXPECT_EQ(series.volumes[0].stats.lines, 16800);
-  EXPECT_EQ(series.volumes[1].stats.lines, 3200);
-  EXPECT_EQ(series.volumes[1].firstSourceLine, 4202);
+  // The two volumes even, as cut between the manuscript lines.
+  EXPECT_EQ(series.volumes[0].stats.lines, 10000);
+  EXPECT_EQ(series.volumes[1].stats.lines, 10000);
+  EXPECT_EQ(series.volumes[1].firstSourceLine, 2502);
 }
 
 TEST(Series, AManuscriptThatFitsGivesTheOneVolumeOfThePacker) {
@@ -325,8 +349,8 @@ TEST(SeriesCommand, WritesEveryVolumeOrNone) {
   run = RunPack({"--stats", "--series", prefix, manuscript});
   ASSERT_EQ(run.exitCode, 0) << run.err;
   EXPECT_EQ(run.out.substr(0, run.out.find('\n')), "volumes: 2");
-  EXPECT_NE(run.out.find("volume 2: manuscript lines 16801 to 18000, lines 1200, sections 0, "
-                         "blocks 1, ratio "),
+  EXPECT_NE(run.out.find("volume 2: manuscript lines 9001 to 18000, lines 9000, sections 0, "
+                         "blocks 3, ratio "),
             std::string::npos)
       << run.out;
   for (int k = 1; k <= 2; ++k) {
