@@ -5,6 +5,7 @@
 #include <map>
 #include <optional>
 
+#include "host/cp437.h"
 #include "packer/char_mapping.h"
 #include "packer/char_names.h"
 #include "packer/directives.h"
@@ -12,6 +13,7 @@
 #include "packer/line_wrap.h"
 #include "packer/pack_lines.h"
 #include "packer/phrase_coder.h"
+#include "packer/plain_text.h"
 #include "packer/shown_text.h"
 #include "packer/source_text.h"
 #include "volume/line_codes.h"
@@ -113,6 +115,7 @@ class Packer {
     result_.capacityErrors.push_back(shownName_ + ":" + std::to_string(line) + ": " + what);
     Error(line, what);
   }
+  void WarnOfEntriesShownAlike();
   void Pack(std::string_view bytes);
   void Pack(std::span<const SourceLine> lines);
   void PackLine(const SourceLine& line);
@@ -584,6 +587,24 @@ void Packer::WrapLines() {
   lines_ = std::move(wrapped);
 }
 
+// A menu of three columns shows each entry cut: entries that come out the same there cannot be
+// told apart.
+void Packer::WarnOfEntriesShownAlike() {
+  if (!menu_ || static_cast<int>(sections_.size()) <= kMaxTwoColumnEntries) return;
+  std::map<std::string, const SectionMark*> shown;
+  for (const SectionMark& section : sections_) {
+    const std::string cut = section.entry.substr(
+        0, std::min(section.entry.size(), static_cast<size_t>(kThreeColumnEntryWidth)));
+    const auto [it, added] = shown.try_emplace(cut, &section);
+    if (added || (cut == section.entry && cut == it->second->entry)) continue;
+    Warning(section.source, "the contents menu shows this entry and the one of line " +
+                                std::to_string(it->second->source) + " both as \"" +
+                                Cp437ToUtf8(cut) + "\" (its three columns show " +
+                                std::to_string(kThreeColumnEntryWidth) +
+                                " characters); give entries that differ within them");
+  }
+}
+
 // A count as messages write it, in groups of three digits: "1 234".
 std::string Grouped(long count) {
   std::string digits = std::to_string(count);
@@ -643,6 +664,18 @@ void Packer::PackLine(const SourceLine& line) {
 }
 
 void Packer::Pack(std::string_view bytes) {
+  if (options_.plainText()) {
+    SourceText decoded = DecodeSourceText(bytes, options_.encoding);
+    if (!decoded.error.empty()) {
+      Error(decoded.errorLine, decoded.error);
+      return;
+    }
+    ImportedText imported = ImportPlainText(std::move(decoded.lines),
+                                            {options_.gutenberg, options_.sections}, shownName_);
+    result_.warnings = std::move(imported.warnings);
+    Pack(std::span<const SourceLine>(imported.lines));
+    return;
+  }
   SourceLines source(bytes, options_.encoding);
   for (SourceLine line; source.Next(line);) PackLine(line);
   if (!source.error().empty()) {
@@ -669,6 +702,7 @@ void Packer::Finish(int sourceLines) {
   if (errors_.empty()) BuildImage();
   if (!errors_.empty()) return;
   for (TextLine& line : lines_) result_.lines.push_back(std::move(line.bytes));
+  WarnOfEntriesShownAlike();
   if (stats.hiddenMarks > 0)
     Warning(firstHiddenLine_, std::to_string(stats.hiddenMarks) +
                                   " hidden mark(s) \"~\" in the text, the first on this line; "

@@ -28,6 +28,12 @@ std::optional<SourceEncoding> ParseEncodingName(std::string_view name);
 struct PackOptions {
   bool strict = false;  // fold and drop nothing
   SourceEncoding encoding = SourceEncoding::kUtf8;
+  // The file is a plain text, not a manuscript (packer/plain_text.h): a Project Gutenberg text,
+  // and an ICU regular expression that the lines starting sections match (empty: none, or the
+  // chapter headings of a Gutenberg text).
+  bool gutenberg = false;
+  std::string sections;
+  bool plainText() const { return gutenberg || !sections.empty(); }
 };
 
 struct PackStats {

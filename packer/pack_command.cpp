@@ -7,6 +7,7 @@
 #include "host/atomic_file.h"
 #include "packer/manuscript_file.h"
 #include "packer/pack.h"
+#include "packer/plain_text.h"
 #include "packer/series_command.h"
 #include "packer/shown_text.h"
 
@@ -19,8 +20,8 @@ namespace reader {
 namespace {
 
 constexpr const char* kUsage =
-    "usage: reader-pack [--strict] [--encoding NAME] MANUSCRIPT -o IMAGE\n"
-    "       reader-pack [--strict] [--encoding NAME] --stats MANUSCRIPT\n"
+    "usage: reader-pack [options] MANUSCRIPT -o IMAGE\n"
+    "       reader-pack [options] --stats MANUSCRIPT\n"
     "       reader-pack [options] [--stats] --series OUT-PREFIX MANUSCRIPT\n"
     "       reader-pack [options] --stats --series MANUSCRIPT\n"
     "       reader-pack --help | --version\n";
@@ -37,6 +38,12 @@ constexpr const char* kHelp =
     "                    sections, blocks and ratio of each volume\n"
     "  --strict          fold and drop nothing: characters without a code page 437 form\n"
     "                    are errors\n"
+    "  --gutenberg       the file is a Project Gutenberg text: the book between its\n"
+    "                    *** START OF and *** END OF lines, @title from its Title: line,\n"
+    "                    chapter headings as sections, the licence as a last section\n"
+    "  --sections=REGEX  the file is a plain text: lines that match REGEX (ICU syntax)\n"
+    "                    start sections named by the line (runs of them, a table of\n"
+    "                    contents, start none)\n"
     "  --encoding NAME   read the manuscript as utf-8 (default; a file that begins with a\n"
     "                    UTF-16 byte order mark is read as UTF-16), cp1252, latin1, cp437,\n"
     "                    utf-16le or utf-16be\n"
@@ -107,6 +114,13 @@ int RunPackCommand(const std::vector<std::string>& args, std::ostream& out, std:
       series = true;
     } else if (arg == "--strict") {
       options.strict = true;
+    } else if (arg == "--gutenberg") {
+      options.gutenberg = true;
+    } else if (arg.rfind("--sections=", 0) == 0) {
+      options.sections = arg.substr(11);
+      if (options.sections.empty()) return Usage(err, "--sections needs a pattern");
+      if (const std::string fault = CheckSectionPattern(options.sections); !fault.empty())
+        return Usage(err, "--sections: " + fault);
     } else if (arg == "-o" || arg == "--encoding") {
       if (i + 1 == args.size()) return Usage(err, arg + " needs a value");
       const std::string& value = args[++i];

@@ -8,6 +8,7 @@
 
 #include "packer/directives.h"
 #include "packer/pack_lines.h"
+#include "packer/plain_text.h"
 #include "packer/shown_text.h"
 #include "packer/source_text.h"
 #include "volume/manuscript_header.h"
@@ -69,6 +70,12 @@ class SeriesPacker {
         shownName_(ShownFileName(fileName)),
         options_(options),
         wrapped_(wrapped) {
+    if (options.plainText()) {
+      ImportedText imported =
+          ImportPlainText(std::move(lines_), {options.gutenberg, options.sections}, shownName_);
+      lines_ = std::move(imported.lines);
+      result_.warnings = std::move(imported.warnings);
+    }
     for (size_t i = 0; i < lines_.size(); ++i) {
       // An unknown directive goes with the header, so that its error is reported once.
       const LineRole role = RoleOf(lines_[i].chars);
@@ -94,7 +101,8 @@ class SeriesPacker {
     }
   }
   bool TooManyErrors() const { return result_.errors.size() > kMaxErrors; }
-  static int Number(int index) { return index + 1; }
+  // The manuscript line number of line `index` (a plain text's lines are its file's lines).
+  int Number(int index) const { return lines_[static_cast<size_t>(index)].number; }
   bool HasText(int begin, int end) const;
   std::vector<Unit> SectionUnits() const;
   std::vector<Unit> CutUnit(const Unit& unit, Cut cut) const;
@@ -414,7 +422,7 @@ SeriesResult SeriesPacker::Run(long folded) {
     volume.stats = part.packed.stats;
     volume.firstSourceLine = k == 0 ? 1 : Number(units_[part.firstUnit].begin);
     volume.lastSourceLine =
-        k + 1 == count ? static_cast<int>(lines_.size()) : Number(units_[part.endUnit].begin) - 1;
+        k + 1 == count ? lines_.back().number : Number(units_[part.endUnit].begin) - 1;
     result_.volumes.push_back(std::move(volume));
   }
   if (folded > 0)
