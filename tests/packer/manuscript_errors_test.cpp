@@ -271,3 +271,29 @@ TEST(PackCommand, ReportsAnImageThatCannotBeWritten) {
 
 }  // namespace
 }  // namespace reader
+
+namespace reader {
+namespace {
+
+// A menu of three columns cuts its entries to 22 characters: entries that come out the same
+// there are named, entries the same in full are not.
+TEST(ManuscriptWarnings, EntriesTheMenuShowsAlike) {
+  std::string text = "@section Book Seven CHAPTER VII\nx\n@section Book Seven CHAPTER VIII\nx\n";
+  for (int k = 1; k <= 29; ++k) text += "@section Same\nx\n";
+  const PackResult packed = PackManuscript(text, "m.txt");
+  ASSERT_TRUE(packed.ok()) << packed.errors.front();
+  EXPECT_EQ(packed.warnings,
+            (std::vector<std::string>{
+                "m.txt:3: warning: the contents menu shows this entry and the one of line 1 both "
+                "as \"Book Seven CHAPTER VII\" (its three columns show 22 characters); give "
+                "entries that differ within them"}));
+  // Two columns show entries whole; with the menu off there is none.
+  EXPECT_TRUE(PackManuscript("@section Book Seven CHAPTER VII\nx\n@section Book Seven CHAPTER "
+                             "VIII\nx\n",
+                             "m.txt")
+                  .warnings.empty());
+  EXPECT_TRUE(PackManuscript("@menu off\n" + text, "m.txt").warnings.empty());
+}
+
+}  // namespace
+}  // namespace reader
