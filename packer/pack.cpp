@@ -30,7 +30,8 @@ constexpr int kMaxLineLength = 255;
 constexpr size_t kMaxErrors = 100;
 constexpr int kMinWrap = 20;
 constexpr int kMaxWrap = 255;
-constexpr char kLiteralMarker = 1;
+// £, the phrase code whose phrase is its own glyph: a line may hold it and still be coded.
+constexpr uint8_t kPoundSign = 0x9C;
 
 struct Tag {
   std::u32string_view text;
@@ -494,10 +495,10 @@ std::string Packer::DefaultTitle() const {
 }
 
 bool NeedsLiteral(const std::string& bytes) {
-  if (!bytes.empty() && bytes[0] == kLiteralMarker) return true;
+  if (!bytes.empty() && static_cast<uint8_t>(bytes[0]) == kLiteralMarker) return true;
   for (char ch : bytes) {
     auto b = static_cast<uint8_t>(ch);
-    if (IsPhraseCode(b) && b != 0x9C) return true;
+    if (IsPhraseCode(b) && b != kPoundSign) return true;
   }
   return false;
 }
@@ -510,7 +511,7 @@ void Packer::BuildImage() {
     if (!phrases_)
       stored.push_back(line.bytes);
     else if (NeedsLiteral(line.bytes))
-      stored.push_back(kLiteralMarker + line.bytes);
+      stored.push_back(static_cast<char>(kLiteralMarker) + line.bytes);
     else
       stored.push_back(PhraseCodeLine(line.bytes));
   }
@@ -535,7 +536,7 @@ void Packer::BuildImage() {
     header.setLineIndex(static_cast<int>(n) + 1, static_cast<uint16_t>(used));
     std::copy(s.begin(), s.end(), blocks.back().begin() + static_cast<long>(used));
     used += s.size();
-    blocks.back()[used++] = 13;
+    blocks.back()[used++] = kLineEnd;
   }
   header.setBlockLastLine(static_cast<int>(blocks.size()), static_cast<uint16_t>(stored.size()));
   header.setBlockCount(static_cast<uint8_t>(blocks.size()));
