@@ -93,15 +93,15 @@ class Importer {
       }
       // The last heading of a run is followed by text: it starts a section, named with the
       // heading before it when that is of another kind (a book's before its first chapter's).
-      // A longer run is a table of contents, and its last entry starts a section only when it
-      // does not come again later (the first chapter after the contents).
+      // A longer run is a table of contents, and its last heading starts a section only when
+      // the contents list it (the first chapter after them) or it does not come again later.
       const size_t last = run.back();
       const bool pair = run.size() >= 2 && FirstWord(lines[run[run.size() - 2]].chars) !=
                                                FirstWord(lines[last].chars);
       const bool contents = run.size() > (pair ? 2u : 1u);
       size_t first = next;  // the first line of the section, if one starts
       std::u32string name = Trimmed(lines[last].chars);
-      if (!contents || !ComesAgain(lines, last, end)) {
+      if (!contents || Listed(lines, run) || !ComesAgain(lines, last, end)) {
         first = pair ? run[run.size() - 2] : last;
         if (pair) name = Trimmed(lines[first].chars) + U" " + name;
       }
@@ -120,6 +120,13 @@ class Importer {
     const std::u32string text = Trimmed(lines[at].chars);
     for (size_t k = at + 1; k < end; ++k)
       if (Trimmed(lines[k].chars) == text) return true;
+    return false;
+  }
+  // Whether the last heading of the run stands before in the run.
+  static bool Listed(const std::vector<SourceLine>& lines, const std::vector<size_t>& run) {
+    const std::u32string text = Trimmed(lines[run.back()].chars);
+    for (size_t k = 0; k + 1 < run.size(); ++k)
+      if (Trimmed(lines[run[k]].chars) == text) return true;
     return false;
   }
   static std::u32string FirstWord(std::u32string_view chars) {

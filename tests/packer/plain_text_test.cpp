@@ -112,6 +112,52 @@ TEST(PlainText, SectionsFromAPattern) {
       << run.err;
 }
 
+std::string Roman(int n) {
+  static const std::pair<int, const char*> kDigits[] = {
+      {100, "C"}, {90, "XC"}, {50, "L"}, {40, "XL"}, {10, "X"}, {9, "IX"}, {5, "V"}, {4, "IV"}, {1, "I"}};
+  std::string out;
+  for (const auto& [value, digits] : kDigits)
+    for (; n >= value; n -= value) out += digits;
+  return out;
+}
+
+// A long novel in books and chapters, as War and Peace is (365 chapters in 15 books, a table of
+// contents first): a series of volumes of at most 56 chapters each, every chapter once.
+TEST(PlainText, ANovelOfBooksAndChaptersMakesASeriesWithTheMenuOn) {
+  std::string contents = "CONTENTS\n\n", body;
+  int chapters = 0;
+  for (int book = 1; book <= 15; ++book) {
+    const int count = book <= 5 ? 25 : 24;
+    contents += "BOOK " + Roman(book) + "\n\n";
+    body += "BOOK " + Roman(book) + "\n\n";
+    for (int k = 1; k <= count; ++k, ++chapters) {
+      contents += "CHAPTER " + Roman(k) + "\n";
+      body += "CHAPTER " + Roman(k) + "\n\n" + Repeat("A line of the chapter.\n", 20) + "\n";
+    }
+  }
+  ASSERT_EQ(chapters, 365);
+  const std::string text = "Title: A Long Novel\n*** START OF THE BOOK ***\n" + contents + body +
+                           "*** END OF THE BOOK ***\nThe licence.\n";
+  PackOptions options;
+  options.gutenberg = true;
+  const SeriesResult series = PackSeries(text, "novel.txt", options);
+  ASSERT_TRUE(series.ok()) << series.errors.front();
+  ASSERT_EQ(series.volumes.size(), 7u);
+  std::vector<std::string> entries;
+  for (const SeriesVolume& part : series.volumes) {
+    const std::vector<std::string> more = Entries(part.image);
+    EXPECT_LE(more.size(), 53u);
+    EXPECT_GE(more.size(), 45u);  // even volumes: none holds more than 53
+    entries.insert(entries.end(), more.begin(), more.end());
+  }
+  ASSERT_EQ(entries.size(), 366u);  // and the licence
+  EXPECT_EQ(entries[0], "BOOK I CHAPTER I");
+  EXPECT_EQ(entries[1], "CHAPTER II");
+  EXPECT_EQ(entries[25], "BOOK II CHAPTER I");
+  EXPECT_EQ(entries.back(), "Licence");
+  EXPECT_TRUE(series.warnings.empty()) << series.warnings.front();
+}
+
 // The corpus novels are Project Gutenberg texts: each chapter a section, the licence the last.
 TEST(PlainText, TheCorpusNovelsAsGutenbergTexts) {
   std::ifstream in(std::string(READER_CORPUS_DIR) + "/pride-and-prejudice.txt", std::ios::binary);
