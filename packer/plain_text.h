@@ -29,8 +29,10 @@ std::string CheckSectionPattern(std::string_view pattern);
 // The manuscript of a plain text. Every line of the text is a text line ("@" at its start is
 // doubled); a line that matches the pattern starts a section named by the line (its blanks
 // trimmed, cut to 40 characters), except in runs of matching lines with only empty lines
-// between: three or more are a table of contents and start none, two (a book's heading and its
-// first chapter's) start one section named by both. With `gutenberg`, the text between the
+// between: the last of them starts a section (with the one before it, when that is of another
+// kind: a book's heading before its first chapter's, one section named by both); the others are
+// a table of contents and start none, and its last entry starts none either when the contents
+// do not list it and it comes again later. With `gutenberg`, the text between the
 // "*** START OF" and "*** END OF" lines is the book, @title comes from the "Title:" line (cut to
 // 30 characters with a warning), and the header and licence around it are the last section,
 // "Licence".
