@@ -1,5 +1,7 @@
 #include "packer/series.h"
 
+#include <unicode/uchar.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <optional>
@@ -322,12 +324,12 @@ bool SeriesPacker::StartsWithHeading(size_t unit) const {
   if (begin == 0 || !IsBlank(lines_[static_cast<size_t>(begin - 1)].chars)) return false;
   const std::u32string& line = lines_[static_cast<size_t>(begin)].chars;
   if (line.size() > kMenuEntryCapacity) return false;
-  bool letter = false;
+  bool capital = false;
   for (const char32_t c : line) {
-    if (c >= 'a' && c <= 'z') return false;
-    letter = letter || (c >= 'A' && c <= 'Z');
+    if (u_islower(static_cast<UChar32>(c))) return false;
+    capital = capital || u_isupper(static_cast<UChar32>(c));
   }
-  return letter;
+  return capital;
 }
 
 // The ends of `count` parts from the units, each part filled to at most `limit` (Fill), cut

@@ -185,15 +185,19 @@ TEST(Series, CutsEvenlyAndBeforeAHeading) {
   const std::string stanza = Repeat("A verse of the canto,\n", 4) + "\n";
   // Canto II is longer by four lines, so that the evenest cut would close volume 1 with its
   // heading.
-  const std::string text = "CANTO I\n\n" + Repeat(stanza, 1700) + "CANTO II\n\n" +
-                           Repeat(stanza, 1700) + "Three more\nverses\nhere.\n\n";
-  const SeriesResult series = PackSeries(text, "canto.txt");
-  ASSERT_TRUE(series.ok()) << series.errors.front();
-  ASSERT_EQ(series.volumes.size(), 2u);
-  EXPECT_EQ(series.volumes[1].firstSourceLine, 8503);
-  EXPECT_EQ(Decode(series.volumes[1].image).lines.front(), "CANTO II");
-  EXPECT_EQ(series.volumes[0].stats.lines, 8502);
-  EXPECT_EQ(series.volumes[1].stats.lines, 8506);
+  // A heading's capitals may be any letters: "ÉPILOGUE" too.
+  for (const auto& [heading, shown] : {std::pair<std::string, std::string>{"CANTO II", "CANTO II"},
+                                       {"\xC3\x89PILOGUE", "\x90PILOGUE"}}) {
+    const std::string text = "CANTO I\n\n" + Repeat(stanza, 1700) + heading + "\n\n" +
+                             Repeat(stanza, 1700) + "Three more\nverses\nhere.\n\n";
+    const SeriesResult series = PackSeries(text, "canto.txt");
+    ASSERT_TRUE(series.ok()) << series.errors.front();
+    ASSERT_EQ(series.volumes.size(), 2u);
+    EXPECT_EQ(series.volumes[1].firstSourceLine, 8503) << heading;
+    EXPECT_EQ(Decode(series.volumes[1].image).lines.front(), shown);
+    EXPECT_EQ(series.volumes[0].stats.lines, 8502) << heading;
+    EXPECT_EQ(series.volumes[1].stats.lines, 8506) << heading;
+  }
 
   // 16789 + 428 lines as the longest first volume would cut it: even instead.
   const SeriesResult faust = PackSeries(Repeat(stanza, 3443) + "End.\n", "faust.txt");
