@@ -8,8 +8,8 @@ namespace reader {
 namespace {
 
 constexpr std::u32string_view kHeaderDirectives[] = {
-    U"@title", U"@titleline", U"@info",    U"@scheme", U"@margin",
-    U"@menustyle", U"@output", U"@phrases", U"@menu",   U"@wrap",
+    U"@title",     U"@titleline", U"@info",    U"@scheme", U"@margin",
+    U"@menustyle", U"@output",    U"@phrases", U"@menu",   U"@wrap",
 };
 
 bool IsBlank(char32_t c) {

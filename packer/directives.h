@@ -9,10 +9,10 @@
 namespace reader {
 
 enum class LineRole {
-  kText,       // a line of the volume ("@@" included: a text line that begins with "@")
-  kHeader,     // a header directive (@title, @menu, @wrap, ...): it holds for the whole volume
-  kSection,    // @section: the next text line starts a section
-  kUnknown,    // a directive the packer does not know: an error
+  kText,     // a line of the volume ("@@" included: a text line that begins with "@")
+  kHeader,   // a header directive (@title, @menu, @wrap, ...): it holds for the whole volume
+  kSection,  // @section: the next text line starts a section
+  kUnknown,  // a directive the packer does not know: an error
 };
 
 // A directive line in its parts: "@name", the value (without the blanks around it), and the

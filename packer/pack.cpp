@@ -445,16 +445,18 @@ void Packer::CheckLimits(int sourceLines) {
   const int sections = static_cast<int>(sections_.size());
   if (sections > kMaxSections && menu_) {
     // Both limits at once, so that cutting to the one does not only meet the other.
-    CapacityError(sections_[kMaxMenuEntries].source,
-          "the manuscript has " + std::to_string(sections) +
-              " sections: more than 56 with the contents menu on and more than the 140 a volume "
-              "holds at all; cut it to 140 sections and give @menu off, or to 56 with the menu");
+    CapacityError(
+        sections_[kMaxMenuEntries].source,
+        "the manuscript has " + std::to_string(sections) +
+            " sections: more than 56 with the contents menu on and more than the 140 a volume "
+            "holds at all; cut it to 140 sections and give @menu off, or to 56 with the menu");
   } else if (sections > kMaxSections) {
-    CapacityError(sections_[kMaxSections].source, "more than 140 sections; a volume holds at most 140");
+    CapacityError(sections_[kMaxSections].source,
+                  "more than 140 sections; a volume holds at most 140");
   } else if (menu_ && static_cast<int>(sections_.size()) > kMaxMenuEntries) {
     CapacityError(sections_[kMaxMenuEntries].source,
-          "more than 56 sections with the contents menu on; give @menu off for up to 140 "
-          "sections");
+                  "more than 56 sections with the contents menu on; give @menu off for up to 140 "
+                  "sections");
   }
   if (static_cast<int>(lines_.size()) > kMaxLines) {
     CapacityError(lines_[kMaxLines].source, "more than 16800 lines; this line would be line 16801");
@@ -524,8 +526,8 @@ void Packer::BuildImage() {
     if (used + s.size() + 1 > kTextBlockSize) {
       if (static_cast<int>(blocks.size()) == kMaxBlocks) {
         CapacityError(lines_[n].source,
-              "the text needs more than 7 blocks of 64512 bytes: this line does not fit; "
-              "shorten the manuscript or make it two volumes");
+                      "the text needs more than 7 blocks of 64512 bytes: this line does not fit; "
+                      "shorten the manuscript or make it two volumes");
         return;
       }
       if (!blocks.empty())

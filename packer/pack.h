@@ -65,7 +65,7 @@ struct PackResult {
   // fit several volumes (reader-pack --series).
   bool tooLarge = false;
   std::vector<std::string> capacityErrors;  // those of the errors
-  bool characterFaults = false;  // some character cannot be stored
+  bool characterFaults = false;             // some character cannot be stored
   int wrap = 0;  // the @wrap width, 0 when off: every manuscript line is then a paragraph
   bool ok() const { return errors.empty(); }
 };

@@ -78,8 +78,7 @@ int PackFile(const std::string& manuscript, const std::optional<std::string>& im
   for (const std::string& line : result.warnings) err << line << "\n";
   if (result.tooLarge)
     err << ShownFileName(manuscript) << ": reader-pack --series OUT-PREFIX "
-        << ShownFileName(manuscript)
-        << " packs it into a series of volumes\n";
+        << ShownFileName(manuscript) << " packs it into a series of volumes\n";
   if (!result.ok()) return 1;
   for (const std::string& line : result.notes) err << line << "\n";
   if (image && !WriteFileAtomically(*image, result.image, error)) {

@@ -28,13 +28,14 @@ icu::UnicodeString Unicode(std::u32string_view chars) {
                                        static_cast<int32_t>(chars.size()));
 }
 
-std::unique_ptr<icu::RegexPattern> Compile(const icu::UnicodeString& pattern,
-                                           std::string* error) {
+std::unique_ptr<icu::RegexPattern> Compile(const icu::UnicodeString& pattern, std::string* error) {
   UParseError where{};
   UErrorCode status = U_ZERO_ERROR;
-  std::unique_ptr<icu::RegexPattern> compiled(icu::RegexPattern::compile(pattern, 0, where, status));
+  std::unique_ptr<icu::RegexPattern> compiled(
+      icu::RegexPattern::compile(pattern, 0, where, status));
   if (U_FAILURE(status)) {
-    if (error) *error = std::string(u_errorName(status)) + " at " + std::to_string(where.offset + 1);
+    if (error)
+      *error = std::string(u_errorName(status)) + " at " + std::to_string(where.offset + 1);
     return nullptr;
   }
   return compiled;
@@ -58,12 +59,11 @@ std::u32string Cut(std::u32string text, size_t length) {
 
 class Importer {
  public:
-  Importer(const PlainTextOptions& options, std::string_view shownName)
-      : shownName_(shownName) {
+  Importer(const PlainTextOptions& options, std::string_view shownName) : shownName_(shownName) {
     const icu::UnicodeString pattern =
-        options.sections.empty()
-            ? icu::UnicodeString(kChapterHeadings.data(), static_cast<int32_t>(kChapterHeadings.size()))
-            : icu::UnicodeString::fromUTF8(options.sections);
+        options.sections.empty() ? icu::UnicodeString(kChapterHeadings.data(),
+                                                      static_cast<int32_t>(kChapterHeadings.size()))
+                                 : icu::UnicodeString::fromUTF8(options.sections);
     heading_ = Compile(pattern, nullptr);
   }
 
@@ -96,8 +96,8 @@ class Importer {
       // A longer run is a table of contents, and its last heading starts a section only when
       // the contents list it (the first chapter after them) or it does not come again later.
       const size_t last = run.back();
-      const bool pair = run.size() >= 2 && FirstWord(lines[run[run.size() - 2]].chars) !=
-                                               FirstWord(lines[last].chars);
+      const bool pair = run.size() >= 2 &&
+                        FirstWord(lines[run[run.size() - 2]].chars) != FirstWord(lines[last].chars);
       const bool contents = run.size() > (pair ? 2u : 1u);
       size_t first = next;  // the first line of the section, if one starts
       std::u32string name = Trimmed(lines[last].chars);
@@ -180,8 +180,7 @@ ImportedText ImportPlainText(std::vector<SourceLine> lines, const PlainTextOptio
   const std::optional<size_t> end = FindLine(lines, U"*** END OF", start ? *start + 1 : 0);
   const size_t bodyBegin = start ? *start + 1 : 0;
   const size_t bodyEnd = end ? *end : lines.size();
-  if (!start)
-    importer.Warning(1, "no \"*** START OF\" line: the whole file is taken as the book");
+  if (!start) importer.Warning(1, "no \"*** START OF\" line: the whole file is taken as the book");
   for (size_t i = 0; i < bodyBegin; ++i) {
     const std::u32string_view line = lines[i].chars;
     if (!line.starts_with(U"Title:")) continue;

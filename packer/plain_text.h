@@ -19,7 +19,7 @@ struct PlainTextOptions {
 };
 
 struct ImportedText {
-  std::vector<SourceLine> lines;  // the manuscript, each line numbered as in the file
+  std::vector<SourceLine> lines;      // the manuscript, each line numbered as in the file
   std::vector<std::string> warnings;  // "FILE:LINE: warning: ..."
 };
 

@@ -46,12 +46,12 @@ SourceLines::SourceLines(std::string_view bytes, SourceEncoding encoding)
   const std::string_view start = bytes.substr(0, 3);
   if (encoding == SourceEncoding::kUtf8 && start == "\xEF\xBB\xBF") {
     at_ = 3;
-  } else if (start.starts_with("\xFF\xFE") && (encoding == SourceEncoding::kUtf8 ||
-                                                encoding == SourceEncoding::kUtf16Le)) {
+  } else if (start.starts_with("\xFF\xFE") &&
+             (encoding == SourceEncoding::kUtf8 || encoding == SourceEncoding::kUtf16Le)) {
     encoding_ = SourceEncoding::kUtf16Le;
     at_ = 2;
-  } else if (start.starts_with("\xFE\xFF") && (encoding == SourceEncoding::kUtf8 ||
-                                                encoding == SourceEncoding::kUtf16Be)) {
+  } else if (start.starts_with("\xFE\xFF") &&
+             (encoding == SourceEncoding::kUtf8 || encoding == SourceEncoding::kUtf16Be)) {
     encoding_ = SourceEncoding::kUtf16Be;
     at_ = 2;
   }

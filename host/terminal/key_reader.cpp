@@ -165,8 +165,7 @@ void KeyReader::Feed(bool functionKey, uint32_t code, const Sink& sink) {
   // — as --), so that typing the book's own characters finds what the book shows.
   if (!functionKey && code >= 0xA0)
     if (const std::optional<std::string_view> plain = TypedFold(code))
-      for (const char ch : *plain)
-        sink(Deliver(KeyEvent{static_cast<uint8_t>(ch), false}));
+      for (const char ch : *plain) sink(Deliver(KeyEvent{static_cast<uint8_t>(ch), false}));
 }
 
 void KeyReader::Flush(const Sink& sink) {

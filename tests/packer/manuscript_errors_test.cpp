@@ -194,18 +194,21 @@ TEST(ManuscriptFaults, EachCharacterOnceWithItsCountAndTheCause) {
                 "r.txt: the manuscript is in Cyrillic script, which code page 437 cannot show"}));
 
   // “quoted” and é written as UTF-8, read as cp1252 and saved as UTF-8 again.
-  const std::string doubled = "\xC3\xA2\xE2\x82\xAC\xC5\x93quoted\xC3\xA2\xE2\x82\xAC\xC2\x9D caf\xC3\x83\xC2\xA9\n";
+  const std::string doubled =
+      "\xC3\xA2\xE2\x82\xAC\xC5\x93quoted\xC3\xA2\xE2\x82\xAC\xC2\x9D caf\xC3\x83\xC2\xA9\n";
   const PackResult garbled = PackManuscript("x \xE2\x80\xB0\n" + doubled, "d.txt");
   ASSERT_FALSE(garbled.ok());
   EXPECT_EQ(garbled.errors.back(),
             "d.txt: the file looks like UTF-8 read as cp1252 and saved again as UTF-8; convert it "
             "back (iconv -f utf-8 -t cp1252, then pack the result)");
   // Without a fault of its own (“ and é only), a warning.
-  const std::string quotes = "\xC3\xA2\xE2\x82\xAC\xC5\x93q\xC3\xA2\xE2\x82\xAC\xC5\x93 caf\xC3\x83\xC2\xA9\n";
+  const std::string quotes =
+      "\xC3\xA2\xE2\x82\xAC\xC5\x93q\xC3\xA2\xE2\x82\xAC\xC5\x93 caf\xC3\x83\xC2\xA9\n";
   const PackResult packs = PackManuscript(quotes, "d.txt");
   ASSERT_TRUE(packs.ok()) << packs.errors.front();
   ASSERT_EQ(packs.warnings.size(), 1u);
-  EXPECT_EQ(packs.warnings[0].rfind("d.txt:1: warning: the file looks like UTF-8 read as cp1252", 0), 0u);
+  EXPECT_EQ(
+      packs.warnings[0].rfind("d.txt:1: warning: the file looks like UTF-8 read as cp1252", 0), 0u);
   // A few such letters in ordinary text are no sign of it.
   EXPECT_TRUE(PackManuscript("Ã© and Â£\n", "o.txt").warnings.empty());
 }

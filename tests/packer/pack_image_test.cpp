@@ -281,11 +281,11 @@ TEST(PackImage, FoldsLatinLettersWithoutADecomposition) {
     const char* bytes;
   };
   const Case cases[] = {
-      {0x0131, "i"},  {0x0130, "I"},  {0x0111, "d"},  {0x0110, "D"},  {0x0142, "l"},
-      {0x0141, "L"},  {0x0127, "h"},  {0x0126, "H"},  {0x0167, "t"},  {0x0166, "T"},
-      {0x0140, "l"},  {0x013F, "L"},  {0x0149, "'n"}, {0x017F, "s"},  {0x00F8, "o"},
-      {0x00D8, "O"},  {0x0133, "ij"}, {0x01C5, "Dz"}, {0x0237, "j"},  {0x0275, "o"},
-      {0x0253, "b"},  {0x01B6, "z"},  {0xFB00, "ff"}, {0x1E9B, "s"},  {0x02BC, "'"},
+      {0x0131, "i"}, {0x0130, "I"},  {0x0111, "d"},  {0x0110, "D"}, {0x0142, "l"},
+      {0x0141, "L"}, {0x0127, "h"},  {0x0126, "H"},  {0x0167, "t"}, {0x0166, "T"},
+      {0x0140, "l"}, {0x013F, "L"},  {0x0149, "'n"}, {0x017F, "s"}, {0x00F8, "o"},
+      {0x00D8, "O"}, {0x0133, "ij"}, {0x01C5, "Dz"}, {0x0237, "j"}, {0x0275, "o"},
+      {0x0253, "b"}, {0x01B6, "z"},  {0xFB00, "ff"}, {0x1E9B, "s"}, {0x02BC, "'"},
   };
   PackOptions strict;
   strict.strict = true;
@@ -343,9 +343,10 @@ TEST(PackImage, ReadsOtherEncodings) {
 // UTF-16 with a byte order mark is read as text without an option; without one, the option
 // names its byte order. A lone surrogate or an odd last byte is an error of its line.
 TEST(PackImage, ReadsUtf16) {
-  const std::string le("\xFF\xFE@\0p\0h\0r\0a\0s\0e\0s\0 \0o\0f\0f\0\n\0c\0a\0f\0\xE9\0"
-                       "\r\0\n\0x\0",
-                       42);
+  const std::string le(
+      "\xFF\xFE@\0p\0h\0r\0a\0s\0e\0s\0 \0o\0f\0f\0\n\0c\0a\0f\0\xE9\0"
+      "\r\0\n\0x\0",
+      42);
   std::string be;
   for (size_t i = 0; i < le.size(); i += 2) be += std::string{le[i + 1], le[i]};
   EXPECT_EQ(Pack(le).lines, (std::vector<std::string>{"caf\x82", "x"}));
@@ -363,9 +364,15 @@ TEST(PackImage, ReadsUtf16) {
     std::string bytes;
     const char* error;
   } faults[] = {
-      {std::string("\xFF\xFE" "a\0\n\0\x3D\xD8" "x\0", 10),
+      {std::string("\xFF\xFE"
+                   "a\0\n\0\x3D\xD8"
+                   "x\0",
+                   10),
        "f.txt:2: not valid UTF-16 (a lone surrogate U+D83D at column 1)"},
-      {std::string("\xFF\xFE" "a\0b", 5), "f.txt:1: the file ends in the middle of a UTF-16 character"},
+      {std::string("\xFF\xFE"
+                   "a\0b",
+                   5),
+       "f.txt:1: the file ends in the middle of a UTF-16 character"},
       {std::string("a\0b\0", 4),
        "f.txt:1: the control character U+0000 NULL at column 2 cannot stand in the text; a UTF-16 "
        "file without a byte order mark needs --encoding utf-16le or utf-16be (2 times; first "

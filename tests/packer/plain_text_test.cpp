@@ -94,8 +94,10 @@ TEST(PlainText, SectionsFromAPattern) {
   PackOptions options;
   options.sections = "^Part [0-9]+";
   // A table of contents, then the parts; the last one's name is cut to 40 characters.
-  const std::string text = "Part 1\nPart 2\n\nPart 3\nIntro.\nPart 1\nOne.\n\nPart 2\nTwo.\n"
-                           "Part 3\nThree.\nPart 4: " + Repeat("long ", 12) + "\nFour.\n";
+  const std::string text =
+      "Part 1\nPart 2\n\nPart 3\nIntro.\nPart 1\nOne.\n\nPart 2\nTwo.\n"
+      "Part 3\nThree.\nPart 4: " +
+      Repeat("long ", 12) + "\nFour.\n";
   const PackResult packed = PackManuscript(text, "p.txt", options);
   ASSERT_TRUE(packed.ok()) << packed.errors.front();
   EXPECT_EQ(Entries(packed.image),
@@ -107,14 +109,14 @@ TEST(PlainText, SectionsFromAPattern) {
   EXPECT_NE(fault.find("the pattern is not a regular expression"), std::string::npos) << fault;
   const testing::CommandRun run = testing::RunPack({"--sections=(unclosed", "--stats", "p.txt"});
   EXPECT_EQ(run.exitCode, 2);
-  EXPECT_NE(run.err.find("--sections: the pattern is not a regular expression"),
-            std::string::npos)
+  EXPECT_NE(run.err.find("--sections: the pattern is not a regular expression"), std::string::npos)
       << run.err;
 }
 
 std::string Roman(int n) {
-  static const std::pair<int, const char*> kDigits[] = {
-      {100, "C"}, {90, "XC"}, {50, "L"}, {40, "XL"}, {10, "X"}, {9, "IX"}, {5, "V"}, {4, "IV"}, {1, "I"}};
+  static const std::pair<int, const char*> kDigits[] = {{100, "C"}, {90, "XC"}, {50, "L"},
+                                                        {40, "XL"}, {10, "X"},  {9, "IX"},
+                                                        {5, "V"},   {4, "IV"},  {1, "I"}};
   std::string out;
   for (const auto& [value, digits] : kDigits)
     for (; n >= value; n -= value) out += digits;

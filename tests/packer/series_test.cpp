@@ -310,8 +310,9 @@ TEST(Series, ShowsTheFirst100ErrorsAsOneVolumeDoes) {
   EXPECT_EQ(series.errors[0].rfind("f.txt:1: U+4E00", 0), 0u) << series.errors[0];
   EXPECT_EQ(series.errors[99].rfind("f.txt:199: U+4E63", 0), 0u) << series.errors[99];
   EXPECT_EQ(series.errors[100], "f.txt: too many errors; the rest are not shown");
-  EXPECT_EQ(series.errors[101], "f.txt: the manuscript is in Han script, which code page 437 "
-                                "cannot show");
+  EXPECT_EQ(series.errors[101],
+            "f.txt: the manuscript is in Han script, which code page 437 "
+            "cannot show");
 }
 
 TEST(SeriesTitle, ThePartNumberStandsBehindTheTitleWithin30Characters) {

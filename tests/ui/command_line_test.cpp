@@ -69,7 +69,14 @@ TEST_F(CommandLineTest, OptionsAnywhereBesideTheScheme) {
       // Characters the code page lacks, as the packer stores them in the volume.
       {{"--find=S\u00f8ren"}, 0, "Soren", false, false, false, {}},
       {{"--find=\u201cquoted\u201d"}, 0, "\"quoted\"", false, false, false, {}},
-      {{"--find=en\u2013dash \u0141\u00f3d\u017a"}, 0, "en-dash L\xa2" "dz", false, false, false, {}},
+      {{"--find=en\u2013dash \u0141\u00f3d\u017a"},
+       0,
+       "en-dash L\xa2"
+       "dz",
+       false,
+       false,
+       false,
+       {}},
       {{"--find=a\u2014b\u2026"}, 0, "a--b...", false, false, false, {}},
       {{"--resume", "--mouse", "--utf8-files", "18"}, 0, "", true, true, true, {"18"}},
       {{"-1", "--mouse"}, 0, "", false, true, false, {"-1"}},
@@ -118,7 +125,8 @@ TEST_F(CommandLineTest, UsageErrorsNameWhatIsWrong) {
       {{"--find=\u263a\u2660"}, "--find: the text holds a character that the volume cannot hold"},
       {{"--find=\u0431"}, "--find: the text holds a character that the volume cannot hold"},
       // The limit counts the folded text: the ellipsis is three characters.
-      {{"--find=" + std::string(78, 'a') + "\u2026"}, "--find: the text must have 1 to 80 characters"},
+      {{"--find=" + std::string(78, 'a') + "\u2026"},
+       "--find: the text must have 1 to 80 characters"},
       {{"--find=\xff"}, "--find: the text is not in the encoding of the locale"},
   };
   for (const auto& c : cases) {
