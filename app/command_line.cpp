@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "host/cp437.h"
+#include "host/typed_fold.h"
 #include "ui/help_box.h"
 #include "volume/manuscript_header.h"
 
@@ -95,7 +96,14 @@ std::optional<std::string> FindText(const char* text, std::string& error) {
       return std::nullopt;
     }
     at += used;
-    const int code = UnicodeToCp437(static_cast<char32_t>(wide));
+    const auto c = static_cast<char32_t>(wide);
+    const int code = UnicodeToCp437(c);
+    // A character the code page lacks is looked for as the packer stores it (ø as o).
+    const std::optional<std::string_view> plain = code < 0 ? TypedFold(c) : std::nullopt;
+    if (plain) {
+      cp437 += *plain;
+      continue;
+    }
     if (code < 0x20 || code == '~' || code == 0x7F) {
       error = "--find: the text holds a character that the volume cannot hold";
       return std::nullopt;

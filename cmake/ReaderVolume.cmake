@@ -1,14 +1,14 @@
 # Volume builds: a reader executable carries one packed manuscript.
 #
-#   reader_add_volume(TARGET MANUSCRIPT)
+#   reader_add_volume(TARGET MANUSCRIPT [ENCODING NAME])
 #
-# packs MANUSCRIPT with the reader-pack of this build (a manuscript error fails the build with
+# packs MANUSCRIPT (read as UTF-8, or as NAME: cp1252, latin1, cp437, utf-16le, utf-16be) with the reader-pack of this build (a manuscript error fails the build with
 # the packer's messages), turns the image into a generated source that defines
 # reader::EmbeddedVolumeImage(), and adds the executable TARGET from app/main.cpp and that
-# source. reader_volume_source(VAR NAME MANUSCRIPT) gives only the generated source, for
-# targets of their own (tests, for example).
+# source. reader_volume_source(VAR NAME MANUSCRIPT [ENCODING NAME]) gives only the generated
+# source, for targets of their own (tests, for example).
 #
-#   reader_add_volume_series(NAME MANUSCRIPT)
+#   reader_add_volume_series(NAME MANUSCRIPT [ENCODING NAME])
 #
 # (installed package only) packs a manuscript too long for one volume into a series with
 # reader-pack --series and adds one executable per volume, NAME-1, NAME-2, ... The packer
@@ -45,7 +45,20 @@ function(reader_embedded_image_source SOURCE NAME IMAGE)
     VERBATIM)
 endfunction()
 
+# The packer's --encoding option for the ENCODING argument of the functions below.
+macro(reader_encoding_option)
+  cmake_parse_arguments(volume "" "ENCODING" "" ${ARGN})
+  if(volume_UNPARSED_ARGUMENTS)
+    message(FATAL_ERROR "${CMAKE_CURRENT_FUNCTION}: unknown arguments ${volume_UNPARSED_ARGUMENTS}")
+  endif()
+  set(encoding_option)
+  if(volume_ENCODING)
+    set(encoding_option --encoding "${volume_ENCODING}")
+  endif()
+endmacro()
+
 function(reader_volume_source VAR NAME MANUSCRIPT)
+  reader_encoding_option(${ARGN})
   get_filename_component(manuscript "${MANUSCRIPT}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_SOURCE_DIR}")
   reader_volume_tools()
   set(dir "${CMAKE_CURRENT_BINARY_DIR}/${NAME}_volume")
@@ -53,7 +66,7 @@ function(reader_volume_source VAR NAME MANUSCRIPT)
   add_custom_command(
     OUTPUT "${image}"
     COMMAND ${CMAKE_COMMAND} -E make_directory "${dir}"
-    COMMAND $<TARGET_FILE:${pack}> "${manuscript}" -o "${image}"
+    COMMAND $<TARGET_FILE:${pack}> ${encoding_option} "${manuscript}" -o "${image}"
     DEPENDS ${pack_depends} "${manuscript}"
     COMMENT "Packing the volume ${MANUSCRIPT}"
     VERBATIM)
@@ -67,11 +80,12 @@ endfunction()
 # reader::reader_main.
 if(EXISTS "${READER_SOURCE_DIR}/app/main.cpp" OR READER_INSTALLED_PACKAGE)
   function(reader_add_volume TARGET MANUSCRIPT)
-    reader_volume_source(source ${TARGET} "${MANUSCRIPT}")
+    reader_volume_source(source ${TARGET} "${MANUSCRIPT}" ${ARGN})
     reader_volume_executable(${TARGET} "${source}")
   endfunction()
 
   function(reader_add_volume_series NAME MANUSCRIPT)
+    reader_encoding_option(${ARGN})
     get_filename_component(manuscript "${MANUSCRIPT}" ABSOLUTE BASE_DIR
                            "${CMAKE_CURRENT_SOURCE_DIR}")
     if(NOT TARGET reader::reader-pack)
@@ -82,7 +96,7 @@ if(EXISTS "${READER_SOURCE_DIR}/app/main.cpp" OR READER_INSTALLED_PACKAGE)
     get_target_property(pack_program reader::reader-pack LOCATION)
     set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${manuscript}"
                                                                    "${pack_program}")
-    execute_process(COMMAND "${pack_program}" --stats --series "${manuscript}"
+    execute_process(COMMAND "${pack_program}" ${encoding_option} --stats --series "${manuscript}"
                     RESULT_VARIABLE pack_result OUTPUT_VARIABLE pack_out ERROR_VARIABLE pack_err)
     if(NOT pack_result EQUAL 0 OR NOT pack_out MATCHES "^volumes: ([0-9]+)")
       # The packer's messages as they are (a FATAL_ERROR text would be wrapped).
@@ -92,6 +106,7 @@ if(EXISTS "${READER_SOURCE_DIR}/app/main.cpp" OR READER_INSTALLED_PACKAGE)
     set(count ${CMAKE_MATCH_1})
     reader_volume_tools()
     set(dir "${CMAKE_CURRENT_BINARY_DIR}/${NAME}_series")
+    reader_remove_old_series_volumes(${NAME} "${dir}" ${count})
     set(images)
     foreach(part RANGE 1 ${count})
       list(APPEND images "${dir}/${NAME}-${part}.img")
@@ -99,7 +114,7 @@ if(EXISTS "${READER_SOURCE_DIR}/app/main.cpp" OR READER_INSTALLED_PACKAGE)
     add_custom_command(
       OUTPUT ${images}
       COMMAND ${CMAKE_COMMAND} -E make_directory "${dir}"
-      COMMAND $<TARGET_FILE:${pack}> --series "${dir}/${NAME}" "${manuscript}"
+      COMMAND $<TARGET_FILE:${pack}> ${encoding_option} --series "${dir}/${NAME}" "${manuscript}"
       DEPENDS ${pack_depends} "${manuscript}"
       COMMENT "Packing the ${count} volumes of ${MANUSCRIPT}"
       VERBATIM)
@@ -108,6 +123,36 @@ if(EXISTS "${READER_SOURCE_DIR}/app/main.cpp" OR READER_INSTALLED_PACKAGE)
       reader_embedded_image_source("${source}" ${NAME}-${part} "${dir}/${NAME}-${part}.img")
       reader_volume_executable(${NAME}-${part} "${source}")
     endforeach()
+  endfunction()
+
+  # A series that got shorter: its volumes beyond the new count (the images in its own folder,
+  # their generated sources and the executables built from them) are removed, each only when
+  # the image is a volume image (the header and whole text blocks) whose title ends in its part
+  # number, " k/N"; any other file of such a name is left as it is.
+  function(reader_remove_old_series_volumes NAME dir count)
+    math(EXPR part "${count} + 1")
+    while(EXISTS "${dir}/${NAME}-${part}.img")
+      set(image "${dir}/${NAME}-${part}.img")
+      file(SIZE "${image}" size)
+      math(EXPR blocks "(${size} - 36946) / 64512")
+      math(EXPR whole "36946 + ${blocks} * 64512")
+      if(NOT size EQUAL whole OR blocks LESS 1 OR blocks GREATER 7)
+        message(WARNING "${image} is not a volume of the series ${NAME}; left as it is")
+        break()
+      endif()
+      file(READ "${image}" length OFFSET 3 LIMIT 1 HEX)
+      math(EXPR length "0x${length}")
+      file(READ "${image}" title OFFSET 4 LIMIT ${length})
+      string(STRIP "${title}" title)  # file(READ) ends the text with a line end
+      if(NOT title MATCHES "(^| )${part}/([0-9]+)$" OR CMAKE_MATCH_2 LESS part)
+        message(WARNING "${image} is not a volume of the series ${NAME}; left as it is")
+        break()
+      endif()
+      file(REMOVE "${image}" "${dir}/${NAME}-${part}_volume.cpp"
+           "${CMAKE_CURRENT_BINARY_DIR}/${NAME}-${part}")
+      message(STATUS "${NAME}: volume ${part} removed; the series has ${count} volume(s) now")
+      math(EXPR part "${part} + 1")
+    endwhile()
   endfunction()
 
   # The executable TARGET: the program's entry and the generated source of its volume.

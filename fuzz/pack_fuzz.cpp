@@ -193,10 +193,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   } else {
     if ((mode & 3) == 3) {
       static constexpr SourceEncoding kEncodings[] = {
-          SourceEncoding::kUtf8, SourceEncoding::kCp1252, SourceEncoding::kLatin1,
-          SourceEncoding::kCp437};
-      options.encoding = kEncodings[in.Below(4)];
+          SourceEncoding::kUtf8,  SourceEncoding::kCp1252,  SourceEncoding::kLatin1,
+          SourceEncoding::kCp437, SourceEncoding::kUtf16Le, SourceEncoding::kUtf16Be};
+      options.encoding = kEncodings[in.Below(static_cast<int>(std::size(kEncodings)))];
       options.strict = in.Below(2);
+      // Now and then the bytes are a plain text: a Gutenberg one, or headings by a pattern.
+      const int plain = in.Below(8);
+      options.gutenberg = plain == 0 || plain == 1;
+      if (plain == 1 || plain == 2) options.sections = "^(CHAPTER|Part) [0-9IVX]+";
     }
     while (!in.empty()) manuscript += static_cast<char>(in.Byte());
   }

@@ -30,7 +30,10 @@ struct MappedChar {
 // first (Unicode NFC); then the glyph table, then (unless strict) the plain forms of
 // typographic characters, canonical singletons (OHM SIGN to the Greek omega the table has) and
 // Latin letters with diacritics that the code page lacks (to the longest composed part of
-// their canonical decomposition that it has: U+01D6 to u with diaeresis, E with diaeresis to E).
+// their canonical decomposition that it has: U+01D6 to u with diaeresis, E with diaeresis to E),
+// Latin letters that Unicode names as a form of a base letter without decomposing them (D with
+// stroke, dotless i, barred o) to that letter, and Latin letters with a compatibility
+// decomposition to the forms of its parts (long s to s, the ligature ij to ij).
 class CharMapper {
  public:
   // cp437Source: the manuscript is read as code page 437, so every glyph stands for its own
@@ -48,12 +51,14 @@ class CharMapper {
  private:
   MappedChar MapSingle(char32_t c) const;
   bool FoldLatinLetter(std::u32string_view decomposed, MappedChar& mapped) const;
+  bool FoldCompatibilityForm(char32_t c, MappedChar& mapped) const;
   std::u32string Normalized(const icu::Normalizer2& form, std::u32string_view text) const;
 
   bool strict_;
   bool cp437Source_;
   const icu::Normalizer2* nfc_;
   const icu::Normalizer2* nfd_;
+  const icu::Normalizer2* nfkc_;
 };
 
 // A byte that printers take as a control code (1 to 31 and 127).

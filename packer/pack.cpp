@@ -2,12 +2,18 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <map>
 #include <optional>
 
+#include "host/cp437.h"
 #include "packer/char_mapping.h"
 #include "packer/char_names.h"
+#include "packer/directives.h"
+#include "packer/fault_summary.h"
 #include "packer/line_wrap.h"
+#include "packer/pack_lines.h"
 #include "packer/phrase_coder.h"
+#include "packer/plain_text.h"
 #include "packer/shown_text.h"
 #include "packer/source_text.h"
 #include "volume/line_codes.h"
@@ -24,7 +30,8 @@ constexpr int kMaxLineLength = 255;
 constexpr size_t kMaxErrors = 100;
 constexpr int kMinWrap = 20;
 constexpr int kMaxWrap = 255;
-constexpr char kLiteralMarker = 1;
+// £, the phrase code whose phrase is its own glyph: a line may hold it and still be coded.
+constexpr uint8_t kPoundSign = 0x9C;
 
 struct Tag {
   std::u32string_view text;
@@ -60,11 +67,15 @@ class Packer {
  public:
   Packer(std::string_view fileName, const PackOptions& options)
       : fileName_(fileName),
+        shownName_(ShownFileName(fileName)),
         options_(options),
         mapper_(options.strict, options.encoding == SourceEncoding::kCp437) {}
 
-  PackResult Run(std::string_view bytes) {
-    Pack(bytes);
+  // The manuscript's bytes, or lines already decoded.
+  template <typename Source>
+  PackResult Run(const Source& source) {
+    Pack(source);
+    ReportCharFaults();
     ReportErrors();
     if (!result_.ok()) result_.image.clear();
     return std::move(result_);
@@ -75,7 +86,7 @@ class Packer {
   // them (the list is cut back as it grows, so that a manuscript of faults takes no memory).
   void Error(int line, const std::string& what) {
     ++errorCount_;
-    errors_.push_back({line, fileName_ + ":" + std::to_string(line) + ": " + what});
+    errors_.push_back({line, shownName_ + ":" + std::to_string(line) + ": " + what});
     if (errors_.size() >= 2 * kMaxErrors) KeepFirstErrors();
   }
   void KeepFirstErrors() {
@@ -87,11 +98,31 @@ class Packer {
     KeepFirstErrors();
     for (LineError& error : errors_) result_.errors.push_back(std::move(error.text));
     if (errorCount_ > kMaxErrors)
-      result_.errors.push_back(fileName_ + ": too many errors; the rest are not shown");
+      result_.errors.push_back(shownName_ + ": too many errors; the rest are not shown");
+    if (!result_.errors.empty())
+      for (const std::string& cause : causes_) result_.errors.push_back(shownName_ + ": " + cause);
   }
+  // A character that cannot be stored gives one message, at its first line, with its count.
+  template <typename Text>
+  void CharFault(int line, size_t column, char32_t c, MappedChar::Kind kind, const Text& text) {
+    auto [it, added] = charFaults_.try_emplace(c);
+    if (added) it->second = {line, column, kind, text(), 0};
+    ++it->second.count;
+  }
+  void ReportCharFaults();
+  // A fault of a volume's capacity (lines, sections, text blocks): the text would fit several.
+  void CapacityError(int line, const std::string& what) {
+    result_.tooLarge = true;
+    result_.capacityErrors.push_back(shownName_ + ":" + std::to_string(line) + ": " + what);
+    Error(line, what);
+  }
+  void WarnOfEntriesShownAlike();
   void Pack(std::string_view bytes);
+  void Pack(std::span<const SourceLine> lines);
+  void PackLine(const SourceLine& line);
+  void Finish(int sourceLines);
   void Warning(int line, const std::string& what) {
-    result_.warnings.push_back(fileName_ + ":" + std::to_string(line) + ": warning: " + what);
+    result_.warnings.push_back(shownName_ + ":" + std::to_string(line) + ": warning: " + what);
   }
 
   bool MapChar(const SourceLine& line, size_t column, std::u32string_view cluster, std::string& out,
@@ -100,6 +131,11 @@ class Packer {
                                            size_t firstColumn);
   void TextLineFrom(const SourceLine& line, const std::u32string& chars, size_t firstColumn);
   void Directive(const SourceLine& line);
+  std::optional<std::string> HeaderText(const SourceLine& line, const std::string& name,
+                                        const std::u32string& value, size_t column, int capacity,
+                                        const char* what, int minimum = 0);
+  void Section(const SourceLine& line, const std::string& name, const std::u32string& value,
+               size_t column);
   bool TakeOnce(Once& once, const std::string& name, int line);
   void CheckLimits(int sourceLines);
   void WrapLines();
@@ -107,6 +143,7 @@ class Packer {
   std::string DefaultTitle() const;
 
   std::string fileName_;
+  std::string shownName_;  // the file name as messages show it
   PackOptions options_;
   CharMapper mapper_;
   PackResult result_;
@@ -127,6 +164,17 @@ class Packer {
     int line;
     std::string text;
   };
+  struct CharacterFault {
+    int line;
+    size_t column;
+    MappedChar::Kind kind;
+    std::string text;
+    long count;
+  };
+  std::map<char32_t, CharacterFault> charFaults_;
+  std::vector<std::string> causes_;  // what the faults have in common, after them
+  long doubleEncoded_ = 0;           // sequences that look like UTF-8 read as cp1252
+  int firstDoubleEncodedLine_ = 0;
   std::vector<LineError> errors_;
   size_t errorCount_ = 0;
 };
@@ -155,17 +203,26 @@ bool Packer::MapChar(const SourceLine& line, size_t column, std::u32string_view 
       out += mapped.bytes;
       return true;
     case MappedChar::Kind::kReserved:
-      Error(line.number, DescribeCharacter(c) + where() +
-                             " cannot stand in the text: its code page 437 byte is a markup, tab "
-                             "or line-end code");
+      CharFault(line.number, column, c, mapped.kind, [&] {
+        return DescribeCharacter(c) + where() +
+               " cannot stand in the text: its code page 437 byte is a markup, tab or line-end "
+               "code";
+      });
       return false;
     case MappedChar::Kind::kControl:
-      Error(line.number, "the control character " + DescribeCharacter(c) + where() +
-                             " cannot stand in the text");
+      CharFault(line.number, column, c, mapped.kind, [&] {
+        return "the control character " + DescribeCharacter(c) + where() +
+               " cannot stand in the text" +
+               (c == 0 ? std::string("; a UTF-16 file without a byte order mark needs "
+                                     "--encoding utf-16le or utf-16be")
+                       : std::string());
+      });
       return false;
     case MappedChar::Kind::kUnmappable:
-      Error(line.number, DescribeCharacter(c) + where() + " has no code page 437 form" +
-                             (options_.strict ? " (--strict folds nothing)" : ""));
+      CharFault(line.number, column, c, mapped.kind, [&] {
+        return DescribeCharacter(c) + where() + " has no code page 437 form" +
+               (options_.strict ? " (--strict folds nothing)" : "");
+      });
       return false;
   }
   return false;
@@ -271,35 +328,15 @@ std::string Ascii(const std::u32string& chars) {
 }
 
 void Packer::Directive(const SourceLine& line) {
-  const std::u32string& chars = line.chars;
-  size_t nameEnd = 1;
-  while (nameEnd < chars.size() && chars[nameEnd] != ' ' && chars[nameEnd] != '\t') ++nameEnd;
-  const std::string name = ShownText(std::u32string_view(chars).substr(0, nameEnd));
-  size_t valueStart = nameEnd;
-  while (valueStart < chars.size() && (chars[valueStart] == ' ' || chars[valueStart] == '\t'))
-    ++valueStart;
-  size_t valueEnd = chars.size();
-  while (valueEnd > valueStart && chars[valueEnd - 1] == ' ') --valueEnd;
-  const std::u32string value = chars.substr(valueStart, valueEnd - valueStart);
+  const DirectiveParts parts = *SplitDirective(line.chars);
+  const std::string name = ShownText(parts.name);
+  const std::u32string value(parts.value);
   const std::string word = Ascii(value);
   const std::string shownWord = ShownText(value);
   const int n = line.number;
-  const size_t column = valueStart + 1;
 
-  auto textValue = [&](int capacity, const char* what,
-                       int minimum = 0) -> std::optional<std::string> {
-    std::optional<std::string> text = MapHeaderText(line, value, column);
-    if (!text) return std::nullopt;
-    if (static_cast<int>(text->size()) > capacity) {
-      Error(n, name + " " + what + " is " + std::to_string(text->size()) +
-                   " characters long; at most " + std::to_string(capacity) + " fit");
-      return std::nullopt;
-    }
-    if (static_cast<int>(text->size()) < minimum) {
-      Error(n, name + " needs a text of 1 to " + std::to_string(capacity) + " characters");
-      return std::nullopt;
-    }
-    return text;
+  auto textValue = [&](int capacity, const char* what) {
+    return HeaderText(line, name, value, parts.valueColumn, capacity, what);
   };
   auto number = [&](Once& once, int low, int high, int& target) {
     if (!TakeOnce(once, name, n)) return;
@@ -358,17 +395,40 @@ void Packer::Directive(const SourceLine& line) {
       Error(n, "@wrap takes a width from 20 to 255 or off, not \"" + shownWord + "\"");
     }
   } else if (name == "@section") {
-    if (!sections_.empty() && sections_.back().firstLine == textLineCount_) {
-      Error(sections_.back().source,
-            "@section has no text line before the next @section (line " + std::to_string(n) + ")");
-    }
-    if (auto text = textValue(kMenuEntryCapacity, "entry", 1))
-      sections_.push_back({n, *text, textLineCount_});
-    else
-      sections_.push_back({n, std::string(), textLineCount_});
+    Section(line, name, value, parts.valueColumn);
   } else {
     Error(n, "unknown directive " + name + " (a text line that begins with @ is written @@)");
   }
+}
+
+// A directive's text of at most `capacity` characters (at least `minimum`) after folding.
+std::optional<std::string> Packer::HeaderText(const SourceLine& line, const std::string& name,
+                                              const std::u32string& value, size_t column,
+                                              int capacity, const char* what, int minimum) {
+  std::optional<std::string> text = MapHeaderText(line, value, column);
+  if (!text) return std::nullopt;
+  if (static_cast<int>(text->size()) > capacity) {
+    Error(line.number, name + " " + what + " is " + std::to_string(text->size()) +
+                           " characters long; at most " + std::to_string(capacity) + " fit");
+    return std::nullopt;
+  }
+  if (static_cast<int>(text->size()) < minimum) {
+    Error(line.number, name + " needs a text of 1 to " + std::to_string(capacity) + " characters");
+    return std::nullopt;
+  }
+  return text;
+}
+
+// @section: the next text line starts a section, and its entry is the value.
+void Packer::Section(const SourceLine& line, const std::string& name, const std::u32string& value,
+                     size_t column) {
+  if (!sections_.empty() && sections_.back().firstLine == textLineCount_) {
+    Error(sections_.back().source, "@section has no text line before the next @section (line " +
+                                       std::to_string(line.number) + ")");
+  }
+  std::optional<std::string> entry =
+      HeaderText(line, name, value, column, kMenuEntryCapacity, "entry", 1);
+  sections_.push_back({line.number, entry ? *entry : std::string(), textLineCount_});
 }
 
 void Packer::CheckLimits(int sourceLines) {
@@ -382,18 +442,24 @@ void Packer::CheckLimits(int sourceLines) {
   }
   if (!sections_.empty() && sections_.back().firstLine == textLineCount_)
     Error(sections_.back().source, "@section has no text line after it");
-  if (static_cast<int>(sections_.size()) > kMaxSections) {
-    result_.tooLarge = true;
-    Error(sections_[kMaxSections].source, "more than 140 sections; a volume holds at most 140");
+  const int sections = static_cast<int>(sections_.size());
+  if (sections > kMaxSections && menu_) {
+    // Both limits at once, so that cutting to the one does not only meet the other.
+    CapacityError(
+        sections_[kMaxMenuEntries].source,
+        "the manuscript has " + std::to_string(sections) +
+            " sections: more than 56 with the contents menu on and more than the 140 a volume "
+            "holds at all; cut it to 140 sections and give @menu off, or to 56 with the menu");
+  } else if (sections > kMaxSections) {
+    CapacityError(sections_[kMaxSections].source,
+                  "more than 140 sections; a volume holds at most 140");
   } else if (menu_ && static_cast<int>(sections_.size()) > kMaxMenuEntries) {
-    result_.tooLarge = true;
-    Error(sections_[kMaxMenuEntries].source,
-          "more than 56 sections with the contents menu on; give @menu off for up to 140 "
-          "sections");
+    CapacityError(sections_[kMaxMenuEntries].source,
+                  "more than 56 sections with the contents menu on; give @menu off for up to 140 "
+                  "sections");
   }
   if (static_cast<int>(lines_.size()) > kMaxLines) {
-    result_.tooLarge = true;
-    Error(lines_[kMaxLines].source, "more than 16800 lines; this line would be line 16801");
+    CapacityError(lines_[kMaxLines].source, "more than 16800 lines; this line would be line 16801");
   }
   for (const TextLine& line : lines_) {
     int length = static_cast<int>(line.bytes.size()) +
@@ -431,10 +497,10 @@ std::string Packer::DefaultTitle() const {
 }
 
 bool NeedsLiteral(const std::string& bytes) {
-  if (!bytes.empty() && bytes[0] == kLiteralMarker) return true;
+  if (!bytes.empty() && static_cast<uint8_t>(bytes[0]) == kLiteralMarker) return true;
   for (char ch : bytes) {
     auto b = static_cast<uint8_t>(ch);
-    if (IsPhraseCode(b) && b != 0x9C) return true;
+    if (IsPhraseCode(b) && b != kPoundSign) return true;
   }
   return false;
 }
@@ -447,7 +513,7 @@ void Packer::BuildImage() {
     if (!phrases_)
       stored.push_back(line.bytes);
     else if (NeedsLiteral(line.bytes))
-      stored.push_back(kLiteralMarker + line.bytes);
+      stored.push_back(static_cast<char>(kLiteralMarker) + line.bytes);
     else
       stored.push_back(PhraseCodeLine(line.bytes));
   }
@@ -459,10 +525,9 @@ void Packer::BuildImage() {
     const std::string& s = stored[n];
     if (used + s.size() + 1 > kTextBlockSize) {
       if (static_cast<int>(blocks.size()) == kMaxBlocks) {
-        result_.tooLarge = true;
-        Error(lines_[n].source,
-              "the text needs more than 7 blocks of 64512 bytes: this line does not fit; "
-              "shorten the manuscript or make it two volumes");
+        CapacityError(lines_[n].source,
+                      "the text needs more than 7 blocks of 64512 bytes: this line does not fit; "
+                      "shorten the manuscript or make it two volumes");
         return;
       }
       if (!blocks.empty())
@@ -473,7 +538,7 @@ void Packer::BuildImage() {
     header.setLineIndex(static_cast<int>(n) + 1, static_cast<uint16_t>(used));
     std::copy(s.begin(), s.end(), blocks.back().begin() + static_cast<long>(used));
     used += s.size();
-    blocks.back()[used++] = 13;
+    blocks.back()[used++] = kLineEnd;
   }
   header.setBlockLastLine(static_cast<int>(blocks.size()), static_cast<uint16_t>(stored.size()));
   header.setBlockCount(static_cast<uint8_t>(blocks.size()));
@@ -481,7 +546,7 @@ void Packer::BuildImage() {
   header.setSchemeNumber(static_cast<uint8_t>(scheme_));
   const std::string title = title_ ? *title_ : DefaultTitle();
   if (title.empty() && !title_)
-    result_.warnings.push_back(fileName_ + ": warning: the file name gives no title; give @title");
+    result_.warnings.push_back(shownName_ + ": warning: the file name gives no title; give @title");
   header.setShortTitle(title);
   header.setTitleLineCount(static_cast<uint8_t>(titleLines_.size()));
   for (size_t k = 0; k < titleLines_.size(); ++k)
@@ -525,26 +590,114 @@ void Packer::WrapLines() {
   lines_ = std::move(wrapped);
 }
 
-void Packer::Pack(std::string_view bytes) {
-  SourceLines source(bytes, options_.encoding);
-  for (SourceLine line; source.Next(line);) {
-    if (line.number <= static_cast<int>(options_.lineNumbers.size()))
-      line.number = options_.lineNumbers[line.number - 1];
-    if (!line.chars.empty() && line.chars[0] == '@') {
-      if (line.chars.size() >= 2 && line.chars[1] == '@')
+// A menu of three columns shows each entry cut: entries that come out the same there cannot be
+// told apart.
+void Packer::WarnOfEntriesShownAlike() {
+  if (!menu_ || static_cast<int>(sections_.size()) <= kMaxTwoColumnEntries) return;
+  std::map<std::string, const SectionMark*> shown;
+  for (const SectionMark& section : sections_) {
+    const std::string cut = section.entry.substr(
+        0, std::min(section.entry.size(), static_cast<size_t>(kThreeColumnEntryWidth)));
+    const auto [it, added] = shown.try_emplace(cut, &section);
+    if (added || (cut == section.entry && cut == it->second->entry)) continue;
+    Warning(section.source, "the contents menu shows this entry and the one of line " +
+                                std::to_string(it->second->source) + " both as \"" +
+                                Cp437ToUtf8(cut) + "\" (its three columns show " +
+                                std::to_string(kThreeColumnEntryWidth) +
+                                " characters); give entries that differ within them");
+  }
+}
+
+// A count as messages write it, in groups of three digits: "1 234".
+std::string Grouped(long count) {
+  std::string digits = std::to_string(count);
+  for (auto at = static_cast<long>(digits.size()) - 3; at > 0; at -= 3)
+    digits.insert(static_cast<size_t>(at), " ");
+  return digits;
+}
+
+// At least this many sequences that look like UTF-8 read as cp1252 make a file double-encoded.
+constexpr long kDoubleEncodedMinimum = 3;
+
+void Packer::ReportCharFaults() {
+  result_.characterFaults = !charFaults_.empty();
+  std::map<char32_t, long> unmappable;
+  std::vector<CharacterFault*> byPlace;
+  for (auto& [c, fault] : charFaults_) {
+    byPlace.push_back(&fault);
+    if (fault.kind == MappedChar::Kind::kUnmappable) unmappable[c] = fault.count;
+  }
+  std::sort(byPlace.begin(), byPlace.end(), [](const CharacterFault* a, const CharacterFault* b) {
+    return std::pair(a->line, a->column) < std::pair(b->line, b->column);
+  });
+  for (CharacterFault* fault : byPlace) {
+    if (fault->count > 1) fault->text += " (" + Grouped(fault->count) + " times; first here)";
+    Error(fault->line, fault->text);
+  }
+  if (doubleEncoded_ >= kDoubleEncodedMinimum) {
+    if (errors_.empty())
+      Warning(firstDoubleEncodedLine_, std::string(kDoubleEncodedSummary));
+    else
+      causes_.emplace_back(kDoubleEncodedSummary);
+  } else if (std::optional<std::string> script = ScriptSummary(unmappable)) {
+    causes_.push_back(*script);
+  }
+}
+
+// One manuscript line: a directive, or a text line.
+void Packer::PackLine(const SourceLine& line) {
+  if (options_.encoding != SourceEncoding::kCp437)
+    if (const int found = CountDoubleEncoded(line.chars); found > 0) {
+      if (doubleEncoded_ == 0) firstDoubleEncodedLine_ = line.number;
+      doubleEncoded_ += found;
+    }
+  switch (RoleOf(line.chars)) {
+    case LineRole::kText:
+      if (line.chars.size() >= 2 && line.chars[0] == '@')  // "@@": a text line
         TextLineFrom(line, line.chars.substr(1), 2);
       else
-        Directive(line);
-      continue;
-    }
-    TextLineFrom(line, line.chars, 1);
+        TextLineFrom(line, line.chars, 1);
+      return;
+    case LineRole::kHeader:
+    case LineRole::kSection:
+    case LineRole::kUnknown:
+      Directive(line);
+      return;
   }
+}
+
+void Packer::Pack(std::string_view bytes) {
+  if (options_.plainText()) {
+    SourceText decoded = DecodeSourceText(bytes, options_.encoding);
+    if (!decoded.error.empty()) {
+      Error(decoded.errorLine, decoded.error);
+      return;
+    }
+    ImportedText imported = ImportPlainText(std::move(decoded.lines),
+                                            {options_.gutenberg, options_.sections}, shownName_);
+    result_.warnings = std::move(imported.warnings);
+    Pack(std::span<const SourceLine>(imported.lines));
+    return;
+  }
+  SourceLines source(bytes, options_.encoding);
+  for (SourceLine line; source.Next(line);) PackLine(line);
   if (!source.error().empty()) {
     Error(source.errorLine(), source.error());
     return;
   }
+  Finish(source.count());
+}
+
+void Packer::Pack(std::span<const SourceLine> lines) {
+  for (const SourceLine& line : lines) PackLine(line);
+  Finish(lines.empty() ? 0 : lines.back().number);
+}
+
+// Every line read: the limits checked, the image built, the figures and notes given.
+void Packer::Finish(int sourceLines) {
+  result_.wrap = wrap_;
   if (wrap_ > 0) WrapLines();
-  CheckLimits(source.count());
+  CheckLimits(sourceLines);
   PackStats& stats = result_.stats;
   stats.lines = static_cast<int>(lines_.size());
   stats.sections = static_cast<int>(sections_.size());
@@ -552,12 +705,13 @@ void Packer::Pack(std::string_view bytes) {
   if (errors_.empty()) BuildImage();
   if (!errors_.empty()) return;
   for (TextLine& line : lines_) result_.lines.push_back(std::move(line.bytes));
+  WarnOfEntriesShownAlike();
   if (stats.hiddenMarks > 0)
     Warning(firstHiddenLine_, std::to_string(stats.hiddenMarks) +
                                   " hidden mark(s) \"~\" in the text, the first on this line; "
                                   "a volume shows no tilde");
   if (stats.folded > 0)
-    result_.notes.push_back(fileName_ + ": folded " + std::to_string(stats.folded) +
+    result_.notes.push_back(shownName_ + ": folded " + std::to_string(stats.folded) +
                             " character(s) to plain forms");
 }
 
@@ -566,6 +720,11 @@ void Packer::Pack(std::string_view bytes) {
 PackResult PackManuscript(std::string_view bytes, std::string_view fileName,
                           const PackOptions& options) {
   return Packer(fileName, options).Run(bytes);
+}
+
+PackResult PackSourceLines(std::span<const SourceLine> lines, std::string_view fileName,
+                           const PackOptions& options) {
+  return Packer(fileName, options).Run(lines);
 }
 
 }  // namespace reader
@@ -577,6 +736,8 @@ std::optional<SourceEncoding> ParseEncodingName(std::string_view name) {
   if (name == "cp1252") return SourceEncoding::kCp1252;
   if (name == "latin1") return SourceEncoding::kLatin1;
   if (name == "cp437") return SourceEncoding::kCp437;
+  if (name == "utf-16le") return SourceEncoding::kUtf16Le;
+  if (name == "utf-16be") return SourceEncoding::kUtf16Be;
   return std::nullopt;
 }
 

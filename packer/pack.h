@@ -13,24 +13,27 @@
 
 #include <cstdint>
 #include <optional>
-#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace reader {
 
-enum class SourceEncoding { kUtf8, kCp1252, kLatin1, kCp437 };
+// A file that begins with a UTF-16 byte order mark is read as UTF-16 under kUtf8 too.
+enum class SourceEncoding { kUtf8, kCp1252, kLatin1, kCp437, kUtf16Le, kUtf16Be };
 
-// "utf-8", "cp1252", "latin1" or "cp437"; nothing for any other name.
+// "utf-8", "cp1252", "latin1", "cp437", "utf-16le" or "utf-16be"; nothing for any other name.
 std::optional<SourceEncoding> ParseEncodingName(std::string_view name);
 
 struct PackOptions {
   bool strict = false;  // fold and drop nothing
   SourceEncoding encoding = SourceEncoding::kUtf8;
-  // Where the bytes are a selection of a manuscript's lines (reader-pack --series): the
-  // manuscript line that each of their lines is, for the messages. Empty: numbered from 1.
-  std::span<const int> lineNumbers;
+  // The file is a plain text, not a manuscript (packer/plain_text.h): a Project Gutenberg text,
+  // and an ICU regular expression that the lines starting sections match (empty: none, or the
+  // chapter headings of a Gutenberg text).
+  bool gutenberg = false;
+  std::string sections;
+  bool plainText() const { return gutenberg || !sections.empty(); }
 };
 
 struct PackStats {
@@ -61,6 +64,9 @@ struct PackResult {
   // Some fault is the capacity of one volume (lines, sections, text blocks): the text would
   // fit several volumes (reader-pack --series).
   bool tooLarge = false;
+  std::vector<std::string> capacityErrors;  // those of the errors
+  bool characterFaults = false;             // some character cannot be stored
+  int wrap = 0;  // the @wrap width, 0 when off: every manuscript line is then a paragraph
   bool ok() const { return errors.empty(); }
 };
 

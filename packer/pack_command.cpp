@@ -7,7 +7,9 @@
 #include "host/atomic_file.h"
 #include "packer/manuscript_file.h"
 #include "packer/pack.h"
+#include "packer/plain_text.h"
 #include "packer/series_command.h"
+#include "packer/shown_text.h"
 
 #ifndef READER_VERSION
 #define READER_VERSION "0.0.0"
@@ -18,8 +20,8 @@ namespace reader {
 namespace {
 
 constexpr const char* kUsage =
-    "usage: reader-pack [--strict] [--encoding NAME] MANUSCRIPT -o IMAGE\n"
-    "       reader-pack [--strict] [--encoding NAME] --stats MANUSCRIPT\n"
+    "usage: reader-pack [options] MANUSCRIPT -o IMAGE\n"
+    "       reader-pack [options] --stats MANUSCRIPT\n"
     "       reader-pack [options] [--stats] --series OUT-PREFIX MANUSCRIPT\n"
     "       reader-pack [options] --stats --series MANUSCRIPT\n"
     "       reader-pack --help | --version\n";
@@ -32,11 +34,20 @@ constexpr const char* kHelp =
     "                    folded characters, hidden marks, text and packed bytes, ratio\n"
     "  --series          pack a manuscript too long for one volume into the fewest volumes,\n"
     "                    cut at section starts (else at empty lines), written all or none\n"
-    "                    as OUT-PREFIX-1.img, OUT-PREFIX-2.img, ...; with --stats the lines,\n"
-    "                    sections, blocks and ratio of each volume\n"
+    "                    as OUT-PREFIX-1.img, OUT-PREFIX-2.img, ... (the series' own old\n"
+    "                    volumes beyond them removed); with --stats the lines, sections,\n"
+    "                    blocks and ratio of each volume\n"
     "  --strict          fold and drop nothing: characters without a code page 437 form\n"
     "                    are errors\n"
-    "  --encoding NAME   read the manuscript as utf-8 (default), cp1252, latin1 or cp437\n"
+    "  --gutenberg       the file is a Project Gutenberg text: the book between its\n"
+    "                    *** START OF and *** END OF lines, @title from its Title: line,\n"
+    "                    chapter headings as sections, the licence as a last section\n"
+    "  --sections=REGEX  the file is a plain text: lines that match REGEX (ICU syntax)\n"
+    "                    start sections named by the line (runs of them, a table of\n"
+    "                    contents, start none)\n"
+    "  --encoding NAME   read the manuscript as utf-8 (default; a file that begins with a\n"
+    "                    UTF-16 byte order mark is read as UTF-16), cp1252, latin1, cp437,\n"
+    "                    utf-16le or utf-16be\n"
     "  --help            show this help\n"
     "  --version         show the version\n"
     "\n"
@@ -54,11 +65,11 @@ int PackFile(const std::string& manuscript, const std::optional<std::string>& im
   ManuscriptFile file;
   std::string error;
   if (!ReadManuscriptFile(manuscript, file, error)) {
-    err << manuscript << ": " << error << "\n";
+    err << ShownFileName(manuscript) << ": " << error << "\n";
     return 1;
   }
   if (image && IsFileRead(*image, file)) {
-    err << *image << ": the output is the manuscript itself\n";
+    err << ShownFileName(*image) << ": the output is the manuscript itself\n";
     return 1;
   }
   if (series) return RunSeriesCommand(file, manuscript, seriesPrefix, stats, options, out, err);
@@ -66,12 +77,12 @@ int PackFile(const std::string& manuscript, const std::optional<std::string>& im
   for (const std::string& line : result.errors) err << line << "\n";
   for (const std::string& line : result.warnings) err << line << "\n";
   if (result.tooLarge)
-    err << manuscript << ": reader-pack --series OUT-PREFIX " << manuscript
-        << " packs it into a series of volumes\n";
+    err << ShownFileName(manuscript) << ": reader-pack --series OUT-PREFIX "
+        << ShownFileName(manuscript) << " packs it into a series of volumes\n";
   if (!result.ok()) return 1;
   for (const std::string& line : result.notes) err << line << "\n";
   if (image && !WriteFileAtomically(*image, result.image, error)) {
-    err << *image << ": cannot write the image: " << error << "\n";
+    err << ShownFileName(*image) << ": cannot write the image: " << error << "\n";
     return 1;
   }
   if (stats) out << FormatStats(result.stats);
@@ -103,6 +114,13 @@ int RunPackCommand(const std::vector<std::string>& args, std::ostream& out, std:
       series = true;
     } else if (arg == "--strict") {
       options.strict = true;
+    } else if (arg == "--gutenberg") {
+      options.gutenberg = true;
+    } else if (arg.rfind("--sections=", 0) == 0) {
+      options.sections = arg.substr(11);
+      if (options.sections.empty()) return Usage(err, "--sections needs a pattern");
+      if (const std::string fault = CheckSectionPattern(options.sections); !fault.empty())
+        return Usage(err, "--sections: " + fault);
     } else if (arg == "-o" || arg == "--encoding") {
       if (i + 1 == args.size()) return Usage(err, arg + " needs a value");
       const std::string& value = args[++i];
@@ -111,15 +129,15 @@ int RunPackCommand(const std::vector<std::string>& args, std::ostream& out, std:
         image = value;
       } else {
         auto encoding = ParseEncodingName(value);
-        if (!encoding) return Usage(err, "unknown encoding " + value);
+        if (!encoding) return Usage(err, "unknown encoding " + ShownFileName(value));
         options.encoding = *encoding;
       }
     } else if (arg.rfind("--encoding=", 0) == 0) {
       auto encoding = ParseEncodingName(arg.substr(11));
-      if (!encoding) return Usage(err, "unknown encoding " + arg.substr(11));
+      if (!encoding) return Usage(err, "unknown encoding " + ShownFileName(arg.substr(11)));
       options.encoding = *encoding;
     } else if (arg.size() > 1 && arg[0] == '-') {
-      return Usage(err, "unknown option " + arg);
+      return Usage(err, "unknown option " + ShownFileName(arg));
     } else {
       operands.push_back(arg);
     }
@@ -141,7 +159,7 @@ int RunPackCommand(const std::vector<std::string>& args, std::ostream& out, std:
   try {
     return PackFile(*manuscript, image, stats, series, seriesPrefix, options, out, err);
   } catch (const std::bad_alloc&) {
-    err << *manuscript << ": not enough memory to pack the manuscript\n";
+    err << ShownFileName(*manuscript) << ": not enough memory to pack the manuscript\n";
     return 1;
   } catch (const std::runtime_error& e) {  // the Unicode data cannot be loaded
     err << "reader-pack: " << e.what() << "\n";

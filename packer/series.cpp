@@ -1,11 +1,18 @@
 #include "packer/series.h"
 
+#include <unicode/uchar.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <optional>
 #include <unordered_set>
 #include <utility>
 
+#include "packer/directives.h"
+#include "packer/pack_lines.h"
+#include "packer/plain_text.h"
+#include "packer/shown_text.h"
+#include "packer/source_text.h"
 #include "volume/manuscript_header.h"
 
 namespace reader {
@@ -14,35 +21,22 @@ namespace {
 
 using namespace header_layout;
 
+// The most volumes a series is taken to have had when its old volumes are looked for: more than
+// any manuscript the packer reads makes (64 MB).
+constexpr int kMaxSeriesVolumes = 999;
+
 // As for one volume: the first 100 errors are shown.
 constexpr size_t kMaxErrors = 100;
 
-enum class LineKind { kHeader, kSection, kText };
-
-// The manuscript's lines as they are in the file, without their line ends (LF, CR LF or a lone
-// CR), so that a part of them is packed from the manuscript's own bytes in its own encoding.
-std::vector<std::string_view> SplitLines(std::string_view bytes) {
-  std::vector<std::string_view> lines;
-  size_t start = 0;
-  for (size_t i = 0; i < bytes.size(); ++i) {
-    if (bytes[i] != '\n' && bytes[i] != '\r') continue;
-    lines.push_back(bytes.substr(start, i - start));
-    if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') ++i;
-    start = i + 1;
+int CountLines(std::string_view bytes, SourceEncoding encoding) {
+  SourceLines lines(bytes, encoding);
+  for (SourceLine line; lines.Next(line);) {
   }
-  if (start < bytes.size()) lines.push_back(bytes.substr(start));
-  return lines;
+  return lines.count();
 }
 
-// The directive name of a line ("@title"), or nothing for a text line. The characters that
-// matter here are ASCII in every encoding the packer reads.
-std::optional<std::string_view> DirectiveName(std::string_view line) {
-  if (line.empty() || line[0] != '@' || line.substr(0, 2) == "@@") return std::nullopt;
-  return line.substr(0, std::min(line.find_first_of(" \t"), line.size()));
-}
-
-bool IsBlank(std::string_view line) {
-  return line.find_first_not_of(" \t") == std::string_view::npos;
+bool IsBlank(std::u32string_view line) {
+  return line.find_first_not_of(U" \t") == std::u32string_view::npos;
 }
 
 // Where a unit's cut falls: at a section start, at an empty line, or (with @wrap, where a
@@ -70,22 +64,25 @@ struct Part {
 
 class SeriesPacker {
  public:
-  SeriesPacker(std::string_view bytes, std::string_view fileName, const PackOptions& options)
-      : lines_(SplitLines(bytes)), fileName_(fileName), options_(options) {
+  // `wrapped`: @wrap is on, so that every manuscript line is a paragraph.
+  SeriesPacker(std::string_view bytes, std::string_view fileName, const PackOptions& options,
+               bool wrapped)
+      : lines_(DecodeSourceText(bytes, options.encoding).lines),
+        fileName_(fileName),
+        shownName_(ShownFileName(fileName)),
+        options_(options),
+        wrapped_(wrapped) {
+    if (options.plainText()) {
+      ImportedText imported =
+          ImportPlainText(std::move(lines_), {options.gutenberg, options.sections}, shownName_);
+      lines_ = std::move(imported.lines);
+      result_.warnings = std::move(imported.warnings);
+    }
     for (size_t i = 0; i < lines_.size(); ++i) {
-      std::string_view line = lines_[i];
-      if (i == 0 && options.encoding == SourceEncoding::kUtf8 && line.starts_with("\xEF\xBB\xBF"))
-        line.remove_prefix(3);  // the byte-order mark
-      std::optional<std::string_view> name = DirectiveName(line);
-      kinds_.push_back(!name                 ? LineKind::kText
-                       : *name == "@section" ? LineKind::kSection
-                                             : LineKind::kHeader);
-      if (name == "@wrap") {
-        std::string value(line.substr(name->size()));
-        std::erase_if(value, [](char c) { return c == ' ' || c == '\t'; });
-        wrapped_ = value != "off";
-      }
-      if (kinds_.back() == LineKind::kHeader) header_.push_back(static_cast<int>(i));
+      // An unknown directive goes with the header, so that its error is reported once.
+      const LineRole role = RoleOf(lines_[i].chars);
+      roles_.push_back(role == LineRole::kUnknown ? LineRole::kHeader : role);
+      if (roles_.back() == LineRole::kHeader) header_.push_back(static_cast<int>(i));
     }
   }
 
@@ -93,12 +90,12 @@ class SeriesPacker {
 
  private:
   void Error(int line, const std::string& what) {
-    AddErrors({fileName_ + ":" + std::to_string(line) + ": " + what});
+    AddErrors({shownName_ + ":" + std::to_string(line) + ": " + what});
   }
   // Adds the errors not yet given (the header's faults come with every part), the first
   // kMaxErrors of them.
   void AddErrors(const std::vector<std::string>& errors) {
-    const std::string tooMany = fileName_ + ": too many errors; the rest are not shown";
+    const std::string tooMany = shownName_ + ": too many errors; the rest are not shown";
     for (const std::string& error : errors) {
       if (TooManyErrors()) return;
       if (error == tooMany || !seenErrors_.insert(error).second) continue;
@@ -106,7 +103,8 @@ class SeriesPacker {
     }
   }
   bool TooManyErrors() const { return result_.errors.size() > kMaxErrors; }
-  static int Number(int index) { return index + 1; }
+  // The manuscript line number of line `index` (a plain text's lines are its file's lines).
+  int Number(int index) const { return lines_[static_cast<size_t>(index)].number; }
   bool HasText(int begin, int end) const;
   std::vector<Unit> SectionUnits() const;
   std::vector<Unit> CutUnit(const Unit& unit, Cut cut) const;
@@ -114,25 +112,36 @@ class SeriesPacker {
   void MeasureUnits();
   bool Fits(size_t firstUnit, size_t endUnit, std::optional<PackResult>& fitting);
   size_t LongestPartFrom(size_t firstUnit, std::optional<PackResult>& fitting);
+  double Fill(size_t firstUnit, size_t endUnit) const;
+  bool StartsWithHeading(size_t unit) const;
+  std::vector<size_t> CutsWithin(double limit, size_t count) const;
+  std::vector<Part> EvenParts(size_t count);
   void MarkPart(std::vector<uint8_t>& image, int part, int count) const;
   void TooLargeAlone(const Unit& unit);
 
-  std::vector<std::string_view> lines_;
+  std::vector<SourceLine> lines_;
   std::string fileName_;
+  std::string shownName_;  // the file name as messages show it
   PackOptions options_;
-  std::vector<LineKind> kinds_;
+  std::vector<LineRole> roles_;
   std::vector<int> header_;  // the lines of the header directives
   std::vector<Unit> units_;
+  // The units' figures added up: sums_[k] for the units before k (a unit that opens in the
+  // middle of a section without that section).
+  struct Figures {
+    long lines = 0, sections = 0, bytes = 0;
+  };
+  std::vector<Figures> sums_;
   std::string title_;  // code page 437, as one volume of the manuscript carries it
   int sectionLimit_ = kMaxMenuEntries;
-  bool wrapped_ = false;  // @wrap is on: every manuscript line is a paragraph
+  bool wrapped_;
   SeriesResult result_;
   std::unordered_set<std::string> seenErrors_;
 };
 
 bool SeriesPacker::HasText(int begin, int end) const {
   for (int i = begin; i < end; ++i)
-    if (kinds_[static_cast<size_t>(i)] == LineKind::kText) return true;
+    if (roles_[static_cast<size_t>(i)] == LineRole::kText) return true;
   return false;
 }
 
@@ -142,7 +151,7 @@ std::vector<Unit> SeriesPacker::SectionUnits() const {
   std::vector<Unit> units;
   int begin = 0;
   for (int i = 0; i < count; ++i) {
-    if (kinds_[static_cast<size_t>(i)] != LineKind::kSection || !HasText(begin, i)) continue;
+    if (roles_[static_cast<size_t>(i)] != LineRole::kSection || !HasText(begin, i)) continue;
     units.push_back({begin, i});
     begin = i;
   }
@@ -154,13 +163,13 @@ std::vector<Unit> SeriesPacker::SectionUnits() const {
 // text line that is not empty (kLine).
 std::vector<Unit> SeriesPacker::CutUnit(const Unit& unit, Cut cut) const {
   const int sectionLine =
-      kinds_[static_cast<size_t>(unit.begin)] == LineKind::kSection ? unit.begin : unit.sectionLine;
+      roles_[static_cast<size_t>(unit.begin)] == LineRole::kSection ? unit.begin : unit.sectionLine;
   std::vector<Unit> units;
   int begin = unit.begin;
   bool afterEmpty = false;
   for (int i = unit.begin; i < unit.end; ++i) {
-    if (kinds_[static_cast<size_t>(i)] != LineKind::kText) continue;
-    const bool blank = IsBlank(lines_[static_cast<size_t>(i)]);
+    if (roles_[static_cast<size_t>(i)] != LineRole::kText) continue;
+    const bool blank = IsBlank(lines_[static_cast<size_t>(i)].chars);
     if (!blank && (afterEmpty || cut == Cut::kLine) && HasText(begin, i)) {
       units.push_back({begin, i, units.empty() ? unit.sectionLine : sectionLine, cut});
       begin = i;
@@ -177,28 +186,22 @@ PackResult SeriesPacker::Pack(size_t firstUnit, size_t endUnit) const {
   std::vector<int> chosen = header_;
   if (int line = units_[firstUnit].sectionLine; line >= 0) chosen.push_back(line);
   for (int i = units_[firstUnit].begin; i < units_[endUnit - 1].end; ++i)
-    if (kinds_[static_cast<size_t>(i)] != LineKind::kHeader) chosen.push_back(i);
+    if (roles_[static_cast<size_t>(i)] != LineRole::kHeader) chosen.push_back(i);
   std::sort(chosen.begin(), chosen.end());
-  std::string bytes;
-  std::vector<int> numbers;
-  for (int i : chosen) {
-    bytes += lines_[static_cast<size_t>(i)];
-    bytes += '\n';
-    numbers.push_back(Number(i));
-  }
-  PackOptions options = options_;
-  options.lineNumbers = numbers;
-  return PackManuscript(bytes, fileName_, options);
+  std::vector<SourceLine> lines;
+  lines.reserve(chosen.size());
+  for (int i : chosen) lines.push_back(lines_[static_cast<size_t>(i)]);
+  return PackSourceLines(lines, fileName_, options_);
 }
 
 void SeriesPacker::TooLargeAlone(const Unit& unit) {
   int first = unit.begin, last = unit.end - 1;
-  while (kinds_[static_cast<size_t>(first)] != LineKind::kText) ++first;
-  while (kinds_[static_cast<size_t>(last)] != LineKind::kText) --last;
+  while (roles_[static_cast<size_t>(first)] != LineRole::kText) ++first;
+  while (roles_[static_cast<size_t>(last)] != LineRole::kText) --last;
   first = Number(first);
   last = Number(last);
   std::string where;
-  if (unit.sectionLine >= 0 || kinds_[static_cast<size_t>(unit.begin)] == LineKind::kSection)
+  if (unit.sectionLine >= 0 || roles_[static_cast<size_t>(unit.begin)] == LineRole::kSection)
     where = " (in the section at line " +
             std::to_string(Number(unit.sectionLine >= 0 ? unit.sectionLine : unit.begin)) + ")";
   if (unit.cut == Cut::kLine)
@@ -301,6 +304,80 @@ size_t SeriesPacker::LongestPartFrom(size_t firstUnit, std::optional<PackResult>
   return fits;
 }
 
+// How full a run of units makes a volume, as their figures add up: the largest share of a
+// volume's lines, sections or text bytes that they take.
+double SeriesPacker::Fill(size_t firstUnit, size_t endUnit) const {
+  const long capacity = static_cast<long>(kMaxBlocks) * static_cast<long>(kTextBlockSize);
+  const Figures& first = sums_[firstUnit];
+  const Figures& end = sums_[endUnit];
+  // A unit that opens in the middle of a section counts that section once more on its own.
+  const long sections = end.sections - first.sections + (units_[firstUnit].sectionLine >= 0);
+  return std::max({static_cast<double>(end.lines - first.lines) / kMaxLines,
+                   static_cast<double>(sections) / sectionLimit_,
+                   static_cast<double>(end.bytes - first.bytes) / static_cast<double>(capacity)});
+}
+
+// A unit that starts with a line like a heading: short, in capitals, after an empty line.
+bool SeriesPacker::StartsWithHeading(size_t unit) const {
+  if (units_[unit].cut != Cut::kEmptyLine) return false;
+  const int begin = units_[unit].begin;
+  if (begin == 0 || !IsBlank(lines_[static_cast<size_t>(begin - 1)].chars)) return false;
+  const std::u32string& line = lines_[static_cast<size_t>(begin)].chars;
+  if (line.size() > kMenuEntryCapacity) return false;
+  bool capital = false;
+  for (const char32_t c : line) {
+    if (u_islower(static_cast<UChar32>(c))) return false;
+    capital = capital || u_isupper(static_cast<UChar32>(c));
+  }
+  return capital;
+}
+
+// The ends of `count` parts from the units, each part filled to at most `limit` (Fill), cut
+// before a heading rather than just after it; empty when `count` parts do not take them all.
+std::vector<size_t> SeriesPacker::CutsWithin(double limit, size_t count) const {
+  std::vector<size_t> ends;
+  for (size_t first = 0; first < units_.size();) {
+    if (ends.size() == count) return {};
+    size_t end = first + 1;
+    while (end < units_.size() && Fill(first, end + 1) <= limit) ++end;
+    // A heading that would close this volume opens the next instead.
+    if (end < units_.size() && end - first > 1 && StartsWithHeading(end - 1)) --end;
+    ends.push_back(end);
+    first = end;
+  }
+  return ends;
+}
+
+// The most even cutting into `count` volumes: the least fill of the fullest volume that still
+// takes `count` volumes, found by halving; each volume packed to be sure it fits (the figures
+// do not count the ends of the text blocks). Empty when it does not pack.
+std::vector<Part> SeriesPacker::EvenParts(size_t count) {
+  sums_.assign(1, Figures{});
+  for (const Unit& unit : units_) {
+    Figures next = sums_.back();
+    next.lines += unit.lines;
+    next.sections += unit.sections - (unit.sectionLine >= 0);
+    next.bytes += unit.packedBytes;
+    sums_.push_back(next);
+  }
+  double low = 0.0, high = 1.0;
+  for (int step = 0; step < 24; ++step) {
+    const double middle = (low + high) / 2;
+    (CutsWithin(middle, count).empty() ? low : high) = middle;
+  }
+  const std::vector<size_t> ends = CutsWithin(high, count);
+  if (ends.size() != count) return {};
+  std::vector<Part> parts;
+  size_t first = 0;
+  for (const size_t end : ends) {
+    std::optional<PackResult> fitting;
+    if (!Fits(first, end, fitting)) return {};
+    parts.push_back({first, end, std::move(*fitting)});
+    first = end;
+  }
+  return parts;
+}
+
 // The volume's title gets its part number, and its information box the line "Part 2 of 3"
 // while there is room for it.
 void SeriesPacker::MarkPart(std::vector<uint8_t>& image, int part, int count) const {
@@ -329,6 +406,11 @@ SeriesResult SeriesPacker::Run(long folded) {
     parts.push_back({first, end, std::move(*fitting)});
     first = end;
   }
+  if (parts.size() > 1) {
+    std::vector<Part> even = EvenParts(parts.size());
+    if (!result_.ok()) return std::move(result_);
+    if (!even.empty()) parts = std::move(even);
+  }
 
   const int count = static_cast<int>(parts.size());
   std::unordered_set<std::string> seenWarnings;
@@ -342,12 +424,13 @@ SeriesResult SeriesPacker::Run(long folded) {
     volume.stats = part.packed.stats;
     volume.firstSourceLine = k == 0 ? 1 : Number(units_[part.firstUnit].begin);
     volume.lastSourceLine =
-        k + 1 == count ? static_cast<int>(lines_.size()) : Number(units_[part.endUnit].begin) - 1;
+        k + 1 == count ? lines_.back().number : Number(units_[part.endUnit].begin) - 1;
     result_.volumes.push_back(std::move(volume));
   }
   if (folded > 0)
-    result_.notes.push_back(fileName_ + ": folded " + std::to_string(folded) +
+    result_.notes.push_back(shownName_ + ": folded " + std::to_string(folded) +
                             " character(s) to plain forms");
+  result_.title = title_;
   return std::move(result_);
 }
 
@@ -364,7 +447,13 @@ std::string SeriesTitle(std::string_view title, int part, int count) {
 SeriesResult PackSeries(std::string_view bytes, std::string_view fileName,
                         const PackOptions& options) {
   PackResult whole = PackManuscript(bytes, fileName, options);
-  if (whole.ok() || !whole.tooLarge) {
+  // Characters that cannot be stored are reported for the whole manuscript, each once.
+  if (whole.characterFaults)
+    std::erase_if(whole.errors, [&](const std::string& error) {
+      return std::find(whole.capacityErrors.begin(), whole.capacityErrors.end(), error) !=
+             whole.capacityErrors.end();
+    });
+  if (whole.ok() || !whole.tooLarge || whole.characterFaults) {
     SeriesResult result;
     result.errors = std::move(whole.errors);
     result.warnings = std::move(whole.warnings);
@@ -374,12 +463,25 @@ SeriesResult PackSeries(std::string_view bytes, std::string_view fileName,
       volume.image = std::move(whole.image);
       volume.stats = whole.stats;
       volume.firstSourceLine = 1;
-      volume.lastSourceLine = static_cast<int>(SplitLines(bytes).size());
+      volume.lastSourceLine = CountLines(bytes, options.encoding);
+      result.title = ManuscriptHeader(volume.image.data()).shortTitle();
       result.volumes.push_back(std::move(volume));
     }
     return result;
   }
-  return SeriesPacker(bytes, fileName, options).Run(whole.stats.folded);
+  return SeriesPacker(bytes, fileName, options, whole.wrap > 0).Run(whole.stats.folded);
+}
+
+bool IsSeriesVolume(std::span<const uint8_t> image, std::string_view title, int part) {
+  if (image.size() < kSize || (image.size() - kSize) % kTextBlockSize != 0) return false;
+  const ManuscriptHeader header(image.data());
+  const size_t blocks = (image.size() - kSize) / kTextBlockSize;
+  if (blocks == 0 || blocks > static_cast<size_t>(kMaxBlocks) || header.blockCount() != blocks)
+    return false;
+  const std::string shown = header.shortTitle();
+  for (int count = part; count <= kMaxSeriesVolumes; ++count)
+    if (shown == SeriesTitle(title, part, count)) return true;
+  return false;
 }
 
 std::string FormatSeriesStats(const SeriesResult& series) {

@@ -50,4 +50,28 @@ std::string ShownText(std::u32string_view chars) {
   return out;
 }
 
+std::string ShownFileName(std::string_view name) {
+  const auto* bytes = reinterpret_cast<const uint8_t*>(name.data());
+  const auto size = static_cast<int32_t>(name.size());
+  std::string out;
+  std::u32string run;  // the characters decoded since the last bad byte
+  for (int32_t at = 0; at < size;) {
+    const int32_t start = at;
+    UChar32 c = 0;
+    U8_NEXT(bytes, at, size, c);
+    if (c >= 0) {
+      run.push_back(static_cast<char32_t>(c));
+      continue;
+    }
+    out += ShownText(run);
+    run.clear();
+    for (int32_t i = start; i < at; ++i) {
+      char code[8];
+      std::snprintf(code, sizeof code, "\\x%02X", bytes[i]);
+      out += code;
+    }
+  }
+  return out + ShownText(run);
+}
+
 }  // namespace reader

@@ -12,4 +12,8 @@ namespace reader {
 // codes) as U+XXXX.
 std::string ShownText(std::u32string_view chars);
 
+// A file name as messages show it: its UTF-8 characters as ShownText shows them, and a byte
+// that is not UTF-8 as \xNN, so that a name cannot send a terminal a command.
+std::string ShownFileName(std::string_view name);
+
 }  // namespace reader

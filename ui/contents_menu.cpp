@@ -13,7 +13,7 @@ namespace reader {
 namespace {
 
 constexpr int kMaxTypedPrefix = 20;
-constexpr int kThreeColumnWidth = 22;  // x2 - x1 - 2 in three columns
+constexpr int kThreeColumnWidth = header_layout::kThreeColumnEntryWidth;  // x2 - x1 - 2
 
 bool IsTypeAheadKey(uint8_t code) {
   return (code >= 'A' && code <= 'Z') || (code >= 'a' && code <= 'z') ||
@@ -44,7 +44,7 @@ void WriteEntry(Reader& r, const ContentsMenu& menu, uint8_t attr) {
 MenuLayout LayOutMenu(int entryCount, int width) {
   MenuLayout m;
   const int half = width / 2;
-  m.columns = entryCount <= 15 ? 1 : (entryCount <= 30 ? 2 : 3);
+  m.columns = entryCount <= 15 ? 1 : (entryCount <= header_layout::kMaxTwoColumnEntries ? 2 : 3);
   if (m.columns == 1) {
     m.a = entryCount;
     m.b = entryCount;

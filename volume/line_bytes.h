@@ -53,7 +53,6 @@ decltype(auto) ForTableFlags(bool phraseMode, bool keepMarkup, bool upperCase, M
                     : withPhrase.template operator()<false>();
 }
 
-inline constexpr uint8_t kLiteralMarker = 1;
 inline constexpr size_t kMaxLineText = 255;
 
 // The stored bytes of one line: from its first byte (the literal marker skipped) to the end of

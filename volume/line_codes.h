@@ -17,6 +17,8 @@ inline constexpr uint8_t kItalicOff = 17;    // </i>
 inline constexpr uint8_t kTabCode = 9;
 inline constexpr uint8_t kLineEnd = 13;
 inline constexpr char kHiddenMark = '~';  // takes no column and is not printed
+// In a phrase-coded volume, a line whose first byte is this is stored as it is, not coded.
+inline constexpr uint8_t kLiteralMarker = 1;
 
 // Every markup code, the tab and the line end are below this, so a word of text with no byte
 // below it holds none of them (the decoder's fast path relies on it).

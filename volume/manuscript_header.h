@@ -38,6 +38,10 @@ inline constexpr int kMenuEntryCapacity = 40;
 inline constexpr int kInfoLineCapacity = 58;
 inline constexpr int kMaxTitleLines = 3;
 inline constexpr int kMaxMenuEntries = 56;
+// A contents menu of more than 30 entries is laid out in three columns, which show the first 22
+// characters of each entry.
+inline constexpr int kMaxTwoColumnEntries = 30;
+inline constexpr int kThreeColumnEntryWidth = 22;
 inline constexpr int kMaxBlocks = 7;
 inline constexpr int kMaxLines = 16800;
 inline constexpr int kMaxSections = 140;

@@ -1,8 +1,10 @@
 #include "host/terminal/key_reader.h"
 
 #include <optional>
+#include <string_view>
 
 #include "host/key_codes.h"
+#include "host/typed_fold.h"
 
 namespace reader {
 
@@ -162,7 +164,15 @@ void KeyReader::Feed(bool functionKey, uint32_t code, const Sink& sink) {
     escape_ = Escape::kEsc;
     return;
   }
-  if (result.action != KeyDecoder::Action::kNothing) sink(result);
+  if (result.action != KeyDecoder::Action::kNothing) {
+    sink(result);
+    return;
+  }
+  // A character the code page lacks arrives as the packer stores it in the volume (ø as o,
+  // — as --), so that typing the book's own characters finds what the book shows.
+  if (!functionKey && code >= 0xA0)
+    if (const std::optional<std::string_view> plain = TypedFold(code))
+      for (const char ch : *plain) sink(Deliver(KeyEvent{static_cast<uint8_t>(ch), false}));
 }
 
 void KeyReader::FeedMouse(const std::optional<MouseEvent>& mouse, const Sink& sink) {

@@ -125,7 +125,9 @@ KEYS=(
   "M-1" "E 78" "M-2" "E 79" "M-5" "E 7C" "M-9" "E 80" "M-0" "E 81"
   "hex:c3a9" "C 82" "hex:c3bc" "C 81" "hex:c2a3" "C 9C" "hex:e29693" "C B2"
   "hex:1b5b39397e" "" "hex:1b5b313b3958" "" "hex:1b4f5a" ""
-  "hex:e282ac" "" "x" "C 78"
+  "hex:d0b1" "" "x" "C 78"
+  # A character the code page lacks comes as the packer folds it: ø as o, ł as l.
+  "hex:c3b8" "C 6F" "hex:c582" "C 6C"
 )
 
 hex_of() { printf '%s' "$1" | od -An -tx1 | tr -d ' \n'; }

@@ -50,8 +50,14 @@ cmake_minimum_required(VERSION 3.25)
 project(tiny_book CXX)
 find_package(reader 0.1 REQUIRED)
 reader_add_volume(tiny_book tiny_book.txt)
-reader_add_volume_series(long_book long_book.txt)
+reader_add_volume(latin_book latin_book.txt ENCODING latin1)
+reader_add_volume_series(long_book long_book.txt ENCODING cp1252)
 ]=])
+# Latin-1 and cp1252 manuscripts: the é is byte E9, the curly quotes of cp1252 93 and 94.
+string(ASCII 233 e_acute)
+string(ASCII 147 left_quote)
+string(ASCII 148 right_quote)
+file(WRITE "${project}/latin_book.txt" "@title Caf${e_acute}\nUn caf${e_acute}.\n")
 file(WRITE "${project}/tiny_book.txt" [=[
 @title A Tiny Book
 @info Made outside the reader's source tree.
@@ -63,7 +69,7 @@ The <b>second</b> line, in “curly quotes”.
 # A book too long for one volume: sections of 7000 lines, two to a volume.
 function(write_long_book sections)
   string(REPEAT "A line of the long book.\n" 7000 section_text)
-  set(text "@title A Long Book\n@info Made in parts.\n")
+  set(text "@title A Long Book\n@info Made in parts, ${left_quote}quoted${right_quote}.\n")
   foreach(k RANGE 1 ${sections})
     string(APPEND text "@section Section ${k}\n${section_text}")
   endforeach()
@@ -87,6 +93,10 @@ if(NOT (run_rc EQUAL 0))
 endif()
 if(NOT (run_out MATCHES "Volume: A Tiny Book, 2 lines"))
   message(FATAL_ERROR "the author's volume: '${run_out}'")
+endif()
+run("${project}/build/latin_book" --version)
+if(NOT (run_out MATCHES "Volume: Café, 1 line\n"))
+  message(FATAL_ERROR "the author's Latin-1 volume: '${run_out}${run_err}'")
 endif()
 
 # Neither the installed reader nor the author's executable carries debug information.
@@ -145,11 +155,27 @@ if(NOT (run_rc EQUAL 0))
 endif()
 check_series(3)
 
+# A shorter manuscript: the build counts again and removes the third volume, its image and its
+# executable; a file of the series' names that is not one of its volumes stays.
+write_long_book(3)
+file(WRITE "${project}/build/long_book_series/long_book-4.img" "not a volume")
+run(${CMAKE_COMMAND} --build "${project}/build")
+if(NOT (run_rc EQUAL 0))
+  message(FATAL_ERROR "the shorter series does not build: ${run_out}${run_err}")
+endif()
+check_series(2)
+if(EXISTS "${project}/build/long_book_series/long_book-3.img")
+  message(FATAL_ERROR "the old third volume's image stays")
+endif()
+if(NOT EXISTS "${project}/build/long_book_series/long_book-4.img")
+  message(FATAL_ERROR "a file that is no volume of the series was removed")
+endif()
+
 # A fault in the series' manuscript fails the build (CMake counts again) with its message.
 file(APPEND "${project}/long_book.txt" "@bogus\n")
 run(${CMAKE_COMMAND} --build "${project}/build")
 if(run_rc EQUAL 0
-   OR NOT "${run_out}${run_err}" MATCHES "long_book\\.txt:35008: unknown directive")
+   OR NOT "${run_out}${run_err}" MATCHES "long_book\\.txt:21006: unknown directive")
   message(FATAL_ERROR "a fault in the series: exit ${run_rc}, ${run_out}${run_err}")
 endif()
 

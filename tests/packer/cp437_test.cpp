@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <ios>
+
+#include "host/typed_fold.h"
+#include "packer/char_mapping.h"
+
 namespace reader {
 namespace {
 
@@ -21,6 +26,29 @@ TEST(Cp437, EveryByteButZeroMapsBackToItself) {
   EXPECT_EQ(UnicodeToCp437(U' '), 0x20);
   EXPECT_EQ(UnicodeToCp437(U'\u2019'), -1);
   EXPECT_EQ(UnicodeToCp437(U'\u00C0'), -1);
+}
+
+// The reader folds what is typed with a table generated from the packer's folding: every
+// character the packer folds is in it with the same plain form, and no other.
+TEST(TypedFold, IsThePackersFolding) {
+  const CharMapper mapper(false, false);
+  size_t folded = 0;
+  for (char32_t c = 0xA0; c <= 0x10FFFF; ++c) {
+    if (c >= 0xD800 && c <= 0xDFFF) continue;
+    const MappedChar mapped = mapper.Map(c);
+    const std::optional<std::string_view> typed = TypedFold(c);
+    if (mapped.kind != MappedChar::Kind::kFolded) {
+      ASSERT_FALSE(typed) << std::hex << static_cast<unsigned>(c);
+      continue;
+    }
+    ++folded;
+    ASSERT_TRUE(typed) << std::hex << static_cast<unsigned>(c);
+    EXPECT_EQ(*typed, mapped.bytes) << std::hex << static_cast<unsigned>(c);
+  }
+  EXPECT_EQ(folded, kTypedFoldCount);
+  EXPECT_EQ(TypedFold(U'\u00F8'), "o");
+  EXPECT_EQ(TypedFold(U'\u00AD'), "");
+  EXPECT_FALSE(TypedFold(U'\u0431'));
 }
 
 }  // namespace

@@ -65,6 +65,10 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"TooManyLines", Repeat("x\n", 16801), 16801, "more than 16800 lines"},
         ErrorCase{"TooManySections", "@menu off\n" + Sections(141), 282, "more than 140 sections"},
         ErrorCase{"TooManyMenuEntries", Sections(57), 113, "give @menu off"},
+        ErrorCase{"TooManySectionsForEitherLimit", Sections(141), 113,
+                  "the manuscript has 141 sections: more than 56 with the contents menu on and "
+                  "more than the 140 a volume holds at all; cut it to 140 sections and give "
+                  "@menu off, or to 56 with the menu"},
         ErrorCase{"LongTitle", "@title " + Repeat("t", 31) + "\nx\n", 1, "at most 30"},
         ErrorCase{"LongTitleLine", "@titleline " + Repeat("t", 41) + "\nx\n", 1, "at most 40"},
         ErrorCase{"TooManyTitleLines", Repeat("@titleline a\n", 4) + "x\n", 4,
@@ -158,6 +162,57 @@ TEST(ManuscriptFaults, MessagesQuoteTheManuscriptSafely) {
   }
 }
 
+// A file name is shown as safely as manuscript text: controls as escapes, bytes that are not
+// UTF-8 as \xNN, in the packer's messages and the command's.
+TEST(ManuscriptFaults, FileNamesAreShownSafely) {
+  const PackResult packed = PackManuscript("@bogus\n", "no\033[2Jfile\xE9.txt");
+  ASSERT_FALSE(packed.ok());
+  EXPECT_EQ(packed.errors[0].rfind("no^[[2Jfile\\xE9.txt:1: unknown directive", 0), 0u)
+      << packed.errors[0];
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"--stats", "/nonexistent/no\033[2Jfile.txt"},
+        std::vector<std::string>{"--encoding", "x\033]0;", "--stats", "b.txt"},
+        std::vector<std::string>{"--\033[2J"}}) {
+    const testing::CommandRun run = testing::RunPack(args);
+    EXPECT_NE(run.exitCode, 0);
+    EXPECT_EQ(run.err.find('\033'), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("^["), std::string::npos) << run.err;
+  }
+}
+
+// A character that cannot be stored is reported once, at its first line, with its count; the
+// messages go by line, and a summary names what they have in common.
+TEST(ManuscriptFaults, EachCharacterOnceWithItsCountAndTheCause) {
+  const PackResult russian = PackManuscript(
+      "Title\n\xD0\xB1\xD0\xB0\n\xD0\xB0\xD0\xB1\xD0\xB1\n" + Repeat("\xD0\xB1\n", 1231), "r.txt");
+  EXPECT_EQ(russian.errors,
+            (std::vector<std::string>{
+                "r.txt:2: U+0431 CYRILLIC SMALL LETTER BE at column 1 has no code page 437 form "
+                "(1 234 times; first here)",
+                "r.txt:2: U+0430 CYRILLIC SMALL LETTER A at column 2 has no code page 437 form "
+                "(2 times; first here)",
+                "r.txt: the manuscript is in Cyrillic script, which code page 437 cannot show"}));
+
+  // “quoted” and é written as UTF-8, read as cp1252 and saved as UTF-8 again.
+  const std::string doubled =
+      "\xC3\xA2\xE2\x82\xAC\xC5\x93quoted\xC3\xA2\xE2\x82\xAC\xC2\x9D caf\xC3\x83\xC2\xA9\n";
+  const PackResult garbled = PackManuscript("x \xE2\x80\xB0\n" + doubled, "d.txt");
+  ASSERT_FALSE(garbled.ok());
+  EXPECT_EQ(garbled.errors.back(),
+            "d.txt: the file looks like UTF-8 read as cp1252 and saved again as UTF-8; convert it "
+            "back (iconv -f utf-8 -t cp1252, then pack the result)");
+  // Without a fault of its own (“ and é only), a warning.
+  const std::string quotes =
+      "\xC3\xA2\xE2\x82\xAC\xC5\x93q\xC3\xA2\xE2\x82\xAC\xC5\x93 caf\xC3\x83\xC2\xA9\n";
+  const PackResult packs = PackManuscript(quotes, "d.txt");
+  ASSERT_TRUE(packs.ok()) << packs.errors.front();
+  ASSERT_EQ(packs.warnings.size(), 1u);
+  EXPECT_EQ(
+      packs.warnings[0].rfind("d.txt:1: warning: the file looks like UTF-8 read as cp1252", 0), 0u);
+  // A few such letters in ordinary text are no sign of it.
+  EXPECT_TRUE(PackManuscript("Ã© and Â£\n", "o.txt").warnings.empty());
+}
+
 TEST(ManuscriptFaults, GiveOneMessageEach) {
   PackResult result = PackManuscript(
       "@section A\nbad \xE2\x99\xA5 here\n@scheme 99\n@section B\nfine\n", "book.txt");
@@ -215,6 +270,32 @@ TEST(PackCommand, ReportsAnImageThatCannotBeWritten) {
   testing::CommandRun run = RunPack({manuscript, "-o", folder.File("no/such/dir/book.img")});
   EXPECT_EQ(run.exitCode, 1);
   EXPECT_NE(run.err.find("book.img: cannot write"), std::string::npos) << run.err;
+}
+
+}  // namespace
+}  // namespace reader
+
+namespace reader {
+namespace {
+
+// A menu of three columns cuts its entries to 22 characters: entries that come out the same
+// there are named, entries the same in full are not.
+TEST(ManuscriptWarnings, EntriesTheMenuShowsAlike) {
+  std::string text = "@section Book Seven CHAPTER VII\nx\n@section Book Seven CHAPTER VIII\nx\n";
+  for (int k = 1; k <= 29; ++k) text += "@section Same\nx\n";
+  const PackResult packed = PackManuscript(text, "m.txt");
+  ASSERT_TRUE(packed.ok()) << packed.errors.front();
+  EXPECT_EQ(packed.warnings,
+            (std::vector<std::string>{
+                "m.txt:3: warning: the contents menu shows this entry and the one of line 1 both "
+                "as \"Book Seven CHAPTER VII\" (its three columns show 22 characters); give "
+                "entries that differ within them"}));
+  // Two columns show entries whole; with the menu off there is none.
+  EXPECT_TRUE(PackManuscript("@section Book Seven CHAPTER VII\nx\n@section Book Seven CHAPTER "
+                             "VIII\nx\n",
+                             "m.txt")
+                  .warnings.empty());
+  EXPECT_TRUE(PackManuscript("@menu off\n" + text, "m.txt").warnings.empty());
 }
 
 }  // namespace

@@ -271,6 +271,41 @@ TEST(PackImage, FoldsLatinLettersByCanonicalDecomposition) {
   }
 }
 
+// Latin letters without a canonical decomposition: a form of a base letter by its Unicode
+// name (with stroke, dotless, barred) is that letter; a compatibility decomposition gives the
+// forms of its parts. Each is one fold, --strict refuses each, and letters that are no form of
+// a base letter stay errors.
+TEST(PackImage, FoldsLatinLettersWithoutADecomposition) {
+  struct Case {
+    char32_t c;
+    const char* bytes;
+  };
+  const Case cases[] = {
+      {0x0131, "i"}, {0x0130, "I"},  {0x0111, "d"},  {0x0110, "D"}, {0x0142, "l"},
+      {0x0141, "L"}, {0x0127, "h"},  {0x0126, "H"},  {0x0167, "t"}, {0x0166, "T"},
+      {0x0140, "l"}, {0x013F, "L"},  {0x0149, "'n"}, {0x017F, "s"}, {0x00F8, "o"},
+      {0x00D8, "O"}, {0x0133, "ij"}, {0x01C5, "Dz"}, {0x0237, "j"}, {0x0275, "o"},
+      {0x0253, "b"}, {0x01B6, "z"},  {0xFB00, "ff"}, {0x1E9B, "s"}, {0x02BC, "'"},
+  };
+  PackOptions strict;
+  strict.strict = true;
+  for (const Case& c : cases) {
+    const std::string manuscript = "@phrases off\n[" + Utf8(std::u32string(1, c.c)) + "]\n";
+    const PackResult result = PackManuscript(manuscript, "f.txt");
+    const std::string code = std::to_string(static_cast<unsigned>(c.c));
+    ASSERT_TRUE(result.ok()) << code << " " << result.errors.front();
+    EXPECT_EQ(result.lines[0], std::string("[") + c.bytes + "]") << code;
+    EXPECT_EQ(result.stats.folded, 1) << code;
+    EXPECT_FALSE(PackManuscript(manuscript, "f.txt", strict).ok()) << code;
+  }
+  // f with hook is a glyph of the code page; eth, thorn, esh and a superscript are no form of
+  // a base letter.
+  EXPECT_EQ(Pack("@phrases off\n" + Utf8(U"\u0192")).lines[0], "\x9F");
+  for (const char32_t c : {U'\u00F0', U'\u00FE', U'\u0283', U'\u1D43', U'\uFF21'})
+    EXPECT_FALSE(PackManuscript("[" + Utf8(std::u32string(1, c)) + "]\n", "f.txt").ok())
+        << static_cast<unsigned>(c);
+}
+
 // A letter the code page has stays its own byte, however it is written: no fold.
 TEST(PackImage, LettersOfTheCodePageComposeWithoutFolding) {
   PackOptions strict;
@@ -303,6 +338,51 @@ TEST(PackImage, ReadsOtherEncodings) {
   EXPECT_EQ(cp437.lines[0], "\x82\x07\xC9~");
   EXPECT_EQ(cp437.stats.folded, 0);
   EXPECT_FALSE(PackManuscript("\x03\n", "x", options).ok());
+}
+
+// UTF-16 with a byte order mark is read as text without an option; without one, the option
+// names its byte order. A lone surrogate or an odd last byte is an error of its line.
+TEST(PackImage, ReadsUtf16) {
+  const std::string le(
+      "\xFF\xFE@\0p\0h\0r\0a\0s\0e\0s\0 \0o\0f\0f\0\n\0c\0a\0f\0\xE9\0"
+      "\r\0\n\0x\0",
+      42);
+  std::string be;
+  for (size_t i = 0; i < le.size(); i += 2) be += std::string{le[i + 1], le[i]};
+  EXPECT_EQ(Pack(le).lines, (std::vector<std::string>{"caf\x82", "x"}));
+  EXPECT_EQ(Pack(be).lines, (std::vector<std::string>{"caf\x82", "x"}));
+  // A surrogate pair is one character (U+1F600, which has no form).
+  const PackResult smiley = PackManuscript(le + std::string("\n\0\x3D\xD8\x00\xDE", 6), "f.txt");
+  ASSERT_FALSE(smiley.ok());
+  EXPECT_EQ(smiley.errors[0].rfind("f.txt:4: U+1F600", 0), 0u) << smiley.errors[0];
+  PackOptions options;
+  options.encoding = SourceEncoding::kUtf16Le;
+  EXPECT_EQ(Pack(le.substr(2, 34), options).lines, (std::vector<std::string>{"caf\x82"}));
+  options.encoding = SourceEncoding::kUtf16Be;
+  EXPECT_EQ(Pack(be.substr(2, 34), options).lines, (std::vector<std::string>{"caf\x82"}));
+  const struct {
+    std::string bytes;
+    const char* error;
+  } faults[] = {
+      {std::string("\xFF\xFE"
+                   "a\0\n\0\x3D\xD8"
+                   "x\0",
+                   10),
+       "f.txt:2: not valid UTF-16 (a lone surrogate U+D83D at column 1)"},
+      {std::string("\xFF\xFE"
+                   "a\0b",
+                   5),
+       "f.txt:1: the file ends in the middle of a UTF-16 character"},
+      {std::string("a\0b\0", 4),
+       "f.txt:1: the control character U+0000 NULL at column 2 cannot stand in the text; a UTF-16 "
+       "file without a byte order mark needs --encoding utf-16le or utf-16be (2 times; first "
+       "here)"},
+  };
+  for (const auto& fault : faults) {
+    const PackResult result = PackManuscript(fault.bytes, "f.txt");
+    ASSERT_FALSE(result.ok());
+    EXPECT_EQ(result.errors[0], fault.error);
+  }
 }
 
 TEST(PackImage, LineEndsAndByteOrderMark) {

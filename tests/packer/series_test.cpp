@@ -179,15 +179,43 @@ TEST(Series, ASectionTooLongForAVolumeIsCutAtAnEmptyLineAndReopensInTheNext) {
   EXPECT_TRUE(decoded.lines.back().empty());
 }
 
+// Without sections the cut is the most even one with the fewest volumes (no stub volume), and
+// falls before a heading (a short line in capitals after an empty line) rather than after it.
+TEST(Series, CutsEvenlyAndBeforeAHeading) {
+  const std::string stanza = Repeat("A verse of the canto,\n", 4) + "\n";
+  // Canto II is longer by four lines, so that the evenest cut would close volume 1 with its
+  // heading.
+  // A heading's capitals may be any letters: "ÉPILOGUE" too.
+  for (const auto& [heading, shown] : {std::pair<std::string, std::string>{"CANTO II", "CANTO II"},
+                                       {"\xC3\x89PILOGUE", "\x90PILOGUE"}}) {
+    const std::string text = "CANTO I\n\n" + Repeat(stanza, 1700) + heading + "\n\n" +
+                             Repeat(stanza, 1700) + "Three more\nverses\nhere.\n\n";
+    const SeriesResult series = PackSeries(text, "canto.txt");
+    ASSERT_TRUE(series.ok()) << series.errors.front();
+    ASSERT_EQ(series.volumes.size(), 2u);
+    EXPECT_EQ(series.volumes[1].firstSourceLine, 8503) << heading;
+    EXPECT_EQ(Decode(series.volumes[1].image).lines.front(), shown);
+    EXPECT_EQ(series.volumes[0].stats.lines, 8502) << heading;
+    EXPECT_EQ(series.volumes[1].stats.lines, 8506) << heading;
+  }
+
+  // 16789 + 428 lines as the longest first volume would cut it: even instead.
+  const SeriesResult faust = PackSeries(Repeat(stanza, 3443) + "End.\n", "faust.txt");
+  ASSERT_TRUE(faust.ok()) << faust.errors.front();
+  ASSERT_EQ(faust.volumes.size(), 2u);
+  EXPECT_LE(std::abs(faust.volumes[0].stats.lines - faust.volumes[1].stats.lines), 5);
+}
+
 TEST(Series, WithWrapAParagraphWithoutEmptyLinesIsCutBetweenItsLines) {
   // One paragraph per line, each wrapped to four lines: 20000 lines.
   const std::string text = "@wrap 20\n" + Repeat(Repeat("abcd ", 16) + "\n", 5000);
   const SeriesResult series = PackSeries(text, "wrapped.txt");
   ASSERT_TRUE(series.ok()) << series.errors.front();
   ASSERT_EQ(series.volumes.size(), 2u);
-  EXPECT_EQ(series.volumes[0].stats.lines, 16800);
-  EXPECT_EQ(series.volumes[1].stats.lines, 3200);
-  EXPECT_EQ(series.volumes[1].firstSourceLine, 4202);
+  // The two volumes even, as cut between the manuscript lines.
+  EXPECT_EQ(series.volumes[0].stats.lines, 10000);
+  EXPECT_EQ(series.volumes[1].stats.lines, 10000);
+  EXPECT_EQ(series.volumes[1].firstSourceLine, 2502);
 }
 
 TEST(Series, AManuscriptThatFitsGivesTheOneVolumeOfThePacker) {
@@ -197,6 +225,23 @@ TEST(Series, AManuscriptThatFitsGivesTheOneVolumeOfThePacker) {
   ASSERT_EQ(series.volumes.size(), 1u);
   EXPECT_EQ(series.volumes[0].image, PackManuscript(text, "short.txt").image);
   EXPECT_EQ(series.volumes[0].lastSourceLine, 3);
+}
+
+// A series reads its manuscript as the packer does: in UTF-16 it gives the volumes of its
+// UTF-8 form.
+TEST(Series, AUtf16ManuscriptGivesTheVolumesOfItsUtf8Form) {
+  const std::string text = "@title Long\n@section One\n" + kParagraphs + "@section Two\nEnd.\n";
+  std::string utf16 = "\xFF\xFE";
+  for (const char c : text) utf16 += std::string{c, '\0'};
+  const SeriesResult utf8Series = PackSeries(text, "t.txt");
+  const SeriesResult utf16Series = PackSeries(utf16, "t.txt");
+  ASSERT_TRUE(utf16Series.ok()) << utf16Series.errors.front();
+  ASSERT_EQ(utf16Series.volumes.size(), 2u);
+  ASSERT_EQ(utf8Series.volumes.size(), 2u);
+  for (size_t k = 0; k < 2; ++k) {
+    EXPECT_EQ(utf16Series.volumes[k].image, utf8Series.volumes[k].image) << k;
+    EXPECT_EQ(utf16Series.volumes[k].lastSourceLine, utf8Series.volumes[k].lastSourceLine) << k;
+  }
 }
 
 TEST(Series, TenInfoLinesLeaveNoRoomForThePartLine) {
@@ -250,12 +295,24 @@ INSTANTIATE_TEST_SUITE_P(
                   "f.txt:18001: @section has no text line before the next"}),
     [](const auto& param) { return std::string(param.param.name); });
 
+// 9000 characters without a form, each once (a character is reported once however often it
+// stands), then the script they are in.
 TEST(Series, ShowsTheFirst100ErrorsAsOneVolumeDoes) {
-  const SeriesResult series = PackSeries(Repeat("a \xE2\x99\xA5 heart\n\n", 9000), "f.txt");
-  ASSERT_EQ(series.errors.size(), 101u);
-  EXPECT_EQ(series.errors[0].rfind("f.txt:1: U+2665", 0), 0u) << series.errors[0];
-  EXPECT_EQ(series.errors[99].rfind("f.txt:199: U+2665", 0), 0u) << series.errors[99];
+  std::string text;
+  for (char32_t c = 0x4E00; c < 0x4E00 + 9000; ++c) {
+    const char utf8[] = {static_cast<char>(0xE0 | (c >> 12)),
+                         static_cast<char>(0x80 | ((c >> 6) & 0x3F)),
+                         static_cast<char>(0x80 | (c & 0x3F)), '\n', '\n'};
+    text += std::string(utf8, sizeof utf8);
+  }
+  const SeriesResult series = PackSeries(text, "f.txt");
+  ASSERT_EQ(series.errors.size(), 102u);
+  EXPECT_EQ(series.errors[0].rfind("f.txt:1: U+4E00", 0), 0u) << series.errors[0];
+  EXPECT_EQ(series.errors[99].rfind("f.txt:199: U+4E63", 0), 0u) << series.errors[99];
   EXPECT_EQ(series.errors[100], "f.txt: too many errors; the rest are not shown");
+  EXPECT_EQ(series.errors[101],
+            "f.txt: the manuscript is in Han script, which code page 437 "
+            "cannot show");
 }
 
 TEST(SeriesTitle, ThePartNumberStandsBehindTheTitleWithin30Characters) {
@@ -297,8 +354,8 @@ TEST(SeriesCommand, WritesEveryVolumeOrNone) {
   run = RunPack({"--stats", "--series", prefix, manuscript});
   ASSERT_EQ(run.exitCode, 0) << run.err;
   EXPECT_EQ(run.out.substr(0, run.out.find('\n')), "volumes: 2");
-  EXPECT_NE(run.out.find("volume 2: manuscript lines 16801 to 18000, lines 1200, sections 0, "
-                         "blocks 1, ratio "),
+  EXPECT_NE(run.out.find("volume 2: manuscript lines 9001 to 18000, lines 9000, sections 0, "
+                         "blocks 3, ratio "),
             std::string::npos)
       << run.out;
   for (int k = 1; k <= 2; ++k) {
@@ -306,6 +363,31 @@ TEST(SeriesCommand, WritesEveryVolumeOrNone) {
     const std::vector<uint8_t> image(bytes.begin(), bytes.end());
     EXPECT_EQ(Volume(image).header.shortTitle(), "book " + std::to_string(k) + "/2");
   }
+}
+
+// A series that gets shorter removes its own old volumes, and no other file.
+TEST(SeriesCommand, RemovesItsOwnVolumesBeyondTheNewCount) {
+  TempFolder folder;
+  const std::string prefix = folder.File("saga");
+  const std::string longer = folder.Write("saga.txt", kParagraphs + kParagraphs);
+  ASSERT_EQ(RunPack({"--series", prefix, longer}).exitCode, 0);
+  ASSERT_TRUE(std::filesystem::exists(prefix + "-3.img"));
+  // Another book's volume under the fourth name, packed with the series' prefix.
+  const std::string other = folder.Write("other.txt", "@title Other 4/5\ntext\n");
+  ASSERT_EQ(RunPack({other, "-o", prefix + "-4.img"}).exitCode, 0);
+
+  const std::string shorter = folder.Write("saga.txt", "@section One\nShort now.\n");
+  const testing::CommandRun run = RunPack({"--series", prefix, shorter});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_TRUE(std::filesystem::exists(prefix + "-1.img"));
+  EXPECT_FALSE(std::filesystem::exists(prefix + "-2.img"));
+  EXPECT_FALSE(std::filesystem::exists(prefix + "-3.img"));
+  EXPECT_TRUE(std::filesystem::exists(prefix + "-4.img"));
+  EXPECT_NE(run.err.find("saga-2.img: removed; the series has 1 volume(s) now"), std::string::npos)
+      << run.err;
+  EXPECT_NE(run.err.find("saga-4.img: not a volume of this series; left as it is"),
+            std::string::npos)
+      << run.err;
 }
 
 TEST(SeriesCommand, AnImageNameThatIsTheManuscriptItselfIsRefused) {

@@ -66,6 +66,18 @@ TEST_F(CommandLineTest, OptionsAnywhereBesideTheScheme) {
       {{"--find", "-1"}, 0, "-1", false, false, false, {}},
       {{"--find", "+2"}, 0, "+2", false, false, false, {}},
       {{"--find=caf\u00e9 \u2500"}, 0, "caf\x82 \xc4", false, false, false, {}},
+      // Characters the code page lacks, as the packer stores them in the volume.
+      {{"--find=S\u00f8ren"}, 0, "Soren", false, false, false, {}},
+      {{"--find=\u201cquoted\u201d"}, 0, "\"quoted\"", false, false, false, {}},
+      {{"--find=en\u2013dash \u0141\u00f3d\u017a"},
+       0,
+       "en-dash L\xa2"
+       "dz",
+       false,
+       false,
+       false,
+       {}},
+      {{"--find=a\u2014b\u2026"}, 0, "a--b...", false, false, false, {}},
       {{"--resume", "--mouse", "--utf8-files", "18"}, 0, "", true, true, true, {"18"}},
       {{"-1", "--mouse"}, 0, "", false, true, false, {"-1"}},
       {{"--mouse", "--", "--resume", "+3"}, 0, "", false, true, false, {"--resume", "+3"}},
@@ -111,6 +123,10 @@ TEST_F(CommandLineTest, UsageErrorsNameWhatIsWrong) {
       {{"--find=a\tb"}, "--find: the text holds a character that the volume cannot hold"},
       {{"--find=a~b"}, "--find: the text holds a character that the volume cannot hold"},
       {{"--find=\u263a\u2660"}, "--find: the text holds a character that the volume cannot hold"},
+      {{"--find=\u0431"}, "--find: the text holds a character that the volume cannot hold"},
+      // The limit counts the folded text: the ellipsis is three characters.
+      {{"--find=" + std::string(78, 'a') + "\u2026"},
+       "--find: the text must have 1 to 80 characters"},
       {{"--find=\xff"}, "--find: the text is not in the encoding of the locale"},
   };
   for (const auto& c : cases) {

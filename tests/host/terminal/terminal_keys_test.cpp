@@ -170,6 +170,19 @@ TEST_P(TerminalKeysTest, BytesGiveKeys) {
         "d"},
        "^C4d"},
       {"joined", {"\xc3\xa9\xc3\xa8"}, "^82^8A"},
+      // Characters the code page lacks arrive as the packer stores them; others not at all.
+      {"folded letters",
+       {"S\xc3\xb8"
+        "ren \xc5\x81\xc3\xb3"
+        "d\xc5\xba \xc4\xb1"},
+       "Soren L^A2dz i"},
+      {"folded quotes and dashes",
+       {"\xe2\x80\x9cq\xe2\x80\x9d \xe2\x80\x93\xe2\x80\x94"},
+       "\"q\" ---"},
+      {"no form",
+       {"\xd0\xb1"
+        "x"},
+       "x"},
       // Esc with a character at once: an Alt-key, or nothing where there is none.
       {"Alt-Enter", {"\x1b\r", "x"}, "x"},
       {"Alt-Backspace", {"\x1b\x7f", "x"}, "x"},
