@@ -117,8 +117,12 @@ TEST_F(OutputE2E, SendToFileWritesTheNamedFile) {
 
 TEST_F(OutputE2E, UnsetPrinterPrintsToTheDefaultCupsDestination) {
   std::string why;
-  testing_support::PrivateCups* cups = testing_support::SharedPrivateCups(&why);
-  if (cups == nullptr) GTEST_SKIP() << "no private CUPS scheduler: " << why;
+  bool setUpFault = false;
+  testing_support::PrivateCups* cups = testing_support::SharedPrivateCups(&why, &setUpFault);
+  if (cups == nullptr) {
+    ASSERT_FALSE(setUpFault) << "the private CUPS scheduler: " << why;
+    GTEST_SKIP() << "no private CUPS scheduler: " << why;
+  }
   ASSERT_TRUE(cups->AddRawQueue("office"));
   ASSERT_TRUE(cups->SetDefault("office"));
   TmuxPane pane(25, Command("unset READER_PRINTER LPDEST PRINTER; CUPS_SERVER=" +
