@@ -44,13 +44,6 @@ install(TARGETS reader_host reader_console reader_volume reader_ui reader_search
 install(FILES ${PROJECT_SOURCE_DIR}/ui/embedded_volume.h DESTINATION ${READER_INSTALL_INCLUDEDIR}/ui)
 install(EXPORT readerTargets NAMESPACE reader:: DESTINATION ${READER_INSTALL_CMAKEDIR})
 
-# How the package finds terminfo again: as the build found it.
-get_target_property(reader_terminal_libraries reader_terminal LINK_LIBRARIES)
-if("${reader_terminal_libraries}" MATCHES "PkgConfig::TINFO")
-  set(READER_TINFO_FROM_PKGCONFIG TRUE)
-else()
-  set(READER_TINFO_FROM_PKGCONFIG FALSE)
-endif()
 configure_package_config_file(${CMAKE_CURRENT_LIST_DIR}/readerConfig.cmake.in
                               ${CMAKE_CURRENT_BINARY_DIR}/readerConfig.cmake
                               INSTALL_DESTINATION ${READER_INSTALL_CMAKEDIR})
