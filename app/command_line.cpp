@@ -59,6 +59,12 @@ bool TakesNextArgument(std::string_view argument) {
   return false;
 }
 
+// "--licence", or as much of it as tells it from "--line" ("--lic" on): taken before getopt_long,
+// so that "--li", which has always been "--line", does not become ambiguous.
+bool IsLicenceOption(std::string_view argument) {
+  return argument.size() >= 5 && std::string_view("--licence").starts_with(argument);
+}
+
 // A negative number ("-1", "-$C") is the scheme argument, not a cluster of short options.
 bool IsNegativeNumber(std::string_view argument) {
   return argument.size() >= 2 && argument[0] == '-' &&
@@ -162,10 +168,11 @@ CommandLine ParseCommandLine(int argc, char* const* argv, const Environment& env
     return UsageError(programName, error);
   }
 
-  // What getopt_long is given: the options, without "+N", the negative numbers and what follows
-  // "--", which are taken here.
+  // What getopt_long is given: the options, without "+N", --licence, the negative numbers and
+  // what follows "--", which are taken here.
   std::vector<char*> options{argc > 0 ? argv[0] : const_cast<char*>("reader")};
   std::vector<std::string> afterOptions;
+  bool licence = false;
   for (int i = 1; i < argc; ++i) {
     const std::string_view argument(argv[i]);
     if (argument == "--") {
@@ -175,6 +182,8 @@ CommandLine ParseCommandLine(int argc, char* const* argv, const Environment& env
     if (TakesNextArgument(argument) && i + 1 < argc) {
       options.push_back(argv[i]);
       options.push_back(argv[++i]);
+    } else if (IsLicenceOption(argument)) {
+      licence = true;
     } else if (argument.starts_with('+')) {
       const std::optional<uint32_t> line = LineNumber(argument.substr(1));
       if (!line)
@@ -252,6 +261,8 @@ CommandLine ParseCommandLine(int argc, char* const* argv, const Environment& env
     result.outcome = CommandLine::Outcome::kHelp;
   } else if (version) {
     result.outcome = CommandLine::Outcome::kVersion;
+  } else if (licence) {
+    result.outcome = CommandLine::Outcome::kLicence;
   }
   return result;
 }
@@ -278,7 +289,9 @@ std::string UsageText(const std::string& programName) {
 }
 
 std::string VersionText(const ManuscriptHeader& header) {
-  return std::string("reader ") + READER_VERSION + "\nVolume: " + Cp437ToUtf8(header.shortTitle()) +
+  return std::string("reader ") + READER_VERSION +
+         "\nCopyright (c) 2026-2027 the reader developers; MIT licence; see --licence" +
+         "\nVolume: " + Cp437ToUtf8(header.shortTitle()) +
          ", " + std::to_string(header.lineCount()) +
          (header.lineCount() == 1 ? " line" : " lines") + "\n";
 }

@@ -13,12 +13,14 @@ class ManuscriptHeader;
 
 // The reader's command line, in the Unix way (getopt_long): options anywhere, "--" ends them,
 // one argument that is no option is the colour scheme (a negative number such as -1 counts as
-// such an argument). Every option but --help and --version may also be set in the environment.
+// such an argument). Every option but --help, --version and --licence may also be set in the
+// environment.
 struct CommandLine {
   enum class Outcome {
     kRun,         // options and arguments are set
     kHelp,        // --help: show UsageText, exit 0
     kVersion,     // --version: show VersionText, exit 0
+    kLicence,     // --licence: show LicenceText, exit 0
     kUsageError,  // error holds the message lines; exit 2
   };
   Outcome outcome = Outcome::kRun;
@@ -40,5 +42,7 @@ CommandLine ParseCommandLine(int argc, char* const* argv, const Environment& env
 // The help text for --help and the version text for --version (the volume's title in UTF-8).
 std::string UsageText(const std::string& programName);
 std::string VersionText(const ManuscriptHeader& header);
+// The reader's licence and the notices of the libraries linked into it, for --licence.
+const char* LicenceText();
 
 }  // namespace reader

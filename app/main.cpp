@@ -29,6 +29,9 @@ int main(int argc, char** argv) {
     case reader::CommandLine::Outcome::kVersion:
       std::fputs(reader::VersionText(reader::Volume(image).header).c_str(), stdout);
       return 0;
+    case reader::CommandLine::Outcome::kLicence:
+      std::fputs(reader::LicenceText(), stdout);
+      return 0;
     case reader::CommandLine::Outcome::kUsageError:
       std::fputs(command.error.c_str(), stderr);
       return 2;

@@ -20,7 +20,9 @@ if(NOT (run_rc EQUAL 0))
   message(FATAL_ERROR "cmake --install failed: ${run_out}${run_err}")
 endif()
 foreach(file bin/reader bin/reader-pack share/man/man1/reader.1 share/man/man1/reader-pack.1
-             lib/cmake/reader/readerConfig.cmake lib/cmake/reader/ReaderVolume.cmake)
+             lib/cmake/reader/readerConfig.cmake lib/cmake/reader/ReaderVolume.cmake
+             share/doc/reader/LICENSE share/doc/reader/ncurses.txt
+             share/doc/reader/cxx-runtime.txt share/doc/reader/icu.txt)
   if(NOT EXISTS "${prefix}/${file}")
     message(FATAL_ERROR "not installed: ${file}")
   endif()
@@ -101,8 +103,19 @@ run("${project}/build/tiny_book" --version)
 if(NOT (run_rc EQUAL 0))
   message(FATAL_ERROR "the author's volume: exit ${run_rc}")
 endif()
-if(NOT (run_out MATCHES "Volume: A Tiny Book, 2 lines"))
+if(NOT (run_out MATCHES "Volume: A Tiny Book, 2 lines")
+   OR NOT run_out MATCHES "\nCopyright [^\n]*; MIT licence; see --licence\n")
   message(FATAL_ERROR "the author's volume: '${run_out}'")
+endif()
+# It carries the notices of what is linked into it.
+run("${project}/build/tiny_book" --licence)
+file(READ "${prefix}/share/doc/reader/ncurses.txt" ncurses_notice)
+file(READ "${prefix}/share/doc/reader/LICENSE" licence)
+string(FIND "${run_out}" "${licence}" at_licence)
+string(FIND "${run_out}" "${ncurses_notice}" at_ncurses)
+if(NOT run_rc EQUAL 0 OR at_licence EQUAL -1 OR at_ncurses EQUAL -1
+   OR NOT run_out MATCHES "GCC Runtime Library Exception")
+  message(FATAL_ERROR "the author's volume --licence: exit ${run_rc}, '${run_out}'")
 endif()
 
 # Neither the installed reader nor the author's executable carries debug information.
