@@ -1,16 +1,12 @@
-# cmake -DBUILD_DIR=... -DWORK_DIR=... -DGENERATOR=... -DCXX=... -DHIDE=... -P author_project_test.cmake
+# cmake -DBUILD_DIR=... -DWORK_DIR=... -DGENERATOR=... -DCXX=... -DHIDE=...
+#       -P author_project_test.cmake
 #
 # Installs the build into WORK_DIR/prefix, checks what lands where, and builds a tiny author
 # project that uses find_package(reader), reader_add_volume and reader_add_volume_series, then
 # runs what it built. The author's project configures with the ICU headers hidden (HIDE is
 # hide_folders.sh): the package asks only for what its libraries link.
 
-function(run)
-  execute_process(COMMAND ${ARGN} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
-  set(run_rc "${rc}" PARENT_SCOPE)
-  set(run_out "${out}" PARENT_SCOPE)
-  set(run_err "${err}" PARENT_SCOPE)
-endfunction()
+include("${CMAKE_CURRENT_LIST_DIR}/run_command.cmake")
 
 file(REMOVE_RECURSE "${WORK_DIR}")
 set(prefix "${WORK_DIR}/prefix")

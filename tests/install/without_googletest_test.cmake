@@ -5,11 +5,7 @@
 # hide_folders.sh, mounts empty folders over its headers and its CMake package), the tree
 # configures with one message that the tests are off, and the reader and the packer build.
 # And BUILD_TESTING=OFF, CMake's switch, leaves the tests out.
-function(run)
-  execute_process(COMMAND ${ARGN} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
-  set(run_rc "${rc}" PARENT_SCOPE)
-  set(run_out "${out}${err}" PARENT_SCOPE)
-endfunction()
+include("${CMAKE_CURRENT_LIST_DIR}/run_command.cmake")
 
 file(REMOVE_RECURSE "${WORK_DIR}")
 set(hidden /usr/include/gtest /usr/include/gmock "${GTEST_CONFIG_DIR}")
@@ -25,17 +21,20 @@ else()
       -G "${GENERATOR}" "-DCMAKE_CXX_COMPILER=${CXX}" "-DCMAKE_C_COMPILER=${CC}"
       -DREADER_BUILD_BENCHMARKS=OFF)
   if(NOT run_rc EQUAL 0)
-    message(FATAL_ERROR "without GoogleTest the tree does not configure:\n${run_out}")
+    message(FATAL_ERROR
+            "without GoogleTest the tree does not configure:\n${run_out}${run_err}")
   endif()
   string(REGEX MATCHALL "The tests are off: GoogleTest is not installed" said "${run_out}")
   list(LENGTH said times)
   if(NOT times EQUAL 1)
-    message(FATAL_ERROR "the configure said ${times} times that the tests are off:\n${run_out}")
+    message(FATAL_ERROR
+            "the configure said ${times} times that the tests are off:\n${run_out}${run_err}")
   endif()
   run(bash "${HIDE}" ${hidden} -- ${CMAKE_COMMAND} --build "${build}" --target reader reader-pack
       --parallel 4)
   if(NOT run_rc EQUAL 0)
-    message(FATAL_ERROR "without GoogleTest the reader and the packer do not build:\n${run_out}")
+    message(FATAL_ERROR "without GoogleTest the reader and the packer do not build:\n"
+                        "${run_out}${run_err}")
   endif()
 endif()
 
@@ -44,10 +43,10 @@ run(${CMAKE_COMMAND} -S "${SOURCE_DIR}" -B "${build}" -G "${GENERATOR}"
     "-DCMAKE_CXX_COMPILER=${CXX}" "-DCMAKE_C_COMPILER=${CC}" -DBUILD_TESTING=OFF
     -DREADER_BUILD_BENCHMARKS=OFF)
 if(NOT run_rc EQUAL 0)
-  message(FATAL_ERROR "BUILD_TESTING=OFF does not configure:\n${run_out}")
+  message(FATAL_ERROR "BUILD_TESTING=OFF does not configure:\n${run_out}${run_err}")
 endif()
 run(${CMAKE_CTEST_COMMAND} --test-dir "${build}" -N)
 if(NOT run_out MATCHES "Total Tests: 0")
-  message(FATAL_ERROR "BUILD_TESTING=OFF still has tests:\n${run_out}")
+  message(FATAL_ERROR "BUILD_TESTING=OFF still has tests:\n${run_out}${run_err}")
 endif()
 file(REMOVE_RECURSE "${WORK_DIR}")
