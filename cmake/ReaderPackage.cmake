@@ -18,7 +18,10 @@ set(READER_PACKAGE_CONTACT "the reader developers <reader@example.org>"
     CACHE STRING "The maintainer named in the packages")
 set(CPACK_PACKAGE_CONTACT "${READER_PACKAGE_CONTACT}")
 set(CPACK_GENERATOR TGZ DEB)
+# cpack --config CPackSourceConfig.cmake: the source tarball, which runs every test on its own
+# (the novels are in tests/data); build folders and Git's are left out.
 set(CPACK_SOURCE_GENERATOR TGZ)
+set(CPACK_SOURCE_IGNORE_FILES "/\\.git/" "/\\.git$" "/build[^/]*/" "/\\.cache/")
 # The tarball's paths below its top folder are those of the install prefix.
 set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
 
