@@ -10,7 +10,7 @@ if(headers MATCHES "INTERP" OR headers MATCHES "\\(NEEDED\\)")
 endif()
 
 execute_process(COMMAND "${PROGRAM}" --version RESULT_VARIABLE rc OUTPUT_VARIABLE out)
-if(NOT rc EQUAL 0 OR NOT out MATCHES "\nVolume: E2E Screen, ")
+if(NOT rc EQUAL 0 OR NOT out MATCHES "\nVolume: E2E Output, ")
   message(FATAL_ERROR "--version: exit ${rc}, '${out}'")
 endif()
 
