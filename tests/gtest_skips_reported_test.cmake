@@ -1,7 +1,8 @@
 # cmake -DCTEST=... -DBUILD_DIR=... -P gtest_skips_reported_test.cmake
 #
-# Every test that ctest runs as one GoogleTest (--gtest_filter) has the SKIP_REGULAR_EXPRESSION
-# of GoogleTest's "[  SKIPPED ]" line, so that GTEST_SKIP is reported as skipped, not passed.
+# Every test that ctest runs as GoogleTests (--gtest_filter) has the SKIP_REGULAR_EXPRESSION of
+# GoogleTest's "[  SKIPPED ]" line, so that GTEST_SKIP is reported as skipped, not passed (or a
+# FAIL_REGULAR_EXPRESSION of it, where a skip there is a fault).
 execute_process(COMMAND ${CTEST} --test-dir "${BUILD_DIR}" --show-only=json-v1
                 RESULT_VARIABLE rc OUTPUT_VARIABLE json ERROR_VARIABLE err)
 if(NOT rc EQUAL 0)
@@ -21,7 +22,7 @@ foreach(i RANGE ${last})
   math(EXPR gtests "${gtests} + 1")
   string(JSON name GET "${test}" name)
   string(JSON properties ERROR_VARIABLE none GET "${test}" properties)
-  if(NOT properties MATCHES "\"SKIP_REGULAR_EXPRESSION\"[^}]*SKIPPED")
+  if(NOT properties MATCHES "\"(SKIP|FAIL)_REGULAR_EXPRESSION\"[^}]*SKIPPED")
     list(APPEND unreported "${name}")
   endif()
 endforeach()
