@@ -42,7 +42,9 @@ CommandLine ParseCommandLine(int argc, char* const* argv, const Environment& env
 // The help text for --help and the version text for --version (the volume's title in UTF-8).
 std::string UsageText(const std::string& programName);
 std::string VersionText(const ManuscriptHeader& header);
-// The reader's licence and the notices of the libraries linked into it, for --licence.
+// The reader's licence and the notices of the libraries linked into it, for --licence, and the
+// further notice of a statically linked program (the C library's).
 const char* LicenceText();
+const char* StaticLicenceText();
 
 }  // namespace reader

@@ -18,7 +18,8 @@ endif()
 foreach(file bin/reader bin/reader-pack share/man/man1/reader.1 share/man/man1/reader-pack.1
              lib/cmake/reader/readerConfig.cmake lib/cmake/reader/ReaderVolume.cmake
              share/doc/reader/LICENSE share/doc/reader/ncurses.txt
-             share/doc/reader/cxx-runtime.txt share/doc/reader/icu.txt)
+             share/doc/reader/cxx-runtime.txt share/doc/reader/icu.txt
+             share/doc/reader/glibc-static.txt)
   if(NOT EXISTS "${prefix}/${file}")
     message(FATAL_ERROR "not installed: ${file}")
   endif()
@@ -110,7 +111,7 @@ file(READ "${prefix}/share/doc/reader/LICENSE" licence)
 string(FIND "${run_out}" "${licence}" at_licence)
 string(FIND "${run_out}" "${ncurses_notice}" at_ncurses)
 if(NOT run_rc EQUAL 0 OR at_licence EQUAL -1 OR at_ncurses EQUAL -1
-   OR NOT run_out MATCHES "GCC Runtime Library Exception")
+   OR NOT run_out MATCHES "GCC Runtime Library Exception" OR run_out MATCHES "GNU C Library")
   message(FATAL_ERROR "the author's volume --licence: exit ${run_rc}, '${run_out}'")
 endif()
 

@@ -14,6 +14,12 @@ if(NOT rc EQUAL 0 OR NOT out MATCHES "\nVolume: E2E Output, ")
   message(FATAL_ERROR "--version: exit ${rc}, '${out}'")
 endif()
 
+# --licence adds the notice of the C library linked in.
+execute_process(COMMAND "${PROGRAM}" --licence RESULT_VARIABLE rc OUTPUT_VARIABLE out)
+if(NOT rc EQUAL 0 OR NOT out MATCHES "MIT License" OR NOT out MATCHES "carries the GNU C Library")
+  message(FATAL_ERROR "--licence: exit ${rc}, '${out}'")
+endif()
+
 find_program(TMUX tmux)
 if(NOT TMUX)
   return()
