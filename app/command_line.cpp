@@ -63,6 +63,12 @@ bool TakesNextArgument(std::string_view argument) {
   return false;
 }
 
+// "--licence", or as much of it as tells it from "--line" ("--lic" on): taken before getopt_long,
+// so that "--li", which has always been "--line", does not become ambiguous.
+bool IsLicenceOption(std::string_view argument) {
+  return argument.size() >= 5 && std::string_view("--licence").starts_with(argument);
+}
+
 // A negative number ("-1", "-$C") is the scheme argument, not a cluster of short options.
 bool IsNegativeNumber(std::string_view argument) {
   return argument.size() >= 2 && argument[0] == '-' &&
@@ -192,11 +198,12 @@ bool ReadEnvironment(const Environment& environment, CommandLine& result, std::s
          FileEncoding(environment, result.options.utf8Files, error);
 }
 
-// The words of the command line that getopt_long is given: the options, without "+N", the
-// negative numbers and what follows "--", which are taken here.
+// The words of the command line that getopt_long is given: the options, without "+N",
+// --licence, the negative numbers and what follows "--", which are taken here.
 struct OptionWords {
   std::vector<char*> words;
   std::vector<std::string> afterOptions;
+  bool licence = false;
 };
 
 bool SplitOptionWords(int argc, char* const* argv, CommandLine& result, OptionWords& split,
@@ -211,6 +218,8 @@ bool SplitOptionWords(int argc, char* const* argv, CommandLine& result, OptionWo
     if (TakesNextArgument(argument) && i + 1 < argc) {
       split.words.push_back(argv[i]);
       split.words.push_back(argv[++i]);
+    } else if (IsLicenceOption(argument)) {
+      split.licence = true;
     } else if (argument.starts_with('+')) {
       const std::optional<uint32_t> line = LineNumber(argument.substr(1));
       if (!line) {
@@ -323,6 +332,8 @@ CommandLine ParseCommandLine(int argc, char* const* argv, const Environment& env
     result.outcome = CommandLine::Outcome::kHelp;
   } else if (found.version) {
     result.outcome = CommandLine::Outcome::kVersion;
+  } else if (split.licence) {
+    result.outcome = CommandLine::Outcome::kLicence;
   } else if (found.dump) {
     result.outcome = CommandLine::Outcome::kDump;
   }
@@ -349,6 +360,7 @@ std::string UsageText(const std::string& programName) {
          "                    lines:A-B (where the book allows output to a file)\n"
          "      --help        show this help and exit\n"
          "      --version     show the version and the volume, and exit\n"
+         "      --licence     show the licence and the notices of what is linked in, and exit\n"
          "\n"
          "The keys (h, ? or F1 lists them on screen; the capitals here in either case):\n" +
          KeyHelpText() +
@@ -357,7 +369,9 @@ std::string UsageText(const std::string& programName) {
 }
 
 std::string VersionText(const ManuscriptHeader& header) {
-  return std::string("reader ") + READER_VERSION + "\nVolume: " + Cp437ToUtf8(header.shortTitle()) +
+  return std::string("reader ") + READER_VERSION +
+         "\nCopyright (c) 2026-2027 the reader developers; MIT licence; see --licence" +
+         "\nVolume: " + Cp437ToUtf8(header.shortTitle()) +
          ", " + std::to_string(header.lineCount()) +
          (header.lineCount() == 1 ? " line" : " lines") + "\n";
 }

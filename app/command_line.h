@@ -11,9 +11,6 @@ namespace reader {
 
 class ManuscriptHeader;
 
-// The reader's command line, in the Unix way (getopt_long): options anywhere, "--" ends them,
-// one argument that is no option is the colour scheme (a negative number such as -1 counts as
-// such an argument). Every option but --help and --version may also be set in the environment.
 // What --dump asks for: the whole volume, a section, or a range of lines.
 struct DumpRequest {
   enum class Part { kWhole, kSection, kLines };
@@ -22,12 +19,17 @@ struct DumpRequest {
   uint32_t last = 0;   // the last line (65535 stands for any beyond)
 };
 
+// The reader's command line, in the Unix way (getopt_long): options anywhere, "--" ends them,
+// one argument that is no option is the colour scheme (a negative number such as -1 counts as
+// such an argument). Every option but --help, --version and --licence may also be set in the
+// environment.
 struct CommandLine {
   enum class Outcome {
     kRun,         // options and arguments are set
     kHelp,        // --help: show UsageText, exit 0
     kVersion,     // --version: show VersionText, exit 0
     kDump,        // --dump: write the text to standard output (app/dump.h), dump is set
+    kLicence,     // --licence: show LicenceText, exit 0
     kUsageError,  // error holds the message lines; exit 2
   };
   Outcome outcome = Outcome::kRun;
@@ -50,5 +52,9 @@ CommandLine ParseCommandLine(int argc, char* const* argv, const Environment& env
 // The help text for --help and the version text for --version (the volume's title in UTF-8).
 std::string UsageText(const std::string& programName);
 std::string VersionText(const ManuscriptHeader& header);
+// The reader's licence and the notices of the libraries linked into it, for --licence, and the
+// further notice of a statically linked program (the C library's).
+const char* LicenceText();
+const char* StaticLicenceText();
 
 }  // namespace reader

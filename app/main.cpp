@@ -1,5 +1,7 @@
 // The program: the reader on the terminal, showing the volume linked into this executable.
 
+#include <sys/auxv.h>
+
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
@@ -35,6 +37,11 @@ int main(int argc, char** argv) {
     case reader::CommandLine::Outcome::kDump:
       return reader::DumpText(reader::Volume(image), command.dump, command.programName,
                               STDOUT_FILENO, stderr);
+    case reader::CommandLine::Outcome::kLicence:
+      std::fputs(reader::LicenceText(), stdout);
+      // No program interpreter: the C library is linked in too.
+      if (getauxval(AT_BASE) == 0) std::fputs(reader::StaticLicenceText(), stdout);
+      return 0;
     case reader::CommandLine::Outcome::kUsageError:
       std::fputs(command.error.c_str(), stderr);
       return 2;

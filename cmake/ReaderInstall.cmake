@@ -13,6 +13,12 @@ include(CMakePackageConfigHelpers)
 
 install(FILES ${PROJECT_SOURCE_DIR}/man/reader.1 ${PROJECT_SOURCE_DIR}/man/reader-pack.1
         DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+# The licence, and the notices of what the programs carry (ncurses' libtinfo and the C++ runtime
+# in every reader executable, the C library in a static one) or load (ICU, the packer's).
+install(FILES ${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_SOURCE_DIR}/notices/ncurses.txt
+              ${PROJECT_SOURCE_DIR}/notices/cxx-runtime.txt ${PROJECT_SOURCE_DIR}/notices/icu.txt
+              ${PROJECT_SOURCE_DIR}/notices/glibc-static.txt
+        DESTINATION ${CMAKE_INSTALL_DOCDIR})
 if(TARGET reader)
   install(TARGETS reader RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 endif()
@@ -44,13 +50,6 @@ install(TARGETS reader_host reader_console reader_volume reader_ui reader_search
 install(FILES ${PROJECT_SOURCE_DIR}/ui/embedded_volume.h DESTINATION ${READER_INSTALL_INCLUDEDIR}/ui)
 install(EXPORT readerTargets NAMESPACE reader:: DESTINATION ${READER_INSTALL_CMAKEDIR})
 
-# How the package finds terminfo again: as the build found it.
-get_target_property(reader_terminal_libraries reader_terminal LINK_LIBRARIES)
-if("${reader_terminal_libraries}" MATCHES "PkgConfig::TINFO")
-  set(READER_TINFO_FROM_PKGCONFIG TRUE)
-else()
-  set(READER_TINFO_FROM_PKGCONFIG FALSE)
-endif()
 configure_package_config_file(${CMAKE_CURRENT_LIST_DIR}/readerConfig.cmake.in
                               ${CMAKE_CURRENT_BINARY_DIR}/readerConfig.cmake
                               INSTALL_DESTINATION ${READER_INSTALL_CMAKEDIR})

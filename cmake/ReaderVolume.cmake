@@ -2,11 +2,12 @@
 #
 #   reader_add_volume(TARGET MANUSCRIPT [ENCODING NAME])
 #
-# packs MANUSCRIPT (read as UTF-8, or as NAME: cp1252, latin1, cp437, utf-16le, utf-16be) with the reader-pack of this build (a manuscript error fails the build with
-# the packer's messages), turns the image into a generated source that defines
-# reader::EmbeddedVolumeImage(), and adds the executable TARGET from app/main.cpp and that
-# source. reader_volume_source(VAR NAME MANUSCRIPT [ENCODING NAME]) gives only the generated
-# source, for targets of their own (tests, for example).
+# packs MANUSCRIPT (read as UTF-8, or as NAME: cp1252, latin1, cp437, utf-16le, utf-16be) with
+# the reader-pack of this build (a manuscript error fails the build with the packer's messages),
+# turns the image into a generated assembly file that takes it in with .incbin and a generated
+# source that defines reader::EmbeddedVolumeImage() over it, and adds the executable TARGET from
+# app/main.cpp and those two. reader_volume_source(VAR NAME MANUSCRIPT [ENCODING NAME]) gives
+# only the generated sources, for targets of their own (tests, for example).
 #
 #   reader_add_volume_series(NAME MANUSCRIPT [ENCODING NAME])
 #
@@ -16,6 +17,12 @@
 # changes.
 
 get_filename_component(READER_SOURCE_DIR "${CMAKE_CURRENT_LIST_DIR}/.." ABSOLUTE)
+
+# The image is assembled (.incbin), with the C++ compiler's driver where the project has no C.
+if(NOT CMAKE_ASM_COMPILER AND NOT CMAKE_C_COMPILER)
+  set(CMAKE_ASM_COMPILER "${CMAKE_CXX_COMPILER}")
+endif()
+enable_language(ASM)
 
 # The packer and the embedding tool: in an installed package (find_package(reader)) they are
 # imported targets.
@@ -33,16 +40,25 @@ macro(reader_volume_tools)
   endif()
 endmacro()
 
-# Generates the source SOURCE that carries IMAGE, for the executable NAME.
+# The assembly file generated beside SOURCE (NAME.cpp: NAME.S), which takes in the image.
+function(reader_embedded_image_assembly VAR SOURCE)
+  string(REGEX REPLACE "\\.cpp$" ".S" assembly "${SOURCE}")
+  set(${VAR} "${assembly}" PARENT_SCOPE)
+endfunction()
+
+# Generates the source SOURCE and its assembly file that carry IMAGE, for the executable NAME.
 function(reader_embedded_image_source SOURCE NAME IMAGE)
   reader_volume_tools()
   set(source "${SOURCE}")
+  reader_embedded_image_assembly(assembly "${source}")
   add_custom_command(
-    OUTPUT "${source}"
-    COMMAND $<TARGET_FILE:${embed}> "${IMAGE}" "${source}"
+    OUTPUT "${assembly}" "${source}"
+    COMMAND $<TARGET_FILE:${embed}> "${IMAGE}" "${assembly}" "${source}"
     DEPENDS ${embed_depends} "${IMAGE}"
     COMMENT "Embedding the volume of ${NAME}"
     VERBATIM)
+  # .incbin reads the image when the file is assembled.
+  set_source_files_properties("${assembly}" PROPERTIES OBJECT_DEPENDS "${IMAGE}")
 endfunction()
 
 # The packer's --encoding option for the ENCODING argument of the functions below.
@@ -72,7 +88,8 @@ function(reader_volume_source VAR NAME MANUSCRIPT)
     VERBATIM)
   set(source "${dir}/${NAME}_volume.cpp")
   reader_embedded_image_source("${source}" ${NAME} "${image}")
-  set(${VAR} "${source}" PARENT_SCOPE)
+  reader_embedded_image_assembly(assembly "${source}")
+  set(${VAR} "${source}" "${assembly}" PARENT_SCOPE)
 endfunction()
 
 # reader_add_volume exists once the program's entry app/main.cpp does (callers test for it
@@ -149,37 +166,50 @@ if(EXISTS "${READER_SOURCE_DIR}/app/main.cpp" OR READER_INSTALLED_PACKAGE)
         break()
       endif()
       file(REMOVE "${image}" "${dir}/${NAME}-${part}_volume.cpp"
-           "${CMAKE_CURRENT_BINARY_DIR}/${NAME}-${part}")
+           "${dir}/${NAME}-${part}_volume.S" "${CMAKE_CURRENT_BINARY_DIR}/${NAME}-${part}")
       message(STATUS "${NAME}: volume ${part} removed; the series has ${count} volume(s) now")
       math(EXPR part "${part} + 1")
     endwhile()
   endfunction()
 
-  # The executable TARGET: the program's entry and the generated source of its volume.
+  # The executable TARGET: the program's entry and the generated sources of its volume.
   function(reader_volume_executable TARGET source)
+    list(GET source 0 source)
+    reader_embedded_image_assembly(assembly "${source}")
     if(TARGET reader::reader_main)
-      add_executable(${TARGET} "${source}")
+      add_executable(${TARGET} "${source}" "${assembly}")
       target_link_libraries(${TARGET} PRIVATE reader::reader_main)
     else()
-      add_executable(${TARGET} "${READER_SOURCE_DIR}/app/main.cpp" "${source}")
+      add_executable(${TARGET} "${READER_SOURCE_DIR}/app/main.cpp" "${source}" "${assembly}")
       target_link_libraries(${TARGET} PRIVATE reader_core reader_terminal)
     endif()
     # Lean start: the C++ runtime is linked in (no libstdc++, libgcc_s or libm to load and
     # relocate), unused sections are dropped, and unused shared libraries are not loaded.
     if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang" AND NOT READER_SANITIZE AND NOT READER_FUZZ)
-      target_link_options(${TARGET} PRIVATE -static-libstdc++ -static-libgcc
-                          LINKER:--gc-sections LINKER:--as-needed)
-      # The executable that is shipped and installed carries no debug information (the
-      # libraries' objects are built with it in the default build): the linker leaves it out in
-      # every build but Debug. The symbol table stays, for profiles and backtraces.
-      target_link_options(${TARGET} PRIVATE $<$<NOT:$<CONFIG:Debug>>:LINKER:--strip-debug>)
-      # The relative relocations packed as bitmaps (DT_RELR, binutils 2.38 and glibc 2.36): the
-      # loader reads a bit per pointer instead of an entry of 24 bytes, and the pages of the
-      # entries stay out of memory.
-      include(CheckLinkerFlag)
-      check_linker_flag(CXX "LINKER:-z,pack-relative-relocs" READER_LINKER_PACKS_RELOCS)
-      if(READER_LINKER_PACKS_RELOCS)
-        target_link_options(${TARGET} PRIVATE LINKER:-z,pack-relative-relocs)
+      target_link_options(${TARGET} PRIVATE LINKER:--gc-sections LINKER:--as-needed)
+      # READER_STRIP: the executable carries no debug information (the symbol table stays, for
+      # profiles and backtraces). Unset, it is on but in Debug and None builds: a packager's
+      # None build with -g keeps the debug information for its own stripping.
+      if(DEFINED READER_STRIP)
+        set(strip "$<BOOL:${READER_STRIP}>")
+      else()
+        set(strip "$<NOT:$<CONFIG:Debug,None>>")
+      endif()
+      target_link_options(${TARGET} PRIVATE "$<${strip}:LINKER:--strip-debug>")
+      # READER_STATIC: linked fully statically, with no program interpreter, so that the volume
+      # starts on any x86-64 Linux whatever its C library (static-pie where the toolchain has it,
+      # keeping address randomisation). Beside -static-libstdc++, g++ links a static-pie with the
+      # shared C library again, so that one is only for the other case.
+      if(READER_STATIC)
+        include(CheckLinkerFlag)
+        check_linker_flag(CXX "-static-pie" READER_LINKER_STATIC_PIE)
+        if(READER_LINKER_STATIC_PIE)
+          target_link_options(${TARGET} PRIVATE -static-pie)
+        else()
+          target_link_options(${TARGET} PRIVATE -static)
+        endif()
+      else()
+        target_link_options(${TARGET} PRIVATE -static-libstdc++ -static-libgcc)
       endif()
     endif()
   endfunction()

@@ -150,12 +150,25 @@ int Columns(const std::string& line) {
 
 // The command over a manuscript file, with an output file that exists already: on an error it
 // stays as it was; on success it holds the image.
-void CheckCommand(const std::string& manuscript, const PackResult& packed) {
-  static const std::filesystem::path dir = [] {
+// The command's scratch folder in $TMPDIR: one for the process, removed when it ends.
+struct ScratchFolder {
+  ScratchFolder() {
     std::string pattern = (std::filesystem::temp_directory_path() / "pack-fuzz-XXXXXX").string();
     Expect(::mkdtemp(pattern.data()) != nullptr, "mkdtemp");
-    return std::filesystem::path(pattern);
-  }();
+    path = pattern;
+  }
+  ~ScratchFolder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path, ignored);
+  }
+  ScratchFolder(const ScratchFolder&) = delete;
+  ScratchFolder& operator=(const ScratchFolder&) = delete;
+  std::filesystem::path path;
+};
+
+void CheckCommand(const std::string& manuscript, const PackResult& packed) {
+  static const ScratchFolder scratch;
+  const std::filesystem::path& dir = scratch.path;
   const std::string input = (dir / "book.txt").string();
   const std::string output = (dir / "book.img").string();
   std::ofstream(input, std::ios::binary) << manuscript;

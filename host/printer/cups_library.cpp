@@ -1,6 +1,7 @@
 #include "host/printer/cups_library.h"
 
 #include <dlfcn.h>
+#include <sys/auxv.h>
 #include <sys/socket.h>
 
 #include <utility>
@@ -120,6 +121,9 @@ class CupsLibrary::Connection {
 bool CupsLibrary::Load() {
   if (tried_) return api_ != nullptr;
   tried_ = true;
+  // A program linked statically has no program interpreter (no AT_BASE) and so no loader that
+  // could bring in a shared library: there CUPS is not ready, and devices and files still work.
+  if (getauxval(AT_BASE) == 0) return false;
   handle_ = dlopen(soname_.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (handle_ == nullptr) return false;
   auto api = std::make_unique<Api>();

@@ -1,9 +1,11 @@
 // The real program prints and sends to a file: READER_PRINTER naming a file, the default CUPS
 // destination of a private scheduler, and the file of the send-to-file command.
+#include <elf.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -57,6 +59,18 @@ void Quit(TmuxPane& pane) {
   EXPECT_EQ(pane.ReadFile("code.txt"), "0\n");
 }
 
+// P answers "Printer not ready", Esc goes back to the text, and Q ends the program.
+void ExpectPrinterNotReady(TmuxPane& pane) {
+  std::vector<PaneRow> rows;
+  ASSERT_TRUE(pane.WaitFor(HasBottomBar, rows)) << rows.back().Text();
+  pane.SendKeys("p");
+  ASSERT_TRUE(pane.WaitFor(BottomRowStartsWith("  Printer not ready.  Press Esc."), rows))
+      << rows.back().Text();
+  pane.SendKeys("Escape");
+  ASSERT_TRUE(pane.WaitFor(BottomRowStartsWith(" L:"), rows)) << rows.back().Text();
+  Quit(pane);
+}
+
 std::string Repeat(const std::string& text, int count) {
   std::string out;
   for (int i = 0; i < count; ++i) out += text;
@@ -74,10 +88,40 @@ std::string ExpectedPrint() {
          "  Output line 2\r\n  Output line 3\r\n" + Repeat("\r\n", 57);
 }
 
+// The program has no program interpreter: it is linked statically, and so loads no libcups.
+bool ProgramIsStatic() {
+  std::ifstream in(Program(), std::ios::binary);
+  Elf64_Ehdr header{};
+  if (!in.read(reinterpret_cast<char*>(&header), sizeof header)) return false;
+  for (int i = 0; i < header.e_phnum; ++i) {
+    Elf64_Phdr segment{};
+    in.seekg(static_cast<std::streamoff>(header.e_phoff + i * sizeof segment));
+    if (!in.read(reinterpret_cast<char*>(&segment), sizeof segment)) return false;
+    if (segment.p_type == PT_INTERP) return false;
+  }
+  return true;
+}
+
 class OutputE2E : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!TmuxPane::Available()) GTEST_SKIP() << "tmux is not installed";
+  }
+
+  // The private scheduler with a raw queue that is its default destination in cups; null, with
+  // the test skipped or failed, where the scheduler cannot run.
+  void DefaultCupsDestination(const std::string& queue, testing_support::PrivateCups*& cups) {
+    std::string why;
+    bool setUpFault = false;
+    cups = testing_support::SharedPrivateCups(&why, &setUpFault);
+    if (cups == nullptr) {
+      ASSERT_FALSE(setUpFault) << "the private CUPS scheduler: " << why;
+      GTEST_SKIP() << "no private CUPS scheduler: " << why;
+    }
+    if (!cups->AddRawQueue(queue) || !cups->SetDefault(queue)) {
+      cups = nullptr;
+      FAIL() << "no default queue " << queue;
+    }
   }
 };
 
@@ -116,11 +160,9 @@ TEST_F(OutputE2E, SendToFileWritesTheNamedFile) {
 }
 
 TEST_F(OutputE2E, UnsetPrinterPrintsToTheDefaultCupsDestination) {
-  std::string why;
-  testing_support::PrivateCups* cups = testing_support::SharedPrivateCups(&why);
-  if (cups == nullptr) GTEST_SKIP() << "no private CUPS scheduler: " << why;
-  ASSERT_TRUE(cups->AddRawQueue("office"));
-  ASSERT_TRUE(cups->SetDefault("office"));
+  testing_support::PrivateCups* cups = nullptr;
+  DefaultCupsDestination("office", cups);
+  if (cups == nullptr) return;
   TmuxPane pane(25, Command("unset READER_PRINTER LPDEST PRINTER; CUPS_SERVER=" +
                             ShellQuote(std::getenv("CUPS_SERVER")) + " HOME=."));
   Print(pane);
@@ -131,20 +173,26 @@ TEST_F(OutputE2E, UnsetPrinterPrintsToTheDefaultCupsDestination) {
   EXPECT_EQ(jobs[0], ExpectedPrint());
 }
 
+// A statically linked program cannot load libcups: the default CUPS destination of a scheduler
+// that would take the job is "Printer not ready".
+TEST_F(OutputE2E, CupsDestinationOfAStaticProgramIsNotReady) {
+  if (!ProgramIsStatic()) GTEST_SKIP() << "the program loads libcups (it is not linked statically)";
+  testing_support::PrivateCups* cups = nullptr;
+  DefaultCupsDestination("static", cups);
+  if (cups == nullptr) return;
+  TmuxPane pane(25, Command("unset READER_PRINTER LPDEST PRINTER; CUPS_SERVER=" +
+                            ShellQuote(std::getenv("CUPS_SERVER")) + " HOME=."));
+  ExpectPrinterNotReady(pane);
+  EXPECT_TRUE(cups->CapturedJobs("static").empty());
+}
+
 TEST_F(OutputE2E, CupsServerThatNeverAnswersIsPrinterNotReadyAndCtrlCStaysLive) {
   testing_support::SilentServer server;
   const std::string environment =
       "READER_PRINTER=office CUPS_SERVER=" + ShellQuote(server.socketPath().string()) + " HOME=.";
   {
     TmuxPane pane(25, Command(environment));
-    std::vector<PaneRow> rows;
-    ASSERT_TRUE(pane.WaitFor(HasBottomBar, rows)) << rows.back().Text();
-    pane.SendKeys("p");
-    ASSERT_TRUE(pane.WaitFor(BottomRowStartsWith("  Printer not ready.  Press Esc."), rows))
-        << rows.back().Text();
-    pane.SendKeys("Escape");
-    ASSERT_TRUE(pane.WaitFor(BottomRowStartsWith(" L:"), rows)) << rows.back().Text();
-    Quit(pane);
+    ExpectPrinterNotReady(pane);
   }
   TmuxPane pane(25, Command(environment));
   std::vector<PaneRow> rows;

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -65,6 +68,29 @@ class ReaderScreenE2E : public ::testing::Test {
     if (!TmuxPane::Available()) GTEST_SKIP() << "tmux is not installed";
   }
 };
+
+// The pane's folder and the tmux server's socket are in $TMPDIR, and nothing is left there.
+TEST_F(ReaderScreenE2E, PaneKeepsItsFilesInTmpdirAndLeavesNone) {
+  std::string pattern = (std::filesystem::temp_directory_path() / "tmpdir-XXXXXX").string();
+  ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+  const std::filesystem::path tmpdir = pattern;
+  const char* before = std::getenv("TMPDIR");
+  const std::string saved = before == nullptr ? "" : before;
+  setenv("TMPDIR", tmpdir.c_str(), 1);
+  {
+    TmuxPane pane(25, "echo ready > ready.txt; exec sleep 600");
+    EXPECT_EQ(pane.dir().parent_path(), tmpdir);
+    EXPECT_TRUE(pane.WaitForFile("ready.txt"));
+    EXPECT_TRUE(std::filesystem::exists(pane.dir() / "tmux.sock"));
+  }
+  if (before == nullptr) {
+    unsetenv("TMPDIR");
+  } else {
+    setenv("TMPDIR", saved.c_str(), 1);
+  }
+  EXPECT_TRUE(std::filesystem::is_empty(tmpdir));
+  std::filesystem::remove_all(tmpdir);
+}
 
 TEST_F(ReaderScreenE2E, BarsPagesColoursAndQuitWithQ) {
   TmuxPane pane(25, RunScript(""));

@@ -140,9 +140,13 @@ bool TmuxPane::Available() {
 }
 
 TmuxPane::TmuxPane(int rows, const std::string& command) : rows_(rows) {
-  char pattern[] = "/tmp/reader-e2e-XXXXXX";
-  dir_ = mkdtemp(pattern);
-  socket_ = "reader-e2e-" + std::to_string(getpid()) + "-" + dir_.filename().string();
+  std::string pattern = (std::filesystem::temp_directory_path() / "reader-e2e-XXXXXX").string();
+  if (mkdtemp(pattern.data()) == nullptr) {
+    ADD_FAILURE() << "cannot make a scratch folder in " << pattern;
+  }
+  dir_ = pattern;
+  // The server's socket in the scratch folder too, so that it goes away with it.
+  socket_ = (dir_ / "tmux.sock").string();
   {
     std::ofstream conf(dir_ / "tmux.conf");
     conf << "set -g status off\nset -g default-terminal xterm-256color\n"
@@ -173,7 +177,7 @@ void TmuxPane::ExpectNoSanitizerReport() const {
 }
 
 std::string TmuxPane::Tmux(const std::string& args) {
-  return Run("tmux -L " + socket_ + " " + args + " 2>/dev/null");
+  return Run("tmux -S " + ShellQuote(socket_) + " " + args + " 2>/dev/null");
 }
 
 void TmuxPane::SendKeys(const std::string& keys) {

@@ -24,7 +24,8 @@ struct PaneRow {
 
 // A private tmux server with one pane of 80 x rows running a shell command, for driving a
 // full-screen program through a real terminal (TERM=xterm-256color). The command's shell runs
-// in a scratch folder, which `dir()` names; the server and the folder go away with the object.
+// in a scratch folder in $TMPDIR, which `dir()` names and which also holds the server's socket;
+// the server and the folder go away with the object.
 // A program built with the sanitizers writes their reports to that folder, and a report found
 // there when the pane goes away fails the running test.
 class TmuxPane {

@@ -1,4 +1,4 @@
-// Terminal faults end to end: the reader on Northanger Abbey (a section per chapter) in a tmux
+// Terminal faults end to end: the reader on a long generated text (a section per chapter) in a tmux
 // pane, ended by SIGTERM, SIGHUP and Ctrl-C in each modal state, stopped with Ctrl-Z and
 // continued with fg, resized and shrunk while dialogues wait, and ended in the middle of an
 // export. After each end the terminal must be in normal mode with the exit code the platform

@@ -1,15 +1,12 @@
-# cmake -DBUILD_DIR=... -DWORK_DIR=... -DGENERATOR=... -DCXX=... -P author_project_test.cmake
+# cmake -DBUILD_DIR=... -DWORK_DIR=... -DGENERATOR=... -DCXX=... -DHIDE=...
+#       -P author_project_test.cmake
 #
 # Installs the build into WORK_DIR/prefix, checks what lands where, and builds a tiny author
 # project that uses find_package(reader), reader_add_volume and reader_add_volume_series, then
-# runs what it built.
+# runs what it built. The author's project configures with the ICU headers hidden (HIDE is
+# hide_folders.sh): the package asks only for what its libraries link.
 
-function(run)
-  execute_process(COMMAND ${ARGN} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
-  set(run_rc "${rc}" PARENT_SCOPE)
-  set(run_out "${out}" PARENT_SCOPE)
-  set(run_err "${err}" PARENT_SCOPE)
-endfunction()
+include("${CMAKE_CURRENT_LIST_DIR}/run_command.cmake")
 
 file(REMOVE_RECURSE "${WORK_DIR}")
 set(prefix "${WORK_DIR}/prefix")
@@ -19,7 +16,10 @@ if(NOT (run_rc EQUAL 0))
   message(FATAL_ERROR "cmake --install failed: ${run_out}${run_err}")
 endif()
 foreach(file bin/reader bin/reader-pack share/man/man1/reader.1 share/man/man1/reader-pack.1
-             lib/cmake/reader/readerConfig.cmake lib/cmake/reader/ReaderVolume.cmake)
+             lib/cmake/reader/readerConfig.cmake lib/cmake/reader/ReaderVolume.cmake
+             share/doc/reader/LICENSE share/doc/reader/ncurses.txt
+             share/doc/reader/cxx-runtime.txt share/doc/reader/icu.txt
+             share/doc/reader/glibc-static.txt)
   if(NOT EXISTS "${prefix}/${file}")
     message(FATAL_ERROR "not installed: ${file}")
   endif()
@@ -77,8 +77,23 @@ function(write_long_book sections)
 endfunction()
 write_long_book(3)
 
-run(${CMAKE_COMMAND} -S "${project}" -B "${project}/build" -G "${GENERATOR}"
+# The exported targets name no library by a path of the machine that built it (terminfo's is
+# found again where the package is used).
+file(GLOB exported "${prefix}/lib/cmake/reader/readerTargets*.cmake")
+foreach(file ${exported})
+  file(STRINGS "${file}" paths REGEX "(^|[\";:])/[^\";]*\\.(a|so)")
+  if(paths)
+    message(FATAL_ERROR "${file} names a library of the building machine: ${paths}")
+  endif()
+endforeach()
+
+set(configure ${CMAKE_COMMAND} -S "${project}" -B "${project}/build" -G "${GENERATOR}"
     "-DCMAKE_CXX_COMPILER=${CXX}" "-DCMAKE_PREFIX_PATH=${prefix}")
+run(bash "${HIDE}" /usr/include/unicode -- ${configure})
+if(run_rc EQUAL 77)
+  message(STATUS "no mount namespace: configured with the ICU headers in place")
+  run(${configure})
+endif()
 if(NOT (run_rc EQUAL 0))
   message(FATAL_ERROR "the author's project does not configure: ${run_out}${run_err}")
 endif()
@@ -91,12 +106,24 @@ run("${project}/build/tiny_book" --version)
 if(NOT (run_rc EQUAL 0))
   message(FATAL_ERROR "the author's volume: exit ${run_rc}")
 endif()
-if(NOT (run_out MATCHES "Volume: A Tiny Book, 2 lines"))
+if(NOT (run_out MATCHES "Volume: A Tiny Book, 2 lines")
+   OR NOT run_out MATCHES "\nCopyright [^\n]*; MIT licence; see --licence\n")
   message(FATAL_ERROR "the author's volume: '${run_out}'")
 endif()
 run("${project}/build/latin_book" --version)
 if(NOT (run_out MATCHES "Volume: Café, 1 line\n"))
   message(FATAL_ERROR "the author's Latin-1 volume: '${run_out}${run_err}'")
+endif()
+
+# It carries the notices of what is linked into it.
+run("${project}/build/tiny_book" --licence)
+file(READ "${prefix}/share/doc/reader/ncurses.txt" ncurses_notice)
+file(READ "${prefix}/share/doc/reader/LICENSE" licence)
+string(FIND "${run_out}" "${licence}" at_licence)
+string(FIND "${run_out}" "${ncurses_notice}" at_ncurses)
+if(NOT run_rc EQUAL 0 OR at_licence EQUAL -1 OR at_ncurses EQUAL -1
+   OR NOT run_out MATCHES "GCC Runtime Library Exception" OR run_out MATCHES "GNU C Library")
+  message(FATAL_ERROR "the author's volume --licence: exit ${run_rc}, '${run_out}'")
 endif()
 
 # Neither the installed reader nor the author's executable carries debug information.
@@ -108,6 +135,40 @@ if(READELF)
       message(FATAL_ERROR "debug information in ${program}")
     endif()
   endforeach()
+endif()
+
+# A packager's build (None, with -g) keeps the debug information; READER_STRIP=ON leaves it
+# out again.
+function(check_debug_information build_type flags strip want)
+  set(build "${project}/build-${build_type}-${strip}")
+  set(strip_option)
+  if(NOT strip STREQUAL "unset")
+    set(strip_option "-DREADER_STRIP=${strip}")
+  endif()
+  run(${CMAKE_COMMAND} -S "${project}" -B "${build}" -G "${GENERATOR}"
+      "-DCMAKE_CXX_COMPILER=${CXX}" "-DCMAKE_PREFIX_PATH=${prefix}"
+      "-DCMAKE_BUILD_TYPE=${build_type}" "-DCMAKE_CXX_FLAGS=${flags}" ${strip_option})
+  if(NOT (run_rc EQUAL 0))
+    message(FATAL_ERROR "${build_type} ${strip}: does not configure: ${run_out}${run_err}")
+  endif()
+  run(${CMAKE_COMMAND} --build "${build}" --target tiny_book)
+  if(NOT (run_rc EQUAL 0))
+    message(FATAL_ERROR "${build_type} ${strip}: does not build: ${run_out}${run_err}")
+  endif()
+  run(${READELF} --section-headers "${build}/tiny_book")
+  if(run_out MATCHES "\\.debug_info")
+    set(has TRUE)
+  else()
+    set(has FALSE)
+  endif()
+  if(NOT has STREQUAL want)
+    message(FATAL_ERROR "${build_type} ${flags} READER_STRIP=${strip}: debug information ${has}")
+  endif()
+endfunction()
+if(READELF)
+  check_debug_information(None -g unset TRUE)
+  check_debug_information(None -g ON FALSE)
+  check_debug_information(Release -g unset FALSE)
 endif()
 
 # A manuscript with a fault fails the author's build with the packer's message.

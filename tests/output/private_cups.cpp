@@ -10,7 +10,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -66,19 +68,32 @@ std::string PrivateCups::Start() {
   if (!fs::is_directory(fs::path(kSystemServerBin) / "filter"))
     return "no CUPS filters in /usr/lib/cups";
 
+  // From here on the machine has what the scheduler needs: a step that fails is a fault of the
+  // set-up, which fails the test rather than skipping it. (The folder is in /tmp, not $TMPDIR:
+  // cupsd runs as lp, which must reach it, and the socket's path must stay short.)
+  const auto fault = [this](const std::string& what, const fs::path& path) {
+    setUpFault_ = true;
+    return what + " " + path.string() + ": " + std::strerror(errno);
+  };
   char pattern[] = "/tmp/reader-cups-XXXXXX";
-  if (mkdtemp(pattern) == nullptr) return "cannot make a temporary folder";
+  if (mkdtemp(pattern) == nullptr) return fault("cannot make", pattern);
   folder_ = pattern;
-  chmod(folder_.c_str(), 0755);
+  if (chmod(folder_.c_str(), 0755) != 0) return fault("cannot open up", folder_);
   for (const char* sub :
        {"spool", "spool/tmp", "cache", "state", "log", "bin", "bin/backend", "captured"}) {
-    fs::create_directories(folder_ / sub);
-    chmod((folder_ / sub).c_str(), 0755);
+    std::error_code error;
+    fs::create_directories(folder_ / sub, error);
+    if (error || chmod((folder_ / sub).c_str(), 0755) != 0) return fault("cannot make", folder_ / sub);
   }
-  chown((folder_ / "captured").c_str(), lp->pw_uid, lpGroup->gr_gid);
+  // The backend runs as lp and writes the jobs here.
+  if (chown((folder_ / "captured").c_str(), lp->pw_uid, lpGroup->gr_gid) != 0) {
+    return fault("cannot give lp", folder_ / "captured");
+  }
   for (const char* link : {"filter", "daemon", "cgi-bin", "monitor", "notifier", "driver"}) {
     const fs::path target = fs::path(kSystemServerBin) / link;
-    if (fs::exists(target)) fs::create_directory_symlink(target, folder_ / "bin" / link);
+    std::error_code error;
+    if (fs::exists(target)) fs::create_directory_symlink(target, folder_ / "bin" / link, error);
+    if (error) return fault("cannot link", folder_ / "bin" / link);
   }
   // The capture backend: each job's bytes into captured/<queue>/job-<id>.
   const fs::path backend = folder_ / "bin/backend/capture";
@@ -93,8 +108,10 @@ std::string PrivateCups::Start() {
                 "out=\"$dir/job-$(printf %06d \"$1\")\"\n"
                 "if [ $# -ge 6 ]; then cat \"$6\" >> \"$out\"; else cat >> \"$out\"; fi\n"
                 "exit 0\n");
-  chown(backend.c_str(), 0, 0);
-  chmod(backend.c_str(), 0755);
+  // cupsd runs only a backend that root owns and others cannot write.
+  if (chown(backend.c_str(), 0, 0) != 0 || chmod(backend.c_str(), 0755) != 0) {
+    return fault("cannot make root's executable", backend);
+  }
 
   socket_ = folder_ / "cups.sock";
   WriteText(folder_ / "cupsd.conf",
@@ -228,10 +245,11 @@ std::vector<std::string> PrivateCups::CapturedJobs(const std::string& queue) con
   return jobs;
 }
 
-PrivateCups* SharedPrivateCups(std::string* why) {
+PrivateCups* SharedPrivateCups(std::string* why, bool* setUpFault) {
   static PrivateCups cups;
   static const std::string reason = cups.Start();
   if (why != nullptr) *why = reason;
+  if (setUpFault != nullptr) *setUpFault = cups.setUpFault();
   return reason.empty() ? &cups : nullptr;
 }
 

@@ -19,8 +19,10 @@ class PrivateCups {
   PrivateCups(const PrivateCups&) = delete;
   PrivateCups& operator=(const PrivateCups&) = delete;
 
-  // Empty when the scheduler runs; otherwise the reason it cannot.
+  // Empty when the scheduler runs; otherwise the reason it cannot: the machine lacks something
+  // (root, a package), or a step of the set-up failed (setUpFault()).
   std::string Start();
+  bool setUpFault() const { return setUpFault_; }
   void Stop();
 
   // A raw queue on the capture backend, enabled and accepting jobs.
@@ -43,11 +45,12 @@ class PrivateCups {
   std::filesystem::path folder_;
   std::filesystem::path socket_;
   pid_t pid_ = -1;
+  bool setUpFault_ = false;
 };
 
 // The scheduler of this test process, started at the first call (libcups keeps talking to the
 // server it first reached, so a process has one). Null, with the reason in why, when it cannot
-// run.
-PrivateCups* SharedPrivateCups(std::string* why);
+// run; setUpFault then tells a failed set-up (a test fails) from a missing part (it is skipped).
+PrivateCups* SharedPrivateCups(std::string* why, bool* setUpFault = nullptr);
 
 }  // namespace reader::testing_support

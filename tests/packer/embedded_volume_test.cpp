@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -25,6 +26,11 @@ TEST(EmbeddedVolume, IsTheImageThePackerMakesOfTheManuscript) {
   ASSERT_TRUE(packed.ok());
   std::span<const uint8_t> embedded = EmbeddedVolumeImage();
   EXPECT_EQ(std::vector<uint8_t>(embedded.begin(), embedded.end()), packed.image);
+}
+
+// The image starts a 64 KiB window of its own (its section's alignment is kept).
+TEST(EmbeddedVolume, StartsOnA64KiBBoundary) {
+  EXPECT_EQ(reinterpret_cast<uintptr_t>(EmbeddedVolumeImage().data()) % 65536, 0u);
 }
 
 }  // namespace

@@ -209,6 +209,12 @@ TEST_F(CommandLineTest, HelpAndVersion) {
   EXPECT_EQ(Parse({"5", "--version"}).outcome, Outcome::kVersion);
   EXPECT_EQ(Parse({"--version", "--help"}).outcome, Outcome::kHelp);
   EXPECT_EQ(Parse({"--help", "--bogus"}).outcome, Outcome::kUsageError);
+  EXPECT_EQ(Parse({"--licence"}).outcome, Outcome::kLicence);
+  EXPECT_EQ(Parse({"--licence", "--version"}).outcome, Outcome::kVersion);
+  EXPECT_EQ(Parse({"--lic"}).outcome, Outcome::kLicence);
+  EXPECT_EQ(Parse({"--licence=x"}).outcome, Outcome::kUsageError);
+  EXPECT_EQ(Parse({"--find", "--licence"}).outcome, Outcome::kRun);
+  EXPECT_TRUE(std::string(LicenceText()).starts_with("MIT License\n"));
   EXPECT_TRUE(UsageText("book").starts_with("Usage: book [OPTION]... [SCHEME]\n"));
 
   ManuscriptHeader header;
@@ -216,6 +222,10 @@ TEST_F(CommandLineTest, HelpAndVersion) {
   header.setLineCount(1854);
   const std::string version = VersionText(header);
   EXPECT_TRUE(version.starts_with("reader ")) << version;
+  EXPECT_NE(version.find("\nCopyright (c) 2026-2027 the reader developers; MIT licence; see "
+                         "--licence\nVolume: "),
+            std::string::npos)
+      << version;
   EXPECT_TRUE(version.ends_with("\nVolume: Caf\u00e9 stories, 1854 lines\n")) << version;
 }
 

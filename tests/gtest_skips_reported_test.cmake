@@ -1,0 +1,37 @@
+# cmake -DCTEST=... -DBUILD_DIR=... -P gtest_skips_reported_test.cmake
+#
+# Every test that ctest runs as GoogleTests (--gtest_filter) has the SKIP_REGULAR_EXPRESSION of
+# GoogleTest's "[  SKIPPED ]" line, so that GTEST_SKIP is reported as skipped, not passed (or a
+# FAIL_REGULAR_EXPRESSION of it, where a skip there is a fault).
+execute_process(COMMAND ${CTEST} --test-dir "${BUILD_DIR}" --show-only=json-v1
+                RESULT_VARIABLE rc OUTPUT_VARIABLE json ERROR_VARIABLE err)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "ctest --show-only failed: ${err}")
+endif()
+string(JSON tests GET "${json}" tests)
+string(JSON count LENGTH "${tests}")
+math(EXPR last "${count} - 1")
+set(gtests 0)
+set(unreported)
+foreach(i RANGE ${last})
+  string(JSON test GET "${tests}" ${i})
+  string(JSON command ERROR_VARIABLE no_command GET "${test}" command)
+  if(no_command OR NOT command MATCHES "--gtest_filter=")
+    continue()
+  endif()
+  math(EXPR gtests "${gtests} + 1")
+  string(JSON name GET "${test}" name)
+  string(JSON properties ERROR_VARIABLE none GET "${test}" properties)
+  if(NOT properties MATCHES "\"(SKIP|FAIL)_REGULAR_EXPRESSION\"[^}]*SKIPPED")
+    list(APPEND unreported "${name}")
+  endif()
+endforeach()
+if(gtests EQUAL 0)
+  message(FATAL_ERROR "no GoogleTest found among the ${count} tests")
+endif()
+if(unreported)
+  list(LENGTH unreported n)
+  list(JOIN unreported "\n  " names)
+  message(FATAL_ERROR "${n} of ${gtests} GoogleTests would pass when they skip:\n  ${names}")
+endif()
+message(STATUS "${gtests} GoogleTests report a skip")

@@ -1,0 +1,60 @@
+# cmake -DPROGRAM=... -DSCRATCH=... -P static_volume_test.cmake
+#
+# A volume linked with READER_STATIC: no program interpreter and no shared library, and it
+# starts: --version answers, and in a tmux pane it shows its screen and ends on Q.
+find_program(READELF readelf REQUIRED)
+execute_process(COMMAND ${READELF} --program-headers --dynamic "${PROGRAM}"
+                OUTPUT_VARIABLE headers)
+if(headers MATCHES "INTERP" OR headers MATCHES "\\(NEEDED\\)")
+  message(FATAL_ERROR "${PROGRAM} is not linked statically:\n${headers}")
+endif()
+
+execute_process(COMMAND "${PROGRAM}" --version RESULT_VARIABLE rc OUTPUT_VARIABLE out)
+if(NOT rc EQUAL 0 OR NOT out MATCHES "\nVolume: E2E Output, ")
+  message(FATAL_ERROR "--version: exit ${rc}, '${out}'")
+endif()
+
+# --licence adds the notice of the C library linked in.
+execute_process(COMMAND "${PROGRAM}" --licence RESULT_VARIABLE rc OUTPUT_VARIABLE out)
+if(NOT rc EQUAL 0 OR NOT out MATCHES "MIT License" OR NOT out MATCHES "carries the GNU C Library")
+  message(FATAL_ERROR "--licence: exit ${rc}, '${out}'")
+endif()
+
+find_program(TMUX tmux)
+if(NOT TMUX)
+  return()
+endif()
+file(REMOVE_RECURSE "${SCRATCH}")
+file(MAKE_DIRECTORY "${SCRATCH}")
+set(tmux ${TMUX} -S "${SCRATCH}/tmux.sock")
+execute_process(COMMAND ${tmux} new-session -d -x 80 -y 25
+                        "TERM=xterm-256color '${PROGRAM}'; echo $? > '${SCRATCH}/code'; sleep 600"
+                RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "tmux does not start")
+endif()
+function(wait_for pattern)
+  foreach(attempt RANGE 100)
+    execute_process(COMMAND ${tmux} capture-pane -p OUTPUT_VARIABLE screen)
+    if(screen MATCHES "${pattern}")
+      return()
+    endif()
+    execute_process(COMMAND ${CMAKE_COMMAND} -E sleep 0.1)
+  endforeach()
+  execute_process(COMMAND ${tmux} kill-server)
+  message(FATAL_ERROR "the screen never showed '${pattern}':\n${screen}")
+endfunction()
+wait_for("<Q>uit")
+execute_process(COMMAND ${tmux} send-keys q)
+foreach(attempt RANGE 100)
+  if(EXISTS "${SCRATCH}/code")
+    break()
+  endif()
+  execute_process(COMMAND ${CMAKE_COMMAND} -E sleep 0.1)
+endforeach()
+execute_process(COMMAND ${tmux} kill-server)
+file(READ "${SCRATCH}/code" code)
+file(REMOVE_RECURSE "${SCRATCH}")
+if(NOT code STREQUAL "0\n")
+  message(FATAL_ERROR "the static volume ended with ${code}")
+endif()
