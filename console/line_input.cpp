@@ -81,7 +81,11 @@ std::string LineInput::EditField(int col, int row, int width, const std::string&
 
   for (;;) {
     key = ReadKeyCode();
-    const bool extended = extendedKey_;
+    bool extended = extendedKey_;
+    if (extended && host_.console.keypadCharacter() != 0) {  // a keypad digit types itself here
+      key = host_.console.keypadCharacter();
+      extended = false;
+    }
     const bool printable = IsFieldCharacter(key, extended);
 
     if (first && printable) {  // the first character typed replaces the initial text

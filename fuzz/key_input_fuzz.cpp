@@ -2,8 +2,8 @@
 // reader, the way the terminal backend reads them, once as one burst and once a byte at a
 // time, each on a thread with a small stack. The first byte also chooses how the bytes reach
 // the key reader: as they are, or first through the screen's matching of the key sequences
-// (and mouse reports) of a real terminfo entry, xterm-256color, screen-256color, linux or
-// vt100. Checked: no crash or stack overflow (the decoding takes bounded stack for any input),
+// (and mouse reports) of a real terminfo entry, xterm-256color, screen-256color, linux, vt100,
+// rxvt-unicode or putty. Checked: no crash or stack overflow (the decoding takes bounded stack for any input),
 // every key one the decoder's tables give, and without Esc in the input the same keys however
 // the bytes are split, every ASCII byte among them where no byte begins a sequence.
 
@@ -65,7 +65,8 @@ struct Entry {
 const std::vector<Entry>& Entries() {
   static const std::vector<Entry> entries = [] {
     std::vector<Entry> all;
-    for (const char* term : {"xterm-256color", "screen-256color", "linux", "vt100"}) {
+    for (const char* term :
+         {"xterm-256color", "screen-256color", "linux", "vt100", "rxvt-unicode", "putty"}) {
       try {
         const auto description = reader::TerminalDescription::Load(term, -1);
         reader::TerminalMouse mouse = reader::TerminalMouse::For(*description);

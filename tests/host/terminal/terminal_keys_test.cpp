@@ -23,22 +23,10 @@
 #include "host/terminal/terminal_backend.h"
 #include "host/terminal/terminal_screen.h"
 #include "host/video_memory.h"
+#include "tests/host/terminal/key_text.h"
 
 namespace reader {
 namespace {
-
-// A key as text: a character as itself, a control character as ^NN, a scan code as [NN] (hex).
-std::string Describe(const KeyEvent& key) {
-  char text[8];
-  if (key.extended) {
-    std::snprintf(text, sizeof text, "[%02X]", key.code);
-  } else if (key.code < 0x20 || key.code >= 0x7F) {
-    std::snprintf(text, sizeof text, "^%02X", key.code);
-  } else {
-    return std::string(1, static_cast<char>(key.code));
-  }
-  return text;
-}
 
 class TerminalKeys {
  public:
@@ -81,7 +69,7 @@ class TerminalKeys {
     for (const std::string& burst : bursts) {
       EXPECT_EQ(write(master_, burst.data(), burst.size()), static_cast<ssize_t>(burst.size()));
       WaitUntilArrived(burst.size());
-      while (backend_->KeyWaiting()) keys += Describe(backend_->TakeKey());
+      while (backend_->KeyWaiting()) keys += KeyText(backend_->TakeKey());
     }
     return keys;
   }
@@ -189,7 +177,7 @@ TEST_P(TerminalKeysTest, BytesGiveKeys) {
       {"application cursor keys", {"\x1bOA", "\x1bOD"}, "[48][4B]"},
       // The keypad in application mode.
       {"keypad Enter", {"\x1bOM"}, "^0D"},
-      {"keypad + - * / . 0", {"\x1bOk\x1bOm\x1bOj\x1bOo\x1bOn\x1bOp"}, "+-*/.0"},
+      {"keypad + - * / . 0", {"\x1bOk\x1bOm\x1bOj\x1bOo\x1bOn\x1bOp"}, "+-*/[53:.][52:0]"},
   };
   TerminalKeys terminal(GetParam());
   for (const KeyCase& c : cases) {
@@ -203,13 +191,18 @@ INSTANTIATE_TEST_SUITE_P(Terminals, TerminalKeysTest,
                            return std::string(param.param).starts_with("tmux") ? "Tmux" : "Xterm";
                          });
 
-// The keypad's digits: their characters where the entry names no key for them; under xterm the
-// entry's keys (7 Home, 9 PgUp, 1 End, 3 PgDn; 2 4 5 6 8 none).
-TEST(TerminalKeypadTest, DigitsWhereTheEntryBindsNothing) {
+// The keypad's digits in application mode: the PC's keypad keys with NumLock off (0 Ins, 1 End,
+// 2 Down, 3 PgDn, 4 Left, 5 the middle key, 6 Right, 7 Home, 8 Up, 9 PgUp), each with its digit
+// for a text field, whether the entry names no key for them or names them otherwise (vt100
+// and PuTTY: ka1 1, kc1 0; vt100: kf5 4).
+TEST(TerminalKeypadTest, DigitsAreThePCsKeypadKeys) {
   const std::vector<std::string> digits = {"\x1bOp", "\x1bOq", "\x1bOr", "\x1bOs", "\x1bOt",
                                            "\x1bOu", "\x1bOv", "\x1bOw", "\x1bOx", "\x1bOy"};
-  EXPECT_EQ(TerminalKeys("tmux-256color").Keys(digits), "0123456789");
-  EXPECT_EQ(TerminalKeys("xterm-256color").Keys(digits), "0[4F][51][47][49]");
+  for (const char* term : {"tmux-256color", "xterm-256color", "putty", "vt100"}) {
+    EXPECT_EQ(TerminalKeys(term).Keys(digits),
+              "[52:0][4F:1][50:2][51:3][4B:4][4C:5][4D:6][47:7][48:8][49:9]")
+        << term;
+  }
 }
 
 // Runs work on a thread with a small stack (128 KiB).
