@@ -20,7 +20,6 @@ namespace reader {
 namespace {
 
 constexpr const char* kUnusableTerminal = "cannot use this terminal type";
-// How long the rest of a key sequence is awaited once its start has come.
 
 // The reader draws only where the terminal has cursor addressing and a clear-screen.
 bool Usable(const TerminalDescription& description) {
@@ -163,6 +162,7 @@ void TerminalScreen::Prepare() {
   }
   mouse_.emplace(TerminalMouse::For(*description_));
   keys_ = KeySequencesOf(*description_, *mouse_);
+  bytes_.SetEscapeDelay(TerminalKeyBytes::EscapeDelayFrom(std::getenv("ESCDELAY")));
   PrepareGlyphs();
 }
 

@@ -21,6 +21,7 @@
 
 #include "host/terminal/signal_watch.h"
 #include "host/terminal/terminal_backend.h"
+#include "host/terminal/terminal_key_bytes.h"
 #include "host/terminal/terminal_screen.h"
 #include "host/video_memory.h"
 #include "tests/host/terminal/key_text.h"
@@ -71,6 +72,23 @@ class TerminalKeys {
       WaitUntilArrived(burst.size());
       while (backend_->KeyWaiting()) keys += KeyText(backend_->TakeKey());
     }
+    return keys;
+  }
+
+  // Sends first, then second 100 ms later while the backend waits for the rest of a sequence;
+  // the keys delivered.
+  std::string KeysWithPause(const std::string& first, const std::string& second) {
+    EXPECT_EQ(write(master_, first.data(), first.size()), static_cast<ssize_t>(first.size()));
+    WaitUntilArrived(first.size());
+    std::thread later([&] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      EXPECT_EQ(write(master_, second.data(), second.size()),
+                static_cast<ssize_t>(second.size()));
+    });
+    std::string keys;
+    while (backend_->KeyWaiting()) keys += KeyText(backend_->TakeKey());
+    later.join();
+    while (keys.empty() && backend_->KeyWaiting()) keys += KeyText(backend_->TakeKey());
     return keys;
   }
 
@@ -175,6 +193,14 @@ TEST_P(TerminalKeysTest, BytesGiveKeys) {
       {"cursor keys", {"\x1b[A", "\x1b[B", "\x1b[C", "\x1b[D"}, "[48][50][4D][4B]"},
       {"Home and End", {"\x1b[H", "\x1b[F", "\x1b[1~", "\x1b[4~"}, "[47][4F][47][4F]"},
       {"application cursor keys", {"\x1bOA", "\x1bOD"}, "[48][4B]"},
+      // A sequence cut by the escape delay (each burst here comes after it): Esc alone only
+      // where nothing followed it in time, and the tail that comes later dropped.
+      {"cut after Esc", {"\x1b", "[6~", "q"}, "^1Bq"},
+      {"cut after Esc [", {"\x1b[", "6~", "q"}, "q"},
+      {"cut inside", {"\x1b[6", "~", "q"}, "q"},
+      {"cut twice", {"\x1b[", "1;", "5D", "q"}, "q"},
+      {"cut, then a key", {"\x1b[6", "\x1b[5~"}, "[49]"},
+      {"cut, then no tail", {"\x1b[6", "y"}, "y"},
       // The keypad in application mode.
       {"keypad Enter", {"\x1bOM"}, "^0D"},
       {"keypad + - * / . 0", {"\x1bOk\x1bOm\x1bOj\x1bOo\x1bOn\x1bOp"}, "+-*/[53:.][52:0]"},
@@ -203,6 +229,40 @@ TEST(TerminalKeypadTest, DigitsAreThePCsKeypadKeys) {
               "[52:0][4F:1][50:2][51:3][4B:4][4C:5][4D:6][47:7][48:8][49:9]")
         << term;
   }
+}
+
+// A mouse report cut by the escape delay: its tail dropped when it comes, never typed (an X10
+// report's coordinate bytes can be "Y" or "N", which would answer a question).
+TEST(TerminalKeysCutTest, TheTailOfACutMouseReportIsDropped) {
+  {
+    TerminalKeys tmux("tmux-256color");
+    tmux.backend().TrackMouse();
+    EXPECT_EQ(tmux.Keys({"\x1b[M ", "YY", "q"}), "q");
+    EXPECT_EQ(tmux.Keys({"\x1b", "[M", " YY", "q"}), "^1Bq");
+  }
+  TerminalKeys xterm("xterm-256color");
+  xterm.backend().TrackMouse();
+  EXPECT_EQ(xterm.Keys({"\x1b[<0;10;", "5M", "q"}), "q");
+  EXPECT_EQ(xterm.Keys({"\x1b[<0;1", "0;", "5M", "y"}), "y");
+}
+
+// ESCDELAY (milliseconds, as curses programs read it) sets the escape delay: with a long one, a
+// key whose bytes come 100 ms apart is still the key.
+TEST(TerminalKeysCutTest, EscDelayFromTheEnvironment) {
+  const struct {
+    const char* value;
+    int ms;
+  } cases[] = {
+      {nullptr, 50}, {"200", 200}, {"0", 0},   {"0x20", 32}, {"010", 8},
+      {"-5", 50},    {"", 50},     {"12ms", 50}, {"abc", 50}, {"99999999999", 50},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(TerminalKeyBytes::EscapeDelayFrom(c.value), c.ms) << (c.value ? c.value : "unset");
+  }
+  setenv("ESCDELAY", "20000", 1);
+  TerminalKeys terminal("xterm-256color");
+  unsetenv("ESCDELAY");
+  EXPECT_EQ(terminal.KeysWithPause("\x1b[6", "~"), "[51]");
 }
 
 // Runs work on a thread with a small stack (128 KiB).
