@@ -142,13 +142,17 @@ void AddCommonForms(KeySequences& keys, const std::vector<Binding>& entryKeys) {
       {15, key::F(5)},   {17, key::F(6)},   {18, key::F(7)},   {19, key::F(8)},
       {20, key::F(9)},   {21, key::F(10)},  {23, key::F(11)},  {24, key::F(12)},
   };
+  // Those of keys the PC does not have (Shift-Up, Ctrl-Alt-F1) are left to the key reader, which
+  // drops a sequence it does not know whole.
+  const auto addModified = [&](const std::string& sequence, int code, int modifiers) {
+    const int modified = key::WithModifiers(code, modifiers);
+    if (modified != key::kOther) keys.AddApart(sequence, modified);
+  };
   for (int m = 2; m <= 8; ++m) {
     const std::string modifier = ";" + std::to_string(m);
-    for (const auto& [final, code] : kFinalKeys) {
-      keys.AddApart("\033[1" + modifier + final, key::WithModifiers(code, m - 1));
-    }
+    for (const auto& [final, code] : kFinalKeys) addModified("\033[1" + modifier + final, code, m - 1);
     for (const auto& [n, code] : kTildeKeys) {
-      keys.AddApart("\033[" + std::to_string(n) + modifier + "~", key::WithModifiers(code, m - 1));
+      addModified("\033[" + std::to_string(n) + modifier + "~", code, m - 1);
     }
   }
   // rxvt's: the entry's "CSI n ~" keys ending in "^" with Ctrl and in "@" with Ctrl-Shift.
@@ -158,8 +162,8 @@ void AddCommonForms(KeySequences& keys, const std::vector<Binding>& entryKeys) {
     const std::string_view n = s.substr(2, s.size() - 3);
     if (n.find_first_not_of("0123456789") != std::string_view::npos) continue;
     const std::string stem(s.substr(0, s.size() - 1));
-    keys.AddApart(stem + "^", key::WithModifiers(b.code, key::kCtrl));
-    keys.AddApart(stem + "@", key::WithModifiers(b.code, key::kCtrl | key::kShift));
+    addModified(stem + "^", b.code, key::kCtrl);
+    addModified(stem + "@", b.code, key::kCtrl | key::kShift);
   }
 }
 
