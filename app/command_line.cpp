@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "host/cp437.h"
+#include "ui/help_box.h"
 #include "volume/manuscript_header.h"
 
 namespace reader {
@@ -25,6 +26,7 @@ enum OptionId : int {
   kResume,
   kMouse,
   kUtf8Files,
+  kDump,
 };
 
 const option kOptions[] = {
@@ -35,6 +37,7 @@ const option kOptions[] = {
     {"resume", no_argument, nullptr, kResume},
     {"mouse", no_argument, nullptr, kMouse},
     {"utf8-files", no_argument, nullptr, kUtf8Files},
+    {"dump", optional_argument, nullptr, kDump},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -106,6 +109,31 @@ std::optional<std::string> FindText(const char* text, std::string& error) {
   return cp437;
 }
 
+// The part of --dump=PART: "section:N" or "lines:A-B"; none (--dump alone) is the whole volume.
+bool DumpPart(const char* value, DumpRequest& dump, std::string& error) {
+  if (value == nullptr) return true;
+  const std::string_view part(value);
+  if (part.starts_with("section:")) {
+    const std::optional<uint32_t> section = LineNumber(part.substr(8));
+    if (section) {
+      dump = {DumpRequest::Part::kSection, *section, 0};
+      return true;
+    }
+  } else if (part.starts_with("lines:")) {
+    const std::string_view range = part.substr(6);
+    const size_t dash = range.find('-');
+    const uint32_t first = LineNumber(range.substr(0, dash)).value_or(0);
+    const uint32_t last =
+        dash == std::string_view::npos ? 0 : LineNumber(range.substr(dash + 1)).value_or(0);
+    if (first > 0 && first <= last) {
+      dump = {DumpRequest::Part::kLines, first, last};
+      return true;
+    }
+  }
+  error = "--dump: '" + std::string(part) + "' is neither section:N nor lines:A-B (A <= B)";
+  return false;
+}
+
 // A switch set in the environment: "1" on, unset, empty or "0" off.
 bool Switch(const Environment& environment, const char* name, bool& on, std::string& error) {
   const char* value = environment(name);
@@ -143,10 +171,115 @@ std::string ProgramName(int argc, char* const* argv) {
 CommandLine UsageError(const std::string& programName, const std::string& message) {
   CommandLine result;
   result.outcome = CommandLine::Outcome::kUsageError;
-  result.error =
-      "reader: " + message + "\nTry '" + programName + " --help' for more information.\n";
+  result.error = programName + ": " + message + "\nTry '" + programName +
+                 " --help' for more information.\n";
   result.programName = programName;
   return result;
+}
+
+// The options that the environment may switch on; false, with error set, for a bad value.
+bool ReadEnvironment(const Environment& environment, CommandLine& result, std::string& error) {
+  return Switch(environment, "READER_RESUME", result.resume, error) &&
+         Switch(environment, "READER_MOUSE", result.options.mouse, error) &&
+         FileEncoding(environment, result.options.utf8Files, error);
+}
+
+// The words of the command line that getopt_long is given: the options, without "+N", the
+// negative numbers and what follows "--", which are taken here.
+struct OptionWords {
+  std::vector<char*> words;
+  std::vector<std::string> afterOptions;
+};
+
+bool SplitOptionWords(int argc, char* const* argv, CommandLine& result, OptionWords& split,
+                      std::string& error) {
+  split.words = {argc > 0 ? argv[0] : const_cast<char*>("reader")};
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view argument(argv[i]);
+    if (argument == "--") {
+      split.afterOptions.assign(argv + i + 1, argv + argc);
+      break;
+    }
+    if (TakesNextArgument(argument) && i + 1 < argc) {
+      split.words.push_back(argv[i]);
+      split.words.push_back(argv[++i]);
+    } else if (argument.starts_with('+')) {
+      const std::optional<uint32_t> line = LineNumber(argument.substr(1));
+      if (!line) {
+        error = "'" + std::string(argument) + "' is no line number";
+        return false;
+      }
+      result.options.startLine = *line;
+    } else if (IsNegativeNumber(argument)) {
+      result.arguments.emplace_back(argument);
+    } else {
+      split.words.push_back(argv[i]);
+    }
+  }
+  return true;
+}
+
+// What getopt_long found besides the arguments.
+struct OptionsFound {
+  bool help = false;
+  bool version = false;
+  bool dump = false;
+};
+
+// One option that getopt_long returned (id), with optarg and optopt as it left them; false, with
+// error set, for a usage error.
+bool TakeOption(int id, const std::vector<char*>& words, CommandLine& result, OptionsFound& found,
+                std::string& error) {
+  switch (id) {
+    case 1:
+      result.arguments.emplace_back(optarg);
+      return true;
+    case kHelp:
+      found.help = true;
+      return true;
+    case kVersion:
+      found.version = true;
+      return true;
+    case kLine: {
+      const std::optional<uint32_t> line = LineNumber(optarg);
+      if (!line) {
+        error = "--line: '" + std::string(optarg) + "' is no line number";
+        return false;
+      }
+      result.options.startLine = *line;
+      return true;
+    }
+    case kFind: {
+      std::optional<std::string> text = FindText(optarg, error);
+      if (!text) return false;
+      result.options.findText = std::move(text);
+      return true;
+    }
+    case kResume:
+      result.resume = true;
+      return true;
+    case kMouse:
+      result.options.mouse = true;
+      return true;
+    case kUtf8Files:
+      result.options.utf8Files = true;
+      return true;
+    case kDump:
+      found.dump = true;
+      return DumpPart(optarg, result.dump, error);
+    case ':':
+      error = "option '--" + std::string(OptionName(optopt)) + "' needs a value";
+      return false;
+    default:  // '?'
+      if (optopt >= kHelp) {
+        error = "option '--" + std::string(OptionName(optopt)) + "' takes no value";
+      } else if (optopt != 0) {
+        error = "unknown option '-" + std::string(1, static_cast<char>(optopt)) + "'";
+      } else {
+        error = "unknown option '" + std::string(words[static_cast<size_t>(optind - 1)]) + "'";
+      }
+      return false;
+  }
 }
 
 }  // namespace
@@ -155,103 +288,35 @@ CommandLine ParseCommandLine(int argc, char* const* argv, const Environment& env
   const std::string programName = ProgramName(argc, argv);
   CommandLine result;
   result.programName = programName;
+  result.options.programName = programName;
   std::string error;
-  if (!Switch(environment, "READER_RESUME", result.resume, error) ||
-      !Switch(environment, "READER_MOUSE", result.options.mouse, error) ||
-      !FileEncoding(environment, result.options.utf8Files, error)) {
+  OptionWords split;
+  if (!ReadEnvironment(environment, result, error) ||
+      !SplitOptionWords(argc, argv, result, split, error)) {
     return UsageError(programName, error);
   }
+  const int count = static_cast<int>(split.words.size());
+  split.words.push_back(nullptr);
 
-  // What getopt_long is given: the options, without "+N", the negative numbers and what follows
-  // "--", which are taken here.
-  std::vector<char*> options{argc > 0 ? argv[0] : const_cast<char*>("reader")};
-  std::vector<std::string> afterOptions;
-  for (int i = 1; i < argc; ++i) {
-    const std::string_view argument(argv[i]);
-    if (argument == "--") {
-      afterOptions.assign(argv + i + 1, argv + argc);
-      break;
-    }
-    if (TakesNextArgument(argument) && i + 1 < argc) {
-      options.push_back(argv[i]);
-      options.push_back(argv[++i]);
-    } else if (argument.starts_with('+')) {
-      const std::optional<uint32_t> line = LineNumber(argument.substr(1));
-      if (!line)
-        return UsageError(programName, "'" + std::string(argument) + "' is no line number");
-      result.options.startLine = *line;
-    } else if (IsNegativeNumber(argument)) {
-      result.arguments.emplace_back(argument);
-    } else {
-      options.push_back(argv[i]);
-    }
-  }
-  const int count = static_cast<int>(options.size());
-  options.push_back(nullptr);
-
-  bool help = false;
-  bool version = false;
+  OptionsFound found;
   optind = 0;  // a fresh parse
   opterr = 0;  // the messages are the reader's own
   for (;;) {
     // "-": arguments that are no options come back in place (as 1), whatever POSIXLY_CORRECT
     // says; ":": a missing value is told apart from an unknown option.
-    const int id = getopt_long(count, options.data(), "-:", kOptions, nullptr);
+    const int id = getopt_long(count, split.words.data(), "-:", kOptions, nullptr);
     if (id == -1) break;
-    switch (id) {
-      case 1:
-        result.arguments.emplace_back(optarg);
-        break;
-      case kHelp:
-        help = true;
-        break;
-      case kVersion:
-        version = true;
-        break;
-      case kLine: {
-        const std::optional<uint32_t> line = LineNumber(optarg);
-        if (!line) {
-          return UsageError(programName, "--line: '" + std::string(optarg) + "' is no line number");
-        }
-        result.options.startLine = *line;
-        break;
-      }
-      case kFind: {
-        std::optional<std::string> text = FindText(optarg, error);
-        if (!text) return UsageError(programName, error);
-        result.options.findText = std::move(text);
-        break;
-      }
-      case kResume:
-        result.resume = true;
-        break;
-      case kMouse:
-        result.options.mouse = true;
-        break;
-      case kUtf8Files:
-        result.options.utf8Files = true;
-        break;
-      case ':':
-        return UsageError(programName,
-                          "option '--" + std::string(OptionName(optopt)) + "' needs a value");
-      default:  // '?'
-        if (optopt >= kHelp) {
-          return UsageError(programName,
-                            "option '--" + std::string(OptionName(optopt)) + "' takes no value");
-        }
-        if (optopt != 0) {
-          return UsageError(programName,
-                            "unknown option '-" + std::string(1, static_cast<char>(optopt)) + "'");
-        }
-        return UsageError(programName, "unknown option '" + std::string(options[optind - 1]) + "'");
-    }
+    if (!TakeOption(id, split.words, result, found, error)) return UsageError(programName, error);
   }
-  for (int i = optind; i < count; ++i) result.arguments.emplace_back(options[i]);
-  result.arguments.insert(result.arguments.end(), afterOptions.begin(), afterOptions.end());
-  if (help) {
+  for (int i = optind; i < count; ++i) result.arguments.emplace_back(split.words[i]);
+  result.arguments.insert(result.arguments.end(), split.afterOptions.begin(),
+                          split.afterOptions.end());
+  if (found.help) {
     result.outcome = CommandLine::Outcome::kHelp;
-  } else if (version) {
+  } else if (found.version) {
     result.outcome = CommandLine::Outcome::kVersion;
+  } else if (found.dump) {
+    result.outcome = CommandLine::Outcome::kDump;
   }
   return result;
 }
@@ -261,7 +326,8 @@ std::string UsageText(const std::string& programName) {
          " [OPTION]... [SCHEME]\n"
          "Show the volume packed into this program, full screen.\n"
          "\n"
-         "  SCHEME            colour scheme 0..18 (decimal, or hexadecimal after $)\n"
+         "  SCHEME            colour scheme 0..18 (decimal, or hexadecimal after $); one\n"
+         "                    with a plus sign (+7) only after --, since +N is a line\n"
          "  +N, --line=N      start with line N at the top of the window\n"
          "      --find=TEXT   start with a search of the whole volume for TEXT\n"
          "      --resume      reopen where the last run of this volume ended\n"
@@ -270,11 +336,16 @@ std::string UsageText(const std::string& programName) {
          "                    command of the bars (also READER_MOUSE=1)\n"
          "      --utf8-files  send-to-file writes UTF-8 with LF line ends\n"
          "                    (also READER_FILE_ENCODING=utf-8)\n"
+         "      --dump[=PART] write the text to standard output and exit, as the window\n"
+         "                    shows it, in the locale's encoding; PART: section:N or\n"
+         "                    lines:A-B (where the book allows output to a file)\n"
          "      --help        show this help and exit\n"
          "      --version     show the version and the volume, and exit\n"
          "\n"
-         "The keys are listed in reader(1). Exit status: 0 on an orderly end, 2 for a usage\n"
-         "error, 255 after Ctrl-C.\n";
+         "The keys (h, ? or F1 lists them on screen; the capitals here in either case):\n" +
+         KeyHelpText() +
+         "\n"
+         "Exit status: 0 on an orderly end, 2 for a usage error, 255 after Ctrl-C.\n";
 }
 
 std::string VersionText(const ManuscriptHeader& header) {

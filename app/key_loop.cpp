@@ -1,5 +1,7 @@
 #include "app/key_loop.h"
 
+#include <algorithm>
+
 #include "app/start_up.h"
 #include "console/upper_case.h"
 #include "host/key_codes.h"
@@ -10,6 +12,7 @@
 #include "ui/colour_schemes.h"
 #include "ui/console_attributes.h"
 #include "ui/contents_menu.h"
+#include "ui/help_box.h"
 #include "ui/info_box.h"
 #include "ui/mouse_keys.h"
 #include "ui/reader.h"
@@ -24,6 +27,13 @@ namespace {
 // 0x61..0x7A onto 0x41..0x5A, so Alt-F1, Alt-F9, Alt-F4, Alt-F6, Alt-F10, Alt-F2, Ctrl-F10,
 // Alt-F8 and Ctrl-PgDn (0x76) arrive as the codes of Up, Down, Left, Right, PgDn, PgUp, Home, End
 // and Shift-F3.
+
+constexpr uint8_t kCtrlB = 2;
+constexpr uint8_t kCtrlD = 4;
+constexpr uint8_t kCtrlF = 6;
+constexpr uint8_t kCtrlN = 14;
+constexpr uint8_t kCtrlP = 16;
+constexpr uint8_t kCtrlU = 21;
 
 // Right and Tab act while columnOffset is at most 185: Right stops at 186, Tab at 193.
 constexpr int kLastSidewaysStart = 185;
@@ -61,6 +71,78 @@ void PageUp(Reader& r) {
 void LastPage(Reader& r) {
   const ReaderState& s = r.state;
   if (s.screenRows - 2 < s.lineCount) SetTopLine(r, s.lineCount - PageStep(s));
+}
+
+// Half of the text rows, at least one line: less's d and u.
+int HalfWindow(const ReaderState& s) {
+  return std::max(1, (s.screenRows - 2) / 2);
+}
+
+// Down by up to `lines`, no further than End goes.
+void HalfWindowDown(Reader& r) {
+  const ReaderState& s = r.state;
+  if (s.screenRows - 2 >= s.lineCount) return;
+  const int last = s.lineCount - PageStep(s);
+  if (s.topLine < last) SetTopLine(r, std::min(s.topLine + HalfWindow(s), last));
+}
+
+void HalfWindowUp(Reader& r) {
+  const ReaderState& s = r.state;
+  if (s.topLine > 1) SetTopLine(r, std::max(s.topLine - HalfWindow(s), 1));
+}
+
+void RepeatFind(Reader& r) {
+  ReaderState& s = r.state;
+  if (s.searchText.empty()) return;
+  s.repeatSearch = true;
+  FindText(r);
+  s.repeatSearch = false;
+}
+
+// The keys of less that the table below leaves free, as they are typed (before the
+// upper-casing; upper-case N, B, J, K, D and U stay free): g is Home, G End. True when the key was one of them.
+bool DispatchPagerKey(Reader& r, uint8_t key) {
+  switch (key) {
+    case '/':
+      FindText(r);
+      return true;
+    case 'n':
+      RepeatFind(r);
+      return true;
+    case 'g':
+    case '<':
+      SetTopLine(r, 1);
+      return true;
+    case 'G':
+    case '>':
+      LastPage(r);
+      return true;
+    case 'b':
+    case kCtrlB:
+      PageUp(r);
+      return true;
+    case kCtrlF:
+      PageDown(r);
+      return true;
+    case 'j':
+    case kCtrlN:
+      LineDown(r);
+      return true;
+    case 'k':
+    case kCtrlP:
+      LineUp(r);
+      return true;
+    case 'd':
+    case kCtrlD:
+      HalfWindowDown(r);
+      return true;
+    case 'u':
+    case kCtrlU:
+      HalfWindowUp(r);
+      return true;
+    default:
+      return false;
+  }
 }
 
 void NextColourScheme(Reader& r) {
@@ -111,6 +193,9 @@ void DispatchExtended(Reader& r, uint8_t code) {
     case scan::kAltC:
       NextColourScheme(r);
       break;
+    case scan::kF1:
+      ShowHelpBox(r);
+      break;
     case scan::kShiftTab:
       SetColumnOffset(r, s.columnOffset > 7 ? s.columnOffset - 8 : 0);
       break;
@@ -121,28 +206,27 @@ void DispatchExtended(Reader& r, uint8_t code) {
 
 void DispatchPlain(Reader& r, uint8_t code) {
   ReaderState& s = r.state;
-  const uint8_t rights = r.volume.header.outputRights();
   switch (code) {
     case 'I':
       ShowInfoBox(r);
+      break;
+    case 'H':
+    case '?':
+      ShowHelpBox(r);
       break;
     case 'F':
       FindText(r);
       break;
     case 'R':
-      if (!s.searchText.empty()) {
-        s.repeatSearch = true;
-        FindText(r);
-        s.repeatSearch = false;
-      }
+      RepeatFind(r);
       break;
     case 'T':
-      if (rights == 2 || rights == 3) {
+      if (r.volume.header.offersSendToFile()) {
         SendToFile(r);
       }
       break;
     case 'P':
-      if (rights == 1 || rights == 3) {
+      if (r.volume.header.offersPrinting()) {
         PrintText(r);
       }
       break;
@@ -173,7 +257,7 @@ bool RunKey(Reader& r, const KeyEvent& key) {
   s.lastKey = code;
   if (extended) {
     DispatchExtended(r, code);
-  } else {
+  } else if (!DispatchPagerKey(r, key.code)) {
     DispatchPlain(r, code);
   }
   DrawStatus(r);

@@ -7,7 +7,10 @@
 #include <utility>
 #include <vector>
 
+#include <unistd.h>
+
 #include "app/command_line.h"
+#include "app/dump.h"
 #include "app/reading_position.h"
 #include "app/start_up.h"
 #include "host/printer/make_printer_channel.h"
@@ -29,6 +32,9 @@ int main(int argc, char** argv) {
     case reader::CommandLine::Outcome::kVersion:
       std::fputs(reader::VersionText(reader::Volume(image).header).c_str(), stdout);
       return 0;
+    case reader::CommandLine::Outcome::kDump:
+      return reader::DumpText(reader::Volume(image), command.dump, command.programName,
+                              STDOUT_FILENO, stderr);
     case reader::CommandLine::Outcome::kUsageError:
       std::fputs(command.error.c_str(), stderr);
       return 2;
@@ -45,5 +51,6 @@ int main(int argc, char** argv) {
       [&image, &command](reader::Host& host) {
         reader::Reader r(host, image, std::move(command.arguments), std::move(command.options));
         reader::ProgramEntry(r);
-      });
+      },
+      command.programName);
 }

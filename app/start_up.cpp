@@ -13,6 +13,7 @@
 #include "ui/contents_menu.h"
 #include "ui/menu_entries.h"
 #include "ui/reader.h"
+#include "ui/screen_layout.h"
 #include "ui/text_window.h"
 
 namespace reader {
@@ -96,6 +97,7 @@ void SetUpReader(Reader& r) {
   const bool pastTheMenu = PlaceStartWindow(r);
   StartMouse(r);
   SavePositionAtEveryEnd(r);
+  FollowResizes(r);
 
   if (header.menuEntryCount() < 2 || pastTheMenu) {
     DrawBars(r);
@@ -125,6 +127,12 @@ void ChooseStartScheme(Reader& r) {
   console.WriteStderr("Valid colours 0..");
   console.WriteStderr(NumberToText(kLastColourScheme, 0));
   console.WriteStderr("\n");
+  // Someone who hoped to read a text file with the program is told where books come from.
+  if (r.host.files.Exists(r.args[0])) {
+    console.WriteStderr(
+        "this program shows the book built into it; to make a book of a text file, see "
+        "reader-pack(1)\n");
+  }
   console.Halt(kUsageErrorExitCode);
 }
 

@@ -17,8 +17,8 @@
 #
 # marks sources of TARGET whose code a start runs once or not at all and that no loop over the
 # volume's lines runs (the command line, the saved position, the printer channels, the boxes):
-# the optimised builds make it small
-# (-Os) rather than fast, since an executable's code is mapped and resident whole at every start.
+# the optimised builds make it small (-Os) rather than fast, since an executable's code is mapped
+# and resident whole at every start.
 function(reader_layer_library target folder)
   add_library(${target} STATIC ${ARGN})
   if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")

@@ -23,8 +23,8 @@ macro(reader_volume_tools)
   if(TARGET reader::reader-pack)
     set(pack reader::reader-pack)
     set(embed reader::reader-embed)
-    set(pack_depends "$<TARGET_FILE:reader::reader-pack>")
-    set(embed_depends "$<TARGET_FILE:reader::reader-embed>")
+    set(pack_depends "$<TARGET_FILE:reader::reader-pack>" ${READER_HOST_TOOLS_TARGET})
+    set(embed_depends "$<TARGET_FILE:reader::reader-embed>" ${READER_HOST_TOOLS_TARGET})
   else()
     set(pack reader-pack)
     set(embed reader-embed)
@@ -129,7 +129,8 @@ if(EXISTS "${READER_SOURCE_DIR}/app/main.cpp" OR READER_INSTALLED_PACKAGE)
       # every build but Debug. The symbol table stays, for profiles and backtraces.
       target_link_options(${TARGET} PRIVATE $<$<NOT:$<CONFIG:Debug>>:LINKER:--strip-debug>)
       # The relative relocations packed as bitmaps (DT_RELR, binutils 2.38 and glibc 2.36): the
-      # loader reads a few hundred bytes instead of some 30 KB, and their pages stay out of memory.
+      # loader reads a bit per pointer instead of an entry of 24 bytes, and the pages of the
+      # entries stay out of memory.
       include(CheckLinkerFlag)
       check_linker_flag(CXX "LINKER:-z,pack-relative-relocs" READER_LINKER_PACKS_RELOCS)
       if(READER_LINKER_PACKS_RELOCS)

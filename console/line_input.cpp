@@ -1,5 +1,7 @@
 #include "console/line_input.h"
 
+#include <utility>
+
 #include "host/key_codes.h"
 
 namespace reader {
@@ -16,6 +18,102 @@ bool IsFieldCharacter(uint8_t key, bool extended) {
 std::string Blanks(int count) {
   return count > 0 ? std::string(count, ' ') : std::string();
 }
+
+// A text field being edited at the cursor's cell: its width, its text and the cursor's 1-based
+// position in the text (at most width). Its text is written at the console's cursor.
+class TextField {
+ public:
+  TextField(ScreenLayer& screen, Console& console, int width, std::string text)
+      : screen_(screen),
+        console_(console),
+        start_(screen.CursorColumn()),
+        row_(screen.CursorRow()),
+        width_(width),
+        text_(std::move(text)),
+        pos_(static_cast<int>(text_.size()) + 1) {}
+
+  const std::string& text() const { return text_; }
+  void Show(std::string_view shown) {
+    screen_.GotoCell(start_, row_);
+    console_.Write(shown);
+  }
+  void PlaceCursor() { screen_.GotoCell(start_ + pos_ - 1, row_); }
+  // The row the cursor is on now: a relayout moves a field with the bottom row.
+  void FollowCursorRow() { row_ = screen_.CursorRow(); }
+
+  void Clear() {
+    text_.clear();
+    pos_ = 1;
+    Show(Blanks(width_));
+    PlaceCursor();
+  }
+  // A character typed at the cursor, inserted or over the one there.
+  void Type(char ch, bool insertMode) {
+    if (pos_ > width_) return;
+    if (insertMode) {
+      if (length() >= width_) return;
+      text_.insert(static_cast<size_t>(pos_ - 1), 1, ch);
+      Show(text_);
+    } else {
+      if (pos_ <= length()) {
+        text_[static_cast<size_t>(pos_ - 1)] = ch;
+      } else {
+        text_.push_back(ch);
+      }
+      console_.Write(std::string_view(&ch, 1));
+    }
+    if (pos_ < width_) ++pos_;
+  }
+  // Del, Ins and the cursor keys; other extended keys change nothing.
+  void EditKey(uint8_t scanCode, bool& insertMode) {
+    switch (scanCode) {
+      case scan::kDel:
+        DeleteAtCursor();
+        break;
+      case scan::kIns:
+        insertMode = !insertMode;
+        break;
+      case scan::kLeft:
+        if (pos_ > 1) --pos_;
+        break;
+      case scan::kRight:
+        if (pos_ < width_ && pos_ <= length()) ++pos_;
+        break;
+      case scan::kHome:
+        pos_ = 1;
+        break;
+      case scan::kEnd:
+        pos_ = length() < width_ ? length() + 1 : length();
+        break;
+      default:
+        break;
+    }
+  }
+  void Backspace() {
+    if (pos_ == 1) return;
+    --pos_;
+    DeleteAtCursor();
+  }
+  void Restore(const std::string& original) {
+    text_ = original;
+    Show(original + Blanks(width_ - length()));
+  }
+
+ private:
+  int length() const { return static_cast<int>(text_.size()); }
+  void DeleteAtCursor() {
+    if (pos_ <= length()) text_.erase(static_cast<size_t>(pos_ - 1), 1);
+    Show(text_ + " ");
+  }
+
+  ScreenLayer& screen_;
+  Console& console_;
+  const int start_;
+  int row_;
+  const int width_;
+  std::string text_;
+  int pos_;
+};
 
 }  // namespace
 
@@ -39,12 +137,12 @@ KeyEvent LineInput::ReadKeyOrMouse() {
 }
 
 bool LineInput::EscWaiting() {
-  if (!host_.console.KeyPressed()) return false;
+  if (!host_.console.KeyPressedDuringRun()) return false;
   return ReadKeyCode() == kEsc && !extendedKey_;
 }
 
 bool LineInput::EscCodeWaiting() {
-  if (!host_.console.KeyPressed()) return false;
+  if (!host_.console.KeyPressedDuringRun()) return false;
   return ReadKeyCode() == kEsc;
 }
 
@@ -63,94 +161,40 @@ void LineInput::ShowFieldCursor() {
 
 std::string LineInput::EditField(int col, int row, int width, const std::string& initial,
                                  uint8_t& key) {
-  const std::string orig = initial;
-  std::string text = initial;
-  bool first = true;
-
   screen_.GotoCell(col, row);
-  const int start = screen_.CursorColumn();
-  const int fieldRow = screen_.CursorRow();
-  WriteConsoleAt(start, fieldRow, text);
+  TextField field(screen_, host_.console, width, initial);
+  field.Show(initial);
   ShowFieldCursor();
-  int pos = static_cast<int>(text.size()) + 1;
-  const auto length = [&text] { return static_cast<int>(text.size()); };
-  const auto deleteAtPos = [&] {
-    if (pos <= length()) text.erase(static_cast<size_t>(pos - 1), 1);
-    WriteConsoleAt(start, fieldRow, text + " ");
-  };
-
+  bool first = true;
   for (;;) {
     key = ReadKeyCode();
+    // The field is on the cursor's row: a change of the screen's height moves it with the
+    // bottom row.
+    field.FollowCursorRow();
     bool extended = extendedKey_;
     if (extended && host_.console.keypadCharacter() != 0) {  // a keypad digit types itself here
       key = host_.console.keypadCharacter();
       extended = false;
     }
     const bool printable = IsFieldCharacter(key, extended);
-
-    if (first && printable) {  // the first character typed replaces the initial text
-      text.clear();
-      pos = 1;
-      WriteConsoleAt(start, fieldRow, Blanks(width));
-      screen_.GotoCell(start, fieldRow);
-    }
+    if (first && printable) field.Clear();  // the first character typed replaces the initial text
     first = false;
 
-    if (pos <= width && printable) {
-      const char ch = static_cast<char>(key);
-      if (insertMode) {
-        if (length() < width) {
-          text.insert(static_cast<size_t>(pos - 1), 1, ch);
-          WriteConsoleAt(start, fieldRow, text);
-          if (pos < width) ++pos;
-        }
-      } else {
-        if (pos <= length()) {
-          text[static_cast<size_t>(pos - 1)] = ch;
-        } else {
-          text.push_back(ch);
-        }
-        host_.console.Write(std::string_view(&ch, 1));
-        if (pos < width) ++pos;
-      }
+    if (printable) {
+      field.Type(static_cast<char>(key), insertMode);
     } else if (extended) {
-      switch (key) {
-        case scan::kDel:
-          deleteAtPos();
-          break;
-        case scan::kIns:
-          insertMode = !insertMode;
-          break;
-        case scan::kLeft:
-          if (pos > 1) --pos;
-          break;
-        case scan::kRight:
-          if (pos < width && pos <= length()) ++pos;
-          break;
-        case scan::kHome:
-          pos = 1;
-          break;
-        case scan::kEnd:
-          pos = length() < width ? length() + 1 : length();
-          break;
-        default:
-          break;
-      }
+      field.EditKey(key, insertMode);
     } else if (key == kBackspace) {
-      if (pos > 1) {
-        --pos;
-        deleteAtPos();
-      }
+      field.Backspace();
     } else if (key == kEsc) {
-      text = orig;
-      WriteConsoleAt(start, fieldRow, orig + Blanks(width - static_cast<int>(orig.size())));
+      field.Restore(initial);
     }
-    screen_.GotoCell(start + pos - 1, fieldRow);
+    field.PlaceCursor();
 
     if (!extended && (key == kEnter || key == kEsc)) break;
     if (extended && (key == scan::kUp || key == scan::kDown)) break;
   }
-  return text;
+  return field.text();
 }
 
 void LineInput::PromptField(int col, int row, int width, std::string_view prompt, std::string& text,
@@ -166,7 +210,7 @@ void LineInput::PromptField(int col, int row, int width, std::string_view prompt
   console.consoleAttr = saved;
   std::string answer(prompt);
   answer += text;
-  WriteConsoleAt(col, row, answer);
+  WriteConsoleAt(col, screen_.CursorRow(), answer);
   console.Write(Blanks(width - static_cast<int>(text.size())));
 }
 

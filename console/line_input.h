@@ -22,8 +22,9 @@ class LineInput {
   KeyEvent ReadKeyOrMouse();
   // Whether the last key read had no character code (its code is the PC scan code).
   bool extendedKey() const { return extendedKey_; }
-  // For a long run that Esc stops: a waiting key is read (any other key is dropped) and the
-  // answer is whether it was a plain Esc. Nothing waits for a key.
+  // For a long run that Esc stops, between its lines: a waiting key is read (any other key is
+  // dropped) and the answer is whether it was a plain Esc. Nothing waits for a key; the key
+  // input is looked at only every few milliseconds (Console::KeyPressedDuringRun).
   bool EscWaiting();
   // The same, but any key whose code is 27 counts: a plain Esc, and Alt-] (scan code 27) too.
   bool EscCodeWaiting();

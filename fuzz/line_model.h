@@ -11,7 +11,7 @@
 namespace reader::fuzz {
 
 // A stored line's meaning, worked out byte by byte from the line byte classes, apart from the
-// reader's decoders: the fuzz targets compare the decoders with it.
+// reader's decoders: the fuzz targets and the decoder's tests compare the decoders with it.
 
 // The plain text of a stored line (without its CR), at most 255 characters.
 inline std::string ModelLineText(std::string_view bytes, bool phraseCoded, bool keepMarkup) {

@@ -93,11 +93,6 @@ void Console::Write(std::string_view text) {
   }
 }
 
-void Console::WriteLine(std::string_view text) {
-  Write(text);
-  Write("\r\n");
-}
-
 void Console::ClrScr() {
   for (int row = y1_; row <= y2_; ++row) {
     for (int col = x1_; col <= x2_; ++col) {
@@ -145,17 +140,52 @@ static bool IsBreakKey(const KeyEvent& key) {
   return !key.extended && key.code == 3;
 }
 
+// The key of a wait that a signal or a change of size ended.
+static bool IsNullKey(const KeyEvent& key) {
+  return !key.mouse && !key.extended && key.code == 0;
+}
+
+void Console::SetResizeHandler(std::function<void(int rows)> handler) {
+  resizeHandler_ = std::move(handler);
+}
+
+void Console::Resize(int rows) {
+  video_.Resize(rows);
+  ResetWindow();
+  cursorRow_ = std::min(cursorRow_, rows);
+}
+
+bool Console::ApplyResize() {
+  const int rows = backend_.TakeResize();
+  if (rows <= 0) return false;
+  if (resizeHandler_) resizeHandler_(rows);
+  if (video_.rows() != rows) Resize(rows);
+  return true;
+}
+
 bool Console::KeyPressed() {
+  return KeyPressed(false);
+}
+
+bool Console::KeyPressedDuringRun() {
+  return KeyPressed(true);
+}
+
+bool Console::KeyPressed(bool duringRun) {
   CheckSignal();
+  ApplyResize();
   if (pendingScan_) return true;
   // The key is taken from the host at once so that a waiting Ctrl-C is seen by the break check.
   // A mouse event that waits is dropped: the runs that test the keyboard look for keys only.
   if (peeked_ && peeked_->mouse) peeked_.reset();
   while (!peeked_) {
-    if (!backend_.KeyWaiting()) return false;
+    if (!(duringRun ? backend_.KeyWaitingDuringRun() : backend_.KeyWaiting())) {
+      if (ApplyResize()) continue;
+      return false;
+    }
     peeked_ = backend_.TakeKey();
     CheckSignal();
-    if (peeked_->mouse) peeked_.reset();
+    if (peeked_->mouse || (IsNullKey(*peeked_) && ApplyResize())) peeked_.reset();
   }
   if (checkBreak && IsBreakKey(*peeked_)) {
     peeked_.reset();
@@ -169,6 +199,8 @@ bool Console::EndRequested() {
   if (seenSignal_ == 0 && !pendingScan_ && !peeked_ && backend_.KeyWaiting()) {
     peeked_ = backend_.TakeKey();
     seenSignal_ = backend_.PendingSignal();
+    // The null key of a change of size: the size is taken at the next key read or test.
+    if (IsNullKey(*peeked_)) peeked_.reset();
   }
   return seenSignal_ != 0 || (checkBreak && peeked_ && IsBreakKey(*peeked_));
 }
@@ -182,6 +214,7 @@ uint8_t Console::ReadKey() {
 
 std::optional<MouseEvent> Console::ReadKeyOrMouse(uint8_t& code) {
   CheckSignal();
+  ApplyResize();
   if (pendingScan_) {
     code = *pendingScan_;
     pendingScan_.reset();
@@ -192,8 +225,12 @@ std::optional<MouseEvent> Console::ReadKeyOrMouse(uint8_t& code) {
     key = *peeked_;
     peeked_.reset();
   } else {
-    key = backend_.TakeKey();
-    CheckSignal();
+    // A change of size ends the wait with a null key: the screen is laid out again and the
+    // wait goes on.
+    do {
+      key = backend_.TakeKey();
+      CheckSignal();
+    } while (ApplyResize() && IsNullKey(key));
   }
   code = 0;
   if (key.mouse) return key.mouse;

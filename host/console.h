@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string_view>
 
@@ -46,8 +47,7 @@ class Console : public OutputWait {
   // Text output at the cursor in consoleAttr: moves right, wraps at the window's right edge and
   // scrolls the window at its bottom. CR, LF, BS and BEL have their console meaning.
   void Write(std::string_view text);
-  void WriteLine(std::string_view text);  // text, then CR LF
-  void ClrScr();                          // the window in consoleAttr, cursor to its top-left
+  void ClrScr();  // the window in consoleAttr, cursor to its top-left
   void ClrEol();
   void InsLine();  // inserts a blank line at the cursor row of the window
   void DelLine();  // deletes the cursor row of the window
@@ -58,6 +58,9 @@ class Console : public OutputWait {
   // the PC scan code. Both run the break check (Ctrl-C) and end on a pending signal. Mouse
   // events are no keys: both pass over them.
   bool KeyPressed();
+  // KeyPressed for a run that tests the keyboard between its lines: the host may look at the
+  // key input only every few milliseconds (ConsoleBackend::KeyWaitingDuringRun).
+  bool KeyPressedDuringRun();
   uint8_t ReadKey();
   // True when the program is asked to end: a signal caught, or Ctrl-C waiting (with checkBreak).
   // For a wait that cannot end the program itself; never blocks or throws, and a key it takes
@@ -78,6 +81,14 @@ class Console : public OutputWait {
   void WriteStdout(std::string_view text);
   void WriteStderr(std::string_view text);
 
+  // A change of the screen's rows (the terminal resized) is taken at a key read or key test:
+  // handler is called with the new rows and lays the screen out again, having called Resize;
+  // without a handler the console only resizes.
+  void SetResizeHandler(std::function<void(int rows)> handler);
+  // The video memory to rows rows (the top rows kept), the window the whole screen, the cursor
+  // kept inside it.
+  void Resize(int rows);
+
   // Ends the program: runs the exit chain, then throws ProgramEnd.
   [[noreturn]] void Halt(int exitCode);
   [[noreturn]] void Break();  // Ctrl-Break: exit code 255
@@ -88,6 +99,9 @@ class Console : public OutputWait {
 
  private:
   void CheckSignal();
+  bool KeyPressed(bool duringRun);
+  // Takes a change of size from the backend; true when there was one.
+  bool ApplyResize();
   void ScrollUp(int top, int bottom);
   void PutAtCursor(uint8_t ch);
 
@@ -100,6 +114,7 @@ class Console : public OutputWait {
   std::optional<KeyEvent> peeked_;
   uint8_t keypadCharacter_ = 0;
   int seenSignal_ = 0;  // a signal EndRequested found, for the next break check
+  std::function<void(int rows)> resizeHandler_;
 };
 
 }  // namespace reader

@@ -45,9 +45,17 @@ class ConsoleBackend {
 
   // True when a key is waiting. Never blocks.
   virtual bool KeyWaiting() = 0;
+  // KeyWaiting for a run that tests the keyboard between its lines (a search, an output): a host
+  // whose look at the key input is costly may look only every few milliseconds and report false
+  // in between.
+  virtual bool KeyWaitingDuringRun() { return KeyWaiting(); }
   // Waits (blocking, never spinning) for the next key and takes it. A signal caught meanwhile
-  // ends the wait with a null key; PendingSignal then reports it.
+  // ends the wait with a null key; PendingSignal then reports it. So does a change of the
+  // screen's size, which TakeResize then reports.
   virtual KeyEvent TakeKey() = 0;
+  // The rows the screen is to have since the terminal changed its size, or 0 while they stay.
+  // The console resizes the video memory to them before it looks again.
+  virtual int TakeResize() { return 0; }
   // Sleeps for ms milliseconds (the headless host advances its virtual clock).
   virtual void Sleep(int ms) = 0;
   // The console's bell.

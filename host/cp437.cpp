@@ -55,23 +55,48 @@ constexpr std::array<InverseEntry, 255> MakeInverse(const std::array<char32_t, 2
 
 }  // namespace
 
+int EncodeUtf8(char32_t c, char (&out)[3]) {
+  if (c < 0x80) {
+    out[0] = static_cast<char>(c);
+    return 1;
+  }
+  if (c < 0x800) {
+    out[0] = static_cast<char>(0xC0 | (c >> 6));
+    out[1] = static_cast<char>(0x80 | (c & 0x3F));
+    return 2;
+  }
+  out[0] = static_cast<char>(0xE0 | ((c >> 12) & 0x0F));
+  out[1] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+  out[2] = static_cast<char>(0x80 | (c & 0x3F));
+  return 3;
+}
+
 std::string Cp437ToUtf8(std::string_view text) {
   std::string bytes;
   for (const char ch : text) {
-    // Every glyph of the table lies in the Basic Multilingual Plane: at most three bytes.
-    const char32_t c = Cp437ToUnicode(static_cast<uint8_t>(ch));
-    if (c < 0x80) {
-      bytes += static_cast<char>(c);
-    } else if (c < 0x800) {
-      bytes += static_cast<char>(0xC0 | (c >> 6));
-      bytes += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-      bytes += static_cast<char>(0xE0 | (c >> 12));
-      bytes += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      bytes += static_cast<char>(0x80 | (c & 0x3F));
-    }
+    char utf8[3];
+    const int length = EncodeUtf8(Cp437ToUnicode(static_cast<uint8_t>(ch)), utf8);
+    bytes.append(utf8, static_cast<size_t>(length));
   }
   return bytes;
+}
+
+char AsciiStandIn(uint8_t code) {
+  // Bytes 0x00..0x1F, then 0x7F..0xFF, each row of the table as a string.
+  static constexpr char kLow[] = " oo****o#o#**!!*><|!PS-|^v><L-^v";
+  static constexpr char kHigh[] =
+      "^"                                 // 7F
+      "CueaaaaceeeiiiAAEaAooouuyOUcLYPf"  // 80
+      "aiounNao?--%%!<>"                  // A0
+      "###|++++++|+++++"                  // B0
+      "++++-++++++++-++"                  // C0
+      "+++++++++++#####"                  // D0
+      "aBGpSsutFTOd8fen"                  // E0
+      "=+><()/~o..vn2# ";                 // F0
+  static_assert(sizeof kLow == 33 && sizeof kHigh == 130);
+  if (code < 0x20) return kLow[code];
+  if (code < 0x7F) return static_cast<char>(code);
+  return kHigh[code - 0x7F];
 }
 
 int UnicodeToCp437(char32_t c) {

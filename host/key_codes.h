@@ -17,6 +17,7 @@ inline constexpr uint8_t kEsc = 27;
 namespace scan {
 inline constexpr uint8_t kShiftTab = 0x0F;
 inline constexpr uint8_t kAltC = 0x2E;
+inline constexpr uint8_t kF1 = 0x3B;
 inline constexpr uint8_t kHome = 0x47;
 inline constexpr uint8_t kUp = 0x48;
 inline constexpr uint8_t kPgUp = 0x49;

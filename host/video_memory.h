@@ -17,6 +17,8 @@ class VideoMemory {
   explicit VideoMemory(int rows);
 
   int rows() const { return rows_; }
+  // Another number of rows: the rows that stay keep their cells, new rows are blanks in 0x07.
+  void Resize(int rows);
   int cellCount() const { return rows_ * kColumns; }
 
   static int IndexOf(int col, int row) { return (row - 1) * kColumns + (col - 1); }

@@ -11,6 +11,7 @@
 #include "ui/bottom_row_question.h"
 #include "ui/dialogues.h"
 #include "ui/reader.h"
+#include "ui/screen_layout.h"
 #include "ui/text_window.h"
 #include "volume/line_codes.h"
 #include "volume/line_decoder.h"
@@ -20,6 +21,7 @@ namespace reader {
 namespace {
 
 constexpr char kCrLf[] = "\r\n";
+constexpr std::string_view kPrintingBanner = "  PRINTING (press Esc to cancel)  ";
 constexpr uint8_t kCarriageReturn = 13;  // ends a printed line, before the line feed
 constexpr int16_t kDefaultPageLength = 66;
 constexpr int16_t kShortestPage = 13;
@@ -238,8 +240,7 @@ void PrintPageHeader(Reader& r) {
 }
 
 void ShowPrintingBanner(Reader& r) {
-  r.screen.WriteAttrString(1, r.state.screenRows, ScreenLayer::MakeAttr(14, 1),
-                           "  PRINTING (press Esc to cancel)  ");
+  r.screen.WriteAttrString(1, r.state.screenRows, ScreenLayer::MakeAttr(14, 1), kPrintingBanner);
 }
 
 namespace {
@@ -258,6 +259,7 @@ void PrintAndEndRun(Reader& r, bool& refused) {
   DrawBars(r);
   pauseAfterPage = AskYesNo(r, "Pause after each page");
   ShowPrintingBanner(r);
+  const KeepOnResize banner(r, {.left = 1, .right = static_cast<int>(kPrintingBanner.size())});
 
   PrintRun run(r.host.printer, r.host.console.exitChain(), refused);
   s.ioStatus = 0;

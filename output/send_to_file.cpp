@@ -1,5 +1,6 @@
 #include "output/send_to_file.h"
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 
@@ -11,6 +12,7 @@
 #include "ui/bottom_row_question.h"
 #include "ui/dialogues.h"
 #include "ui/reader.h"
+#include "ui/screen_layout.h"
 #include "ui/text_window.h"
 #include "volume/line_codes.h"
 #include "volume/line_decoder.h"
@@ -138,8 +140,9 @@ void SendToFile(Reader& r) {
   const FileEncoder encoder(r.options.utf8Files);
   s.ioStatus = 0;
 
-  r.screen.WriteAttrString(1, s.screenRows, s.promptAttr,
-                           " . . . sending text to " + UpperCase(s.outputFileName) + " ");
+  const std::string banner = " . . . sending text to " + UpperCase(s.outputFileName) + " ";
+  r.screen.WriteAttrString(1, s.screenRows, s.promptAttr, banner);
+  const KeepOnResize shown(r, {.left = 1, .right = std::min(80, static_cast<int>(banner.size()))});
   for (int i = 0; i < 2; ++i) {
     if (!WriteLineEnd(r, file, encoder)) {
       ReportWriteError(r, file);

@@ -2,6 +2,7 @@
 
 #include "console/upper_case.h"
 #include "ui/console_attributes.h"
+#include "ui/screen_layout.h"
 #include "ui/text_window.h"
 
 namespace reader {
@@ -13,6 +14,7 @@ uint8_t WaitForBottomRowAnswer(Reader& r, const BottomRowQuestion& question) {
   WriteAtCursor(r, question.text);
   r.screen.GotoCell(r.screen.CursorColumn() - question.back, row);
   r.screen.CursorOn();
+  const KeepOnResize shown(r, {.left = 1, .right = static_cast<int>(question.text.size())});
   for (;;) {
     const uint8_t code = UpperCaseByte(r.input.ReadKeyCode());
     if (question.recordLastKey) r.state.lastKey = code;

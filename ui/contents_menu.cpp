@@ -5,6 +5,7 @@
 #include "console/upper_case.h"
 #include "host/key_codes.h"
 #include "ui/mouse_keys.h"
+#include "ui/screen_layout.h"
 #include "ui/text_window.h"
 
 namespace reader {
@@ -151,12 +152,31 @@ void HighlightMenuEntry(Reader& r, const ContentsMenu& menu) {
   WriteEntry(r, menu, menu.colours.selectAttr);
 }
 
+void DrawMenuScreen(Reader& r, const ContentsMenu& menu) {
+  const ManuscriptHeader& header = r.volume.header;
+  ReaderState& s = r.state;
+  const int back = menu.colours.back;
+  r.screen.DrawFrame(1, 1, 80, s.screenRows, menu.colours.fore, back, 1);
+  for (int k = 1; k <= header.titleLineCount(); ++k) {
+    r.screen.WriteCentred(1, 80, k, menu.colours.titleFore, back, header.titleLine(k));
+  }
+  const uint8_t selection = s.menuSelection;
+  for (int k = 1; k <= header.menuEntryCount(); ++k) {
+    s.menuSelection = static_cast<uint8_t>(k);
+    DrawMenuEntry(r, menu);
+  }
+  s.menuSelection = selection;
+  HighlightMenuEntry(r, menu);
+
+  r.host.console.consoleAttr = menu.colours.menuAttr();
+  r.screen.GotoCell(18, s.screenRows - 1);
+  WriteAtCursor(r, "Use arrow keys or type letters: " + menu.typedPrefix);
+}
+
 void ChooseMenuEntry(Reader& r, ContentsMenu& menu) {
   ManuscriptHeader& header = r.volume.header;
   ReaderState& s = r.state;
   const int n = header.menuEntryCount();
-  const int fore = menu.colours.fore;
-  const int back = menu.colours.back;
 
   menu.layout = LayOutMenu(n, s.menuWidth);
   if (menu.layout.columns == 3 && CutEntriesForThreeColumns(header)) {
@@ -165,22 +185,13 @@ void ChooseMenuEntry(Reader& r, ContentsMenu& menu) {
   }
   menu.typedPrefix.clear();
 
-  r.screen.DrawFrame(1, 1, 80, s.screenRows, fore, back, 1);
-  for (int k = 1; k <= header.titleLineCount(); ++k) {
-    r.screen.WriteCentred(1, 80, k, menu.colours.titleFore, back, header.titleLine(k));
-  }
-  const uint8_t selection = s.menuSelection;
-  for (int k = 1; k <= n; ++k) {
-    s.menuSelection = static_cast<uint8_t>(k);
-    DrawMenuEntry(r, menu);
-  }
-  s.menuSelection = selection;
+  DrawMenuScreen(r, menu);
   r.screen.CursorOn();
-  HighlightMenuEntry(r, menu);
-
-  r.host.console.consoleAttr = menu.colours.menuAttr();
-  r.screen.GotoCell(18, s.screenRows - 1);
-  WriteAtCursor(r, "Use arrow keys or type letters: ");
+  // The menu is drawn again, typed letters and all, at a new height of the screen.
+  const RedrawOnResize redraw(r, [&r, &menu] {
+    r.screen.FillBox(1, 1, 80, r.state.screenRows, menu.colours.fore, menu.colours.back, ' ');
+    DrawMenuScreen(r, menu);
+  });
 
   uint8_t key = 0;
   for (;;) {

@@ -55,6 +55,9 @@ void RunContentsMenu(Reader& r);
 // Lays the menu out, draws it and runs its keys until Enter or Esc; leaves the choice in
 // menuSelection and cancelKey (27 after Esc, else 0).
 void ChooseMenuEntry(Reader& r, ContentsMenu& menu);
+// The menu's frame, titles, entries with the selection highlighted, and the prompt with the
+// letters typed so far, the cursor behind them.
+void DrawMenuScreen(Reader& r, const ContentsMenu& menu);
 // Entry menuSelection at its place in the menu's colour, or in the selection colour.
 void DrawMenuEntry(Reader& r, const ContentsMenu& menu);
 void HighlightMenuEntry(Reader& r, const ContentsMenu& menu);

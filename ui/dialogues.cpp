@@ -3,6 +3,7 @@
 #include "host/key_codes.h"
 #include "ui/bottom_row_question.h"
 #include "ui/console_attributes.h"
+#include "ui/screen_layout.h"
 #include "ui/text_window.h"
 
 namespace reader {
@@ -16,6 +17,7 @@ void ShowMessage(Reader& r, std::string_view message) {
   text += message.substr(0, 80);
   text += ".  Press Esc.  ";
   r.screen.WriteAttrString(1, r.state.screenRows, r.state.promptAttr, text);
+  const KeepOnResize shown(r, {.left = 1, .right = static_cast<int>(text.size())});
   for (;;) {
     const uint8_t code = r.input.ReadKeyCode();
     if (code == kEsc && !r.input.extendedKey()) break;
@@ -28,6 +30,7 @@ std::string AskText(Reader& r, std::string_view prompt, std::string_view default
   std::string label = " ";
   label += prompt;
   std::string answer(defaultAnswer);
+  const KeepOnResize shown(r, {.left = 1, .right = static_cast<int>(label.size()) + kAnswerFieldWidth});
   r.input.PromptField(1, r.state.screenRows, kAnswerFieldWidth, label, answer, r.state.cancelKey);
   r.screen.CursorOff();
   UseTextAttr(r);

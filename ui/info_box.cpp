@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "ui/console_attributes.h"
+#include "ui/screen_layout.h"
 
 namespace reader {
 
@@ -17,7 +18,10 @@ void ShowInfoBox(Reader& r) {
   for (int i = 1; i <= lines; ++i) {
     r.screen.WriteCentred(10, 70, 7 + i, fore, back, header.infoLine(i));
   }
-  r.input.ReadKeyCode();
+  {
+    const KeepOnResize shown(r, {.left = 8, .right = 72, .top = 6, .bottom = 20});
+    r.input.ReadKeyCode();
+  }
   r.screen.ClosePopup();
   UseTextAttr(r);
 }

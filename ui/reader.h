@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -16,6 +17,14 @@
 
 namespace reader {
 
+// A part of the screen that a dialogue, a box or a long run shows over the text window, kept
+// when the screen changes its height (ui/screen_layout.h): columns left..right of rows
+// top..bottom, or of the bottom row where top is 0.
+struct ShownPart {
+  int left = 1, right = 80;
+  int top = 0, bottom = 0;
+};
+
 // Everything one run of the reader works on: the host's services, the volume with its writable
 // header, the run-time state and the console layer. The program entry and the tests create it.
 struct Reader {
@@ -27,6 +36,7 @@ struct Reader {
         input(hostServices, screen),
         args(std::move(arguments)),
         options(std::move(runOptions)) {}
+  ~Reader() { host.console.SetResizeHandler(nullptr); }
   Reader(const Reader&) = delete;
   Reader& operator=(const Reader&) = delete;
 
@@ -37,6 +47,12 @@ struct Reader {
   LineInput input;
   std::vector<std::string> args;  // command-line arguments, without the program name
   ReaderOptions options;
+
+  // What a change of the screen's height draws again (ui/screen_layout.h): the whole screen by
+  // redrawScreen where it is set (the contents menu), else the text window and its bars, then
+  // the parts shown over them.
+  std::function<void()> redrawScreen;
+  std::vector<ShownPart> shownParts;
 
   // Expires with the Reader: an exit-chain step that works on the Reader checks it first, since
   // the host's exit chain may run after a Reader that ended by an exception is gone.

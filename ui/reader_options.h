@@ -19,6 +19,8 @@ struct ReaderOptions {
   bool mouse = false;
   // Send-to-file writes the Unicode forms of the glyphs in UTF-8 with LF line ends.
   bool utf8Files = false;
+  // The executable's name, without its folder, for the messages on standard error.
+  std::string programName = "reader";
 };
 
 }  // namespace reader

@@ -17,17 +17,11 @@ constexpr char kSectionSign = '\x15';
 constexpr char kUpArrow = '\x18';
 constexpr char kDownArrow = '\x19';
 
-std::string_view OutputField(uint8_t outputRights) {
-  switch (outputRights) {
-    case 1:
-      return "<P>rint, ";
-    case 2:
-      return "<T>o file,";
-    case 3:
-      return "<P>rint, <T>o file,";
-    default:
-      return "";
-  }
+std::string_view OutputField(const ManuscriptHeader& header) {
+  if (header.offersPrinting() && header.offersSendToFile()) return "<P>rint, <T>o file,";
+  if (header.offersPrinting()) return "<P>rint, ";
+  if (header.offersSendToFile()) return "<T>o file,";
+  return "";
 }
 
 int TextRows(const ReaderState& s) {
@@ -47,7 +41,7 @@ std::string BottomBarText(const ManuscriptHeader& header) {
   bottom += '/';
   bottom += kDownArrow;
   bottom += ", PgUp/Dn,Hm,End, <F>ind, <R>epeat, ";
-  std::string output(OutputField(header.outputRights()));
+  std::string output(OutputField(header));
   output.resize(kOutputFieldWidth, ' ');
   bottom += output;
   bottom += " <Q>uit ";

@@ -4,10 +4,6 @@
 #include <bit>
 #include <cstring>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "volume/line_bytes.h"
 #include "volume/volume.h"
 
@@ -84,24 +80,6 @@ const TextTable& TextTableFor(bool phraseMode, bool keepMarkup, bool upperCase) 
                        []<bool kPhrase, bool kKeep, bool kUpper>() -> const TextTable& {
                          return TextTableOf<kPhrase, kKeep, kUpper>();
                        });
-}
-
-// The upper-case tables without markup in which a CR stays a CR: for decoding a run of lines
-// in one pass, their texts parted by the CRs.
-struct RunTables {
-  RunTables() {
-    for (int phrase = 0; phrase < 2; ++phrase) {
-      tables[phrase] = TextTableFor(phrase, false, true);
-      tables[phrase].text[kLineEnd] = kLineEnd;
-      tables[phrase].length[kLineEnd] = 1;
-    }
-  }
-  TextTable tables[2];
-};
-
-const TextTable& RunTableFor(bool phraseMode) {
-  static const RunTables all;
-  return all.tables[phraseMode];
 }
 
 // Room for the cut at 255 plus one word taken through the table (8 slots of 8 bytes).
@@ -226,123 +204,13 @@ void UpperCaseLineReader::SelectAgain(uint16_t n) {
 }
 
 std::string_view UpperCaseLineReader::Decode(uint16_t n, LineTextBuffer& buffer) {
-  return {buffer.bytes, DecodeInto(n, buffer.bytes)};
-}
-
-size_t UpperCaseLineReader::DecodeInto(uint16_t n, char* out) {
-  static_assert(kRoom >= kBufferSize);
-  if (n == 0 || n > state_.lineCount) return 0;
+  static_assert(sizeof buffer.bytes >= kBufferSize);
+  if (n == 0 || n > state_.lineCount) return {};
   Select(n);
   const StoredLine line = LineInBlock(volume_.header, {start_, end_}, phraseCoded_, n);
-  const size_t length =
-      DecodeStoredLine<true>(line, *static_cast<const TextTable*>(tables_[line.phraseMode]), out);
-  return std::min(length, kMaxLineText);
-}
-
-// The lines' stored bytes must lie one after another in one block, each line ending with the
-// CR before the next one's first byte, none a literal line: then decoding the bytes from the
-// first line's start to the last line's CR in one pass, each CR kept, gives the texts one by one
-// decoding gives, parted by CRs, as long as there is no other CR among them and no text passes
-// 255 characters. The first part is checked here, the rest by SplitRun.
-size_t UpperCaseLineReader::DecodeRun(uint16_t first, uint16_t last, char* out, size_t room,
-                                      const LineCharacterFilter* filter) {
-  const uint8_t savedBlock = state_.activeBlock;
-  const auto noRun = [&] {
-    state_.activeBlock = savedBlock;
-    return kNoRun;
-  };
-  if (first == 0 || first > last || last > state_.lineCount || room < 2 * kRoom) return noRun();
-  const auto offsetOf = [this](uint32_t n) {
-    return volume_.header.Word(header_layout::kLineIndex + 2 * (n - 1));
-  };
-  Select(first);
-  const int block = block_;
-  const ptrdiff_t blockSize = end_ - start_;
-  // Select does nothing for the lines of the range it keeps for the block; past it, each line
-  // is selected as Decode would select it.
-  const bool inRange = last <= last_;
-  uint16_t previous = 0;
-  for (uint32_t n = first; n <= last; ++n) {
-    if (!inRange) Select(static_cast<uint16_t>(n));
-    const uint16_t offset = offsetOf(n);
-    if (block_ != block || offset >= blockSize) return noRun();
-    if (phraseCoded_ && start_[offset] == kLiteralMarker) return noRun();
-    if (n > first && (offset <= previous || start_[offset - 1] != kLineEnd)) return noRun();
-    previous = offset;
-  }
-  const uint8_t* const begin = start_ + offsetOf(first);
-  const auto* lastEnd = static_cast<const uint8_t*>(
-      std::memchr(start_ + previous, kLineEnd, static_cast<size_t>(end_ - (start_ + previous))));
-  if (lastEnd == nullptr) return noRun();
-  const uint8_t* const regionEnd = lastEnd + 1;
-
-  // The bytes in passes over the lines the filter keeps, each line with its CR; a run that
-  // would not fit is left to the caller.
-  const TextTable& table = RunTableFor(phraseCoded_);
-  char* o = out;
-  char* const limit = out + room - kRoom;
-  const auto expand = [&](const uint8_t* p, const uint8_t* const to) {
-    while (to - p >= 8 && o < limit) {
-      o = ExpandWord(o, table, p);
-      p += 8;
-    }
-    while (p < to && o < limit) o = Expand(o, table, *p++);
-    return p == to;
-  };
-  const uint8_t* pending = begin;  // the lines not yet decoded start here
-  if (filter != nullptr && filter->active()) {
-    // The lines sifted a group at a time; each line left out is its CR alone.
-    constexpr uint32_t kGroup = LineCharacterFilter::kMaxSiftLines;
-    static_assert(kGroup < kRoom, "a group's CRs fit in the margin");
-    const uint8_t* starts[kGroup + 1];
-    for (uint32_t group = first; group <= last; group += kGroup) {
-      const uint32_t count = std::min(kGroup, last - group + 1);
-      for (uint32_t k = 0; k < count; ++k) starts[k] = start_ + offsetOf(group + k);
-      starts[count] = group + count <= last ? start_ + offsetOf(group + count) : regionEnd;
-      uint32_t next = 0;  // the first line of the group not yet written
-      const auto leaveOut = [&](uint32_t to) {
-        if (o >= limit) return false;
-        std::memset(o, kLineEnd, to - next);
-        o += to - next;
-        return true;
-      };
-      for (uint64_t kept = filter->Sift(starts, count); kept != 0; kept &= kept - 1) {
-        const auto k = static_cast<uint32_t>(std::countr_zero(kept));
-        if (!leaveOut(k) || !expand(starts[k], starts[k + 1])) return noRun();
-        next = k + 1;
-      }
-      if (!leaveOut(count)) return noRun();
-    }
-    pending = regionEnd;
-  }
-  if (!expand(pending, regionEnd)) return noRun();
-  return static_cast<size_t>(o - out);
-}
-
-bool UpperCaseLineReader::SplitRun(const char* run, size_t size, size_t lines, uint16_t* starts) {
-  size_t count = 0;
-  size_t at = 0;  // where the current text starts
-  const auto lineEndAt = [&](size_t end) {
-    if (count == lines || end - at > kMaxLineText) return false;
-    starts[count++] = static_cast<uint16_t>(at);
-    at = end + 1;
-    return true;
-  };
-  size_t i = 0;
-#if defined(__SSE2__)
-  const __m128i crs = _mm_set1_epi8(static_cast<char>(kLineEnd));
-  for (; i + 16 <= size; i += 16) {
-    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(run + i));
-    for (auto ends = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, crs)));
-         ends != 0; ends &= ends - 1) {
-      if (!lineEndAt(i + static_cast<size_t>(std::countr_zero(ends)))) return false;
-    }
-  }
-#endif
-  for (; i < size; ++i) {
-    if (static_cast<uint8_t>(run[i]) == kLineEnd && !lineEndAt(i)) return false;
-  }
-  return count == lines && at == size;
+  const size_t length = DecodeStoredLine<true>(
+      line, *static_cast<const TextTable*>(tables_[line.phraseMode]), buffer.bytes);
+  return {buffer.bytes, std::min(length, kMaxLineText)};
 }
 
 }  // namespace reader

@@ -5,7 +5,6 @@
 #include <string>
 #include <string_view>
 
-#include "volume/line_character_filter.h"
 #include "volume/volume.h"
 #include "volume/volume_view.h"
 
@@ -30,26 +29,6 @@ class UpperCaseLineReader {
  public:
   UpperCaseLineReader(const Volume& volume, VolumeView& state);
   std::string_view Decode(uint16_t n, LineTextBuffer& buffer);
-  // The same text written to out, which has room for kRoom bytes; gives its length.
-  size_t DecodeInto(uint16_t n, char* out);
-  static constexpr size_t kRoom = sizeof(LineTextBuffer::bytes);
-  static constexpr size_t kMaxLength = 255;
-
-  // Lines first..last decoded in one pass into out (room bytes, at least 2 * kRoom), each text
-  // followed by a CR, which no text holds. Works when the lines are stored one after another in
-  // one block, as the packer stores them: then gives the size written and leaves activeBlock as
-  // Decode leaves it line by line. Otherwise gives kNoRun with activeBlock unchanged, and the
-  // lines are for Decode one by one. The texts of Decode are then always among the parts of the
-  // run between its CRs, at the same positions in them, so a pattern without a CR that is not in
-  // the run is in none of the lines; they are exactly those parts when SplitRun accepts the run.
-  // With a filter, a line that it proves cannot hold its pattern is not decoded: its part of
-  // the run is empty (its CR alone), and the other lines are as without the filter.
-  size_t DecodeRun(uint16_t first, uint16_t last, char* out, size_t room,
-                   const LineCharacterFilter* filter = nullptr);
-  // Whether the run holds `lines` texts, each of at most 255 characters and followed by a CR;
-  // if so, starts gets the offset of each text.
-  static bool SplitRun(const char* run, size_t size, size_t lines, uint16_t* starts);
-  static constexpr size_t kNoRun = static_cast<size_t>(-1);
 
  private:
   // Makes the block of line n the activeBlock as BlockOfLine chooses it.

@@ -47,6 +47,13 @@ inline constexpr uint8_t kFiller = 0x49;
 
 inline constexpr size_t kTextBlockSize = 64512;
 
+// The values of outputRights: the output commands a volume offers. Any other value offers none.
+namespace output_rights {
+inline constexpr uint8_t kPrint = 1;  // printing only
+inline constexpr uint8_t kFile = 2;   // sending to a file only
+inline constexpr uint8_t kBoth = 3;
+}  // namespace output_rights
+
 // The 36946-byte header record. Indices of lines, sections, blocks and strings are 1-based as in
 // the layout. The counts, titles and menu entries (the record's first kFrontSize bytes, which the
 // reader rewrites at run time) are always the header's own copy. The tables behind them (blocks,
@@ -91,6 +98,12 @@ class ManuscriptHeader {
   uint8_t infoLineCount() const { return Byte(header_layout::kInfoLineCount); }
   std::string infoLine(int k) const;
   uint8_t outputRights() const { return Byte(header_layout::kOutputRights); }
+  bool offersPrinting() const {
+    return outputRights() == output_rights::kPrint || outputRights() == output_rights::kBoth;
+  }
+  bool offersSendToFile() const {
+    return outputRights() == output_rights::kFile || outputRights() == output_rights::kBoth;
+  }
 
   void setBlockCount(uint8_t v) { front_[header_layout::kBlockCount] = v; }
   void setLeftMargin(uint8_t v) { front_[header_layout::kLeftMargin] = v; }

@@ -35,11 +35,58 @@ class RowWriter {
     }
   }
 
+  // The items of a line: each is written from column col on and gives the columns it takes.
+  // A tab is 8 blanks; near the right edge it is cut at column 80.
+  int Tab(int col, uint8_t attr) {
+    const int width = col <= kLastFullTabColumn ? 8 : std::max(0, kColumns + 1 - col);
+    Blanks(col, width, attr);
+    Text(8, col, width);
+    return width;
+  }
+  // A phrase that does not fit whole is cut at column 80 and ends the row, so the row always
+  // shows a true beginning of the line.
+  int Phrase(int col, const ByteEntry& entry, uint8_t attr) {
+    const int shown = std::clamp(kColumns + 1 - col, 0, static_cast<int>(entry.width));
+    for (int i = 0; i < shown; ++i) Put(col + i, static_cast<uint8_t>(entry.text[i]), attr);
+    Text(entry.width, col, shown);
+    return shown;
+  }
+  int Character(int col, uint8_t ch, uint8_t attr) {
+    if (col > kColumns) {
+      Text(1, 0, 0);
+      return 0;
+    }
+    Put(col, ch, attr);
+    Text(1, col, 1);
+    return 1;
+  }
+
  private:
   TextRowCells& cells_;
   TextColumns* columns_;
   size_t next_ = 0;
 };
+
+bool AtLineEnd(const StoredLine& line, const uint8_t* p) {
+  return p >= line.end || *p == kLineEnd;
+}
+
+// The horizontal scroll: passes over the items that begin in column 1 or further left (their
+// highlight codes do not count, so the visible part starts in textAttr). Gives the first item
+// shown and sets col to its column, or gives nullptr when the whole line lies left of the window.
+const uint8_t* SkipScrolledOff(const StoredLine& line, const ByteEntry* table, int leftMargin,
+                               int columnOffset, RowWriter& row, int& col) {
+  int w = leftMargin;
+  const uint8_t* p = line.begin;
+  while (!AtLineEnd(line, p) && w <= columnOffset) {
+    w += table[*p].width;
+    row.Text(table[*p].textLength, 0, 0);
+    ++p;
+  }
+  if (AtLineEnd(line, p)) return nullptr;
+  col = w - columnOffset + 1;
+  return p;
+}
 
 }  // namespace
 
@@ -52,34 +99,20 @@ void ComposeTextRow(const Volume& volume, VolumeView& state, uint16_t n, TextRow
 
   const StoredLine line = LocateLine(volume, state, n);
   const ByteEntry* table = ByteTableFor(line.phraseMode, false).data();
-  const uint8_t* p = line.begin;
-  const auto atEnd = [&line](const uint8_t* q) { return q >= line.end || *q == kLineEnd; };
   const int leftMargin = volume.header.leftMargin();
-  int col = 0;  // not yet set
-
-  // Horizontal scroll: pass over the items that begin in column 1 or further left; their
-  // highlight codes do not count, so the visible part starts in textAttr.
+  const uint8_t* p = line.begin;
+  int col = leftMargin + 1;
   if (state.columnOffset > 0) {
-    int w = leftMargin;
-    const uint8_t* q = p;
-    while (!atEnd(q) && w <= state.columnOffset) {
-      w += table[*q].width;
-      row.Text(table[*q].textLength, 0, 0);
-      ++q;
-    }
-    if (atEnd(q)) return;  // the whole line lies left of the window
-    p = q;
-    col = w - state.columnOffset + 1;
+    p = SkipScrolledOff(line, table, leftMargin, state.columnOffset, row, col);
+    if (p == nullptr) return;
   }
 
   const int pad = std::min<int>(static_cast<int>(state.marginPad.size()), kColumns);
   for (int i = 0; i < pad; ++i) row.Put(1 + i, static_cast<uint8_t>(state.marginPad[i]), textAttr);
-  if (col == 0) col = leftMargin + 1;
 
   uint8_t runAttr = textAttr;
-  for (; !atEnd(p); ++p) {
-    const uint8_t b = *p;
-    const ByteEntry& entry = table[b];
+  for (; !AtLineEnd(line, p); ++p) {
+    const ByteEntry& entry = table[*p];
     switch (entry.kind) {
       case ByteKind::kHighlightOn:
         runAttr = state.highlightAttr;
@@ -92,32 +125,14 @@ void ComposeTextRow(const Volume& volume, VolumeView& state, uint16_t n, TextRow
         break;
       case ByteKind::kEnd:
         break;
-      case ByteKind::kTab: {
-        // A tab is 8 blanks; near the right edge it is cut at column 80.
-        const int width = col <= kLastFullTabColumn ? 8 : std::max(0, kColumns + 1 - col);
-        row.Blanks(col, width, runAttr);
-        row.Text(8, col, width);
-        col += width;
+      case ByteKind::kTab:
+        col += row.Tab(col, runAttr);
         break;
-      }
-      case ByteKind::kPhrase: {
-        // A phrase that does not fit whole is cut at column 80 and ends the row, so the row
-        // always shows a true beginning of the line.
-        const int shown = std::clamp(kColumns + 1 - col, 0, static_cast<int>(entry.width));
-        for (int i = 0; i < shown; ++i)
-          row.Put(col + i, static_cast<uint8_t>(entry.text[i]), runAttr);
-        row.Text(entry.width, col, shown);
-        col += shown;
+      case ByteKind::kPhrase:
+        col += row.Phrase(col, entry, runAttr);
         break;
-      }
       case ByteKind::kCharacter:
-        if (col <= kColumns) {
-          row.Put(col, b, runAttr);
-          row.Text(1, col, 1);
-          ++col;
-        } else {
-          row.Text(1, 0, 0);
-        }
+        col += row.Character(col, *p, runAttr);
         break;
     }
   }

@@ -37,7 +37,7 @@ const std::vector<uint8_t>& Image() {
     h.setPhraseCoded(0);
     h.setTitleLineCount(0);
     h.setInfoLineCount(0);
-    h.setOutputRights(3);
+    h.setOutputRights(output_rights::kBoth);
     std::ifstream in(READER_CORPUS_DIR "/pride-and-prejudice.txt", std::ios::binary);
     std::vector<std::string> blocks(1);
     std::string line;

@@ -6,7 +6,10 @@
 //   - write() calls per PgDn;
 //   - peak resident memory (VmHWM) once the first screen is there, for each volume given (the
 //     mean of the middle half of many starts);
-//   - CPU time (user + system) of a start with "q" already typed: start-up and quit.
+//   - CPU time (user + system) of a start with "q" already typed: start-up and quit;
+//   - CPU time of a search of the whole book for a phrase it does not hold, on the volume of the
+//     longest novel: from the key that starts the search to the failure message (the median of
+//     a first search and its repeats).
 //
 //   reader_screen_perf LABEL READER NOVEL [LABEL READER NOVEL]...
 //
@@ -42,6 +45,9 @@ constexpr int kCpuStarts = 101;
 // The peak moves by up to 200 KiB from start to start with the address layout (how many pages of
 // the C library's code fault-around maps): many starts, in turns over the programs and volumes.
 constexpr int kMemoryStarts = 31;
+// Each search is followed by the reader's 1.5 seconds of failure message.
+constexpr int kSearches = 7;
+constexpr const char* kAbsentPhrases[] = {"XYLOPHONES", "WHICH WOULD BE"};
 
 struct Child {
   pid_t pid = -1;
@@ -119,6 +125,14 @@ long WriteCalls(pid_t pid) {
   return StatusField(pid, "io", "syscw:");
 }
 
+// The CPU time the process has run so far, in nanoseconds (the first field of schedstat).
+double CpuNs(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/schedstat");
+  double ns = 0;
+  in >> ns;
+  return ns;
+}
+
 void Send(const Child& c, const std::string& keys) {
   if (write(c.master, keys.data(), keys.size()) < 0) std::perror("write");
 }
@@ -163,12 +177,21 @@ double InterquartileMean(std::vector<double> v) {
   return sum / static_cast<double>(v.size() - 2 * quarter);
 }
 
+// The keys of a search for a phrase: typed before the key that starts it, that key, the key
+// that repeats it, and the text of the failure message.
+struct SearchKeys {
+  std::string (*ask)(const std::string& phrase);
+  std::string start, repeat, failure;
+  bool waitsAfterFailure;  // the program shows the message for a while, then redraws
+};
+
 struct Program {
   std::vector<std::string> argv;
   std::string marker;  // text of the first screen that is drawn last
   int linesShown;      // text lines on a screen
   int pageStep;        // lines PgDn moves
   std::string toTop, toEnd;
+  SearchKeys search;
 };
 
 struct Paging {
@@ -229,6 +252,25 @@ double StartCpu(const Program& p) {
   return Stop(c, false);
 }
 
+// The median CPU time of a whole-book search for `phrase` that finds nothing, in microseconds:
+// the first search, then its repeats.
+double SearchMissUs(const Program& p, const std::string& phrase) {
+  Child c = Start(p.argv);
+  ReadFrame(c, p.marker);
+  Send(c, p.search.ask(phrase));
+  ReadFrame(c);
+  std::vector<double> us;
+  for (int k = 0; k < kSearches; ++k) {
+    const double before = CpuNs(c.pid);
+    Send(c, k == 0 ? p.search.start : p.search.repeat);
+    ReadFrame(c, p.search.failure);
+    us.push_back((CpuNs(c.pid) - before) / 1e3);
+    if (p.search.waitsAfterFailure) ReadFrame(c);
+  }
+  Stop(c);
+  return Median(us);
+}
+
 int LineCount(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   std::stringstream text;
@@ -244,7 +286,7 @@ struct Volume {
 };
 
 void Row(const char* name, double reader, double less, const char* format = "%12.2f") {
-  std::printf("%-40s ", name);
+  std::printf("%-50s ", name);
   std::printf(format, reader);
   std::printf(format, less);
   std::printf(" %8.2f\n", reader / less);
@@ -262,13 +304,24 @@ int main(int argc, char** argv) {
   for (int i = 1; i + 2 < argc; i += 3) {
     const std::string novel = argv[i + 2];
     const std::string name = novel.substr(novel.find_last_of('/') + 1);
+    // The reader asks for the text and then for the scope (Enter: the whole volume); less
+    // searches from the first screen to the end of the book, which is all of it but that screen.
+    const SearchKeys readerSearch{[](const std::string& phrase) { return "F" + phrase + "\r"; },
+                                  "\r", "R", "unsuccessful", true};
+    const SearchKeys lessSearch{[](const std::string& phrase) { return "/" + phrase; }, "\r", "n",
+                                "Pattern not found", false};
     // The reader shows rows - 2 text lines and pages by rows - 3 (one line of the old page
     // stays); less shows rows - 1 lines and pages by as many.
-    volumes.push_back({argv[i],
-                       {{argv[i + 1]}, "<Q>uit", kRows - 2, kRows - 3, "\x1bOH", "\x1bOF"},
-                       {{"less", novel}, name, kRows - 1, kRows - 1, "g", "G"}});
+    volumes.push_back(
+        {argv[i],
+         {{argv[i + 1]}, "<Q>uit", kRows - 2, kRows - 3, "\x1bOH", "\x1bOF", readerSearch},
+         {{"less", novel}, name, kRows - 1, kRows - 1, "g", "G", lessSearch}});
   }
   const Volume& main = volumes.front();
+  std::vector<int> lines;
+  for (const Volume& v : volumes) lines.push_back(LineCount(v.less.argv[1]));
+  const Volume& longest =
+      volumes[static_cast<size_t>(std::max_element(lines.begin(), lines.end()) - lines.begin())];
   const int novelLines = LineCount(main.less.argv[1]);
 
   std::vector<double> readerCpu, lessCpu;
@@ -292,10 +345,15 @@ int main(int argc, char** argv) {
   }
   const Paging r = MeasurePaging(main.reader, novelLines);
   const Paging l = MeasurePaging(main.less, novelLines);
+  std::vector<double> readerSearch, lessSearch;
+  for (const char* phrase : kAbsentPhrases) {
+    readerSearch.push_back(SearchMissUs(longest.reader, phrase));
+    lessSearch.push_back(SearchMissUs(longest.less, phrase));
+  }
 
   std::printf("80x%d, TERM=xterm-256color; paging on %s (%d lines)\n", kRows, main.label.c_str(),
               novelLines);
-  std::printf("%-40s %12s%12s %8s\n", "", "reader", "less", "ratio");
+  std::printf("%-50s %12s%12s %8s\n", "", "reader", "less", "ratio");
   Row("bytes per new line, PgDn through the book", r.pgDnBytesPerLine, l.pgDnBytesPerLine);
   Row("bytes per line, Down x300", r.downBytesPerLine, l.downBytesPerLine);
   Row("bytes per line, Up x300 from the end", r.upBytesPerLine, l.upBytesPerLine);
@@ -307,5 +365,10 @@ int main(int argc, char** argv) {
   const std::string cpu =
       "start-up CPU, q typed ahead (ms), median of " + std::to_string(kCpuStarts);
   Row(cpu.c_str(), Median(readerCpu), Median(lessCpu));
+  for (size_t i = 0; i < std::size(kAbsentPhrases); ++i) {
+    const std::string search =
+        "search miss CPU (us), " + longest.label + ", \"" + kAbsentPhrases[i] + "\"";
+    Row(search.c_str(), readerSearch[i], lessSearch[i]);
+  }
   return 0;
 }

@@ -4,6 +4,7 @@
 #include <stdlib.h>
 
 #include <system_error>
+#include <utility>
 
 #include "host/local_file_service.h"
 
@@ -16,6 +17,7 @@ constexpr int kFilePollMs = 1;
 struct ScriptedKey {
   KeyEvent key;
   int polls;
+  int resizeRows = 0;  // not a key: the screen's new rows
 };
 
 // Keys and mouse events from a script, a virtual clock, a bell counter and captured standard
@@ -24,6 +26,7 @@ class ScriptedBackend : public ConsoleBackend {
  public:
   bool KeyWaiting() override {
     ++keyTests;
+    if (keyTestHook) keyTestHook();
     if (keys.empty()) return false;
     if (keys.front().polls > 0) {
       --keys.front().polls;
@@ -38,10 +41,12 @@ class ScriptedBackend : public ConsoleBackend {
     tested = false;
     if (wait && keyWaitHook) keyWaitHook();
     if (keys.empty()) throw ScriptExhausted{};
-    const KeyEvent key = keys.front().key;
+    const ScriptedKey next = keys.front();
     keys.pop_front();
-    return key;
+    resizeRows = next.resizeRows;
+    return next.key;
   }
+  int TakeResize() override { return std::exchange(resizeRows, 0); }
   void Sleep(int ms) override {
     if (ms > 0) elapsedMs += static_cast<uint64_t>(ms);
   }
@@ -73,8 +78,10 @@ class ScriptedBackend : public ConsoleBackend {
   std::string standardError;
   bool mouseTracked = false;
   int signal = 0;
+  int resizeRows = 0;
   bool tested = false;
   std::function<void()> keyWaitHook;
+  std::function<void()> keyTestHook;
 };
 
 // Records every printed byte; readiness is set by the test.
@@ -171,6 +178,9 @@ void HeadlessHost::Keypad(uint8_t scanCode, uint8_t character, int polls) {
 void HeadlessHost::Mouse(MouseEvent event, int polls) {
   impl_->backend.keys.push_back({KeyEvent(event), polls});
 }
+void HeadlessHost::Resize(int rows, int polls) {
+  impl_->backend.keys.push_back({KeyEvent{}, polls, rows});
+}
 bool HeadlessHost::mouseTracked() const {
   return impl_->backend.mouseTracked;
 }
@@ -185,6 +195,9 @@ void HeadlessHost::RaiseSignal(int signal) {
 }
 void HeadlessHost::OnKeyWait(std::function<void()> hook) {
   impl_->backend.keyWaitHook = std::move(hook);
+}
+void HeadlessHost::OnKeyTest(std::function<void()> hook) {
+  impl_->backend.keyTestHook = std::move(hook);
 }
 
 uint8_t HeadlessHost::CharAt(int col, int row) const {

@@ -44,6 +44,8 @@ class HeadlessHost {
   // A digit or the dot of the keypad: its scan code with NumLock off and its character.
   void Keypad(uint8_t scanCode, uint8_t character, int polls = 0);
   void Mouse(MouseEvent event, int polls = 0);            // one mouse event, in line with keys
+  // The screen changes to `rows` rows (25..255), in line with the keys, as a terminal resized.
+  void Resize(int rows, int polls = 0);
   bool mouseTracked() const;  // the program asked for mouse events (TrackMouse)
   size_t pendingKeys() const;
   int keyTests() const;  // how many times the keyboard was tested so far
@@ -52,6 +54,8 @@ class HeadlessHost {
   // Called each time the program waits for a key (a key read, not a key test), before the key
   // is taken, so that a test can look at the screen and the state as the user would see them.
   void OnKeyWait(std::function<void()> hook);
+  // Called each time the program tests the keyboard (a long run looking for Esc).
+  void OnKeyTest(std::function<void()> hook);
 
   // Screen.
   uint8_t CharAt(int col, int row) const;

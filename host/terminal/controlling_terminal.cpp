@@ -18,14 +18,20 @@ FILE* StreamOn(int fd, const char* mode) {
 }  // namespace
 
 ControllingTerminal::ControllingTerminal() {
-  if (isatty(fileno(stdin))) return;
-  input_ = nullptr;
+  const bool inputIsTerminal = isatty(fileno(stdin)) != 0;
+  const bool outputIsTerminal = isatty(fileno(stdout)) != 0;
+  if (inputIsTerminal && outputIsTerminal) return;
   const int fd = open("/dev/tty", O_RDWR | O_CLOEXEC | O_NOCTTY);
-  openedInput_ = StreamOn(fd, "r");
-  if (openedInput_ == nullptr) return;
-  input_ = openedInput_;
-  if (isatty(fileno(stdout))) return;
-  openedOutput_ = StreamOn(fcntl(fd, F_DUPFD_CLOEXEC, 0), "w");
+  if (!inputIsTerminal) {
+    input_ = nullptr;
+    openedInput_ = StreamOn(fd, "r");
+    if (openedInput_ == nullptr) return;
+    input_ = openedInput_;
+  }
+  if (outputIsTerminal) return;
+  // The screen goes to the terminal, not into the file or pipe that standard output is.
+  const int outFd = inputIsTerminal ? fd : (fd >= 0 ? fcntl(fd, F_DUPFD_CLOEXEC, 0) : -1);
+  openedOutput_ = StreamOn(outFd, "w");
   if (openedOutput_ != nullptr) output_ = openedOutput_;
 }
 

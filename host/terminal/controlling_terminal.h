@@ -6,8 +6,9 @@ namespace reader {
 
 // Where the reader takes its keys from and draws, as pagers do: standard input and output when
 // they are terminals. When standard input is not one (a pipe, /dev/null), keys come from the
-// controlling terminal (/dev/tty), and when standard output is not one either, the screen goes
-// there too. Without a controlling terminal input() is null: there is nothing to read keys from.
+// controlling terminal (/dev/tty), and when standard output is not one (a file, a pipe), the
+// screen goes there. Without a controlling terminal input() is null when standard input is no
+// terminal (there is nothing to read keys from), and output() is standard output.
 class ControllingTerminal {
  public:
   ControllingTerminal();

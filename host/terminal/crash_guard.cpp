@@ -19,7 +19,7 @@ volatile sig_atomic_t armed = 0;
 int terminalFd = -1;
 termios savedModes;
 char resetSequence[256];
-size_t resetLength = 0;
+volatile sig_atomic_t resetLength = 0;
 char furtherReset[64];
 volatile sig_atomic_t furtherLength = 0;
 struct sigaction previousActions[kCrashSignalCount];
@@ -42,7 +42,7 @@ void RestoreNow() {
   if (!armed) return;
   armed = 0;
   tcsetattr(terminalFd, TCSANOW, &savedModes);
-  WriteAll(resetSequence, resetLength);
+  WriteAll(resetSequence, static_cast<size_t>(resetLength));
   WriteAll(furtherReset, static_cast<size_t>(furtherLength));
 }
 
@@ -69,8 +69,7 @@ void CrashGuard::Arm(int fd, const termios& saved, std::string_view reset) {
   Disarm();
   terminalFd = fd;
   savedModes = saved;
-  resetLength = reset.size() < sizeof(resetSequence) ? reset.size() : sizeof(resetSequence) - 1;
-  std::memcpy(resetSequence, reset.data(), resetLength);
+  SetReset(reset);
   stack_t current = {};
   if (sigaltstack(nullptr, &current) == 0 && (current.ss_flags & SS_DISABLE) != 0) {
     stack_t own = {};
@@ -103,6 +102,15 @@ void CrashGuard::Disarm() {
     sigaltstack(&none, nullptr);
     ownStack = false;
   }
+}
+
+void CrashGuard::SetReset(std::string_view reset) {
+  // A crash while the sequence is replaced writes none of it rather than a mix.
+  resetLength = 0;
+  const size_t length =
+      reset.size() < sizeof(resetSequence) ? reset.size() : sizeof(resetSequence) - 1;
+  std::memcpy(resetSequence, reset.data(), length);
+  resetLength = static_cast<sig_atomic_t>(length);
 }
 
 void CrashGuard::AlsoReset(std::string_view sequence) {

@@ -19,6 +19,8 @@ class CrashGuard {
   // alternate screen and shows the cursor and the normal colours (kept up to 255 bytes).
   static void Arm(int fd, const termios& saved, std::string_view reset);
   static void Disarm();
+  // The reset sequence from now on (the terminal's size changed, say).
+  static void SetReset(std::string_view reset);
   // A further sequence that every restoration from now on writes behind the reset (a mode that
   // the program switched on after the take-over; kept up to 63 bytes).
   static void AlsoReset(std::string_view sequence);

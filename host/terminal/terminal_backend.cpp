@@ -61,13 +61,32 @@ int TerminalBackend::PendingSignal() {
 
 bool TerminalBackend::KeyWaiting() {
   Show(true);
+  lastLooked_ = std::chrono::steady_clock::now();
   if (PendingSignal() == 0) Pump(0);
   return PendingSignal() == 0 && Deliverable();
 }
 
+bool TerminalBackend::KeyWaitingDuringRun() {
+  // A look takes three system calls (the input read twice, the signals and the input polled);
+  // a run tests the keyboard far more often than a user can type.
+  if (!Deliverable() && PendingSignal() == 0 &&
+      std::chrono::steady_clock::now() - lastLooked_ < kRunLookInterval) {
+    return false;
+  }
+  return KeyWaiting();
+}
+
+bool TerminalBackend::ResizeWaiting() const {
+  return screen_.active() && !screen_.tooSmall() && screen_.rows() != video_.rows();
+}
+
+int TerminalBackend::TakeResize() {
+  return ResizeWaiting() ? screen_.rows() : 0;
+}
+
 KeyEvent TerminalBackend::TakeKey() {
   for (;;) {
-    if (PendingSignal() != 0) return KeyEvent{};
+    if (PendingSignal() != 0 || ResizeWaiting()) return KeyEvent{};
     if (Deliverable()) return TakeDeliverable();
     Show(false);
     Pump(-1);

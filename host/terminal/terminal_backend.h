@@ -30,6 +30,10 @@ class TerminalBackend : public ConsoleBackend {
   void Attach(const Console& console, const PcHardware& pc);
 
   bool KeyWaiting() override;
+  // Looks at the key input only when kRunLookInterval has passed since the last look or a key
+  // read before is waiting; in between it costs a clock read.
+  bool KeyWaitingDuringRun() override;
+  static constexpr auto kRunLookInterval = std::chrono::milliseconds(5);
   KeyEvent TakeKey() override;
   void Sleep(int ms) override;
   void Bell() override;
@@ -37,6 +41,7 @@ class TerminalBackend : public ConsoleBackend {
   void WriteStderr(std::string_view text) override;
   void TrackMouse() override { screen_.WantMouse(); }
   int PendingSignal() override;
+  int TakeResize() override;
   OutputWaitEnd WaitForOutput(int fd, int timeoutMs) override;
 
   // Gives the terminal back (handover: where the shell goes on); standard output and standard
@@ -45,6 +50,8 @@ class TerminalBackend : public ConsoleBackend {
 
  private:
   void Show(bool throttled);
+  // The terminal's height changed and the video memory has not followed yet.
+  bool ResizeWaiting() const;
   // Reads every input event that is there; with none there, waits up to timeoutMs (-1: no
   // limit) for one or for a signal. True when an event was read.
   bool Pump(int timeoutMs);
@@ -67,6 +74,7 @@ class TerminalBackend : public ConsoleBackend {
   std::string deferredStdout_;
   std::string deferredStderr_;
   std::chrono::steady_clock::time_point lastShown_{};
+  std::chrono::steady_clock::time_point lastLooked_{};  // at the key input, by KeyWaiting
 };
 
 }  // namespace reader

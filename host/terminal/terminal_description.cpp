@@ -22,13 +22,31 @@ bool Present(const char* value) {
 
 // Why terminfo found no description: no file descriptor was left to read one (a low limit of
 // open files), or terminfo does not know the terminal type.
-std::string WhyNoDescription(int fd) {
+[[noreturn]] void ThrowWhyNoDescription(int fd) {
   const int spare = fcntl(fd, F_DUPFD_CLOEXEC, 0);
   if (spare < 0) {
-    return std::string("cannot read the terminal description: ") + std::strerror(errno);
+    throw std::runtime_error(std::string("cannot read the terminal description: ") +
+                             std::strerror(errno));
   }
   close(spare);
-  return "cannot use this terminal type";
+  throw NoTerminalEntry("no terminfo entry for the terminal type");
+}
+
+std::string WithoutPadding(const char* text) {
+  std::string result;
+  if (text == nullptr) return result;
+  for (const char* p = text; *p != '\0'; ++p) {
+    if (p[0] == '$' && p[1] == '<') {
+      const char* end = p + 2;
+      while (*end != '\0' && *end != '>') ++end;
+      if (*end == '>') {
+        p = end;
+        continue;
+      }
+    }
+    result += *p;
+  }
+  return result;
 }
 
 }  // namespace
@@ -40,7 +58,7 @@ std::shared_ptr<const TerminalDescription> TerminalDescription::Load(const std::
   // No descriptor for terminfo: it would only read the terminal's modes and size, which the
   // screen reads itself.
   if (setupterm(term.empty() ? nullptr : term.c_str(), -1, &error) != OK || cur_term == nullptr) {
-    throw std::runtime_error(WhyNoDescription(fd));
+    ThrowWhyNoDescription(fd);
   }
   return std::shared_ptr<const TerminalDescription>(new TerminalDescription(cur_term));
 }
@@ -66,11 +84,14 @@ bool TerminalDescription::Flag(const char* name) const {
   return tigetflag(const_cast<char*>(name)) > 0;
 }
 
+std::string TerminalDescription::Text(const char* name) const {
+  return WithoutPadding(String(name));
+}
+
 std::string TerminalDescription::Formatted(const char* name, int first, int second) const {
-  const char* value = String(name);
-  if (value == nullptr) return {};
-  const char* formatted = tiparm(value, first, second);
-  return formatted != nullptr ? formatted : "";
+  const std::string value = Text(name);
+  if (value.empty()) return {};
+  return WithoutPadding(tiparm(value.c_str(), first, second));
 }
 
 const char* TerminalDescription::Names() const {

@@ -27,6 +27,7 @@ TerminalScreen::Options OptionsFromEnvironment(const ControllingTerminal& termin
   const TerminalScreen::Probe probe = TerminalScreen::ProbeTerminal(options.output, options.term);
   options.depth = probe.depth;
   options.description = probe.description;
+  options.instead = probe.instead;
   const char* codeset = nl_langinfo(CODESET);
   options.utf8 = codeset != nullptr && std::strcmp(codeset, "UTF-8") == 0;
   return options;
@@ -59,7 +60,7 @@ void TerminalHost::GiveBackTerminal(TerminalScreen::Handover handover) {
 }
 
 int RunOnTerminal(std::function<std::unique_ptr<PrinterChannel>()> makePrinter,
-                  std::function<void(Host&)> program) {
+                  std::function<void(Host&)> program, const std::string& programName) {
   std::setlocale(LC_ALL, "");
   // A printer device or pipe whose reader went away, or a file that reached the size limit, must
   // fail the write, not end the program.
@@ -71,11 +72,12 @@ int RunOnTerminal(std::function<std::unique_ptr<PrinterChannel>()> makePrinter,
   try {
     made.emplace(makePrinter ? makePrinter() : nullptr);
   } catch (const std::exception& error) {
-    std::fprintf(stderr, "reader: %s\n", error.what());
+    std::fprintf(stderr, "%s: %s\n", programName.c_str(), error.what());
     return 1;
   }
   ProgramEnd end;
   std::string fatal;
+  std::string note;
   {
     TerminalHost& terminal = *made;
     try {
@@ -96,17 +98,21 @@ int RunOnTerminal(std::function<std::unique_ptr<PrinterChannel>()> makePrinter,
       }
     }
     if (end.signal == 0) end.signal = terminal.PendingSignal();
+    note = terminal.Note();
     const bool orderly = fatal.empty() && !end.ctrlBreak && end.signal == 0;
     terminal.GiveBackTerminal(orderly ? TerminalScreen::Handover::kAtProgramCursor
                                       : TerminalScreen::Handover::kOnClearedBottomRow);
+    // On the terminal, as the terminal's own echo of the key would be: not into a file that
+    // standard output is.
+    if (end.ctrlBreak) {
+      std::fputs("^C\n", terminal.screenOutput());
+      std::fflush(terminal.screenOutput());
+    }
   }
   made.reset();
-  if (end.ctrlBreak) {
-    std::fputs("^C\n", stdout);
-    std::fflush(stdout);
-  }
+  if (!note.empty()) std::fprintf(stderr, "%s: %s\n", programName.c_str(), note.c_str());
   if (!fatal.empty()) {
-    std::fprintf(stderr, "reader: %s\n", fatal.c_str());
+    std::fprintf(stderr, "%s: %s\n", programName.c_str(), fatal.c_str());
     return 1;
   }
   if (end.signal != 0) {

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <utility>
 
 // term.h defines capability names as macros; it comes last.
 #include <term.h>
@@ -17,28 +18,12 @@ constexpr uint32_t kUnknown = 0xFFFFFFFFu;
 // Unchanged cells between two changed ones that are written again rather than jumped over.
 constexpr int kGapRewritten = 3;
 
-// A terminfo string without its padding ($<5>, $<2*/>): a terminal emulator needs none.
-std::string WithoutPadding(const char* text) {
-  std::string result;
-  if (text == nullptr) return result;
-  for (const char* p = text; *p != '\0'; ++p) {
-    if (p[0] == '$' && p[1] == '<') {
-      const char* end = p + 2;
-      while (*end != '\0' && *end != '>') ++end;
-      if (*end == '>') {
-        p = end;
-        continue;
-      }
-    }
-    result += *p;
-  }
-  return result;
-}
-
+// The capabilities are kept without their padding, so that their formatted forms have none.
 template <typename... Args>
 std::string Parameterised(const std::string& capability, Args... args) {
   if (capability.empty()) return {};
-  return WithoutPadding(tiparm(capability.c_str(), args...));
+  const char* formatted = tiparm(capability.c_str(), args...);
+  return formatted != nullptr ? formatted : "";
 }
 
 // "ESC [ digits and semicolons m": a select-graphic-rendition sequence that can be merged with
@@ -63,39 +48,23 @@ int OldColourNumber(int ansi) {
 }  // namespace
 
 void TerminalOutput::Start(const TerminalDescription& description, int screenRows,
-                           int screenColumns, int terminalRows) {
-  // Parameterised strings are kept as they are (tparm takes their padding out); the others
-  // lose their padding here.
-  struct Field {
-    const char* name;
-    std::string Strings::*field;
-    bool parameterised;
+                           int screenColumns, int terminalRows, int terminalColumns) {
+  static constexpr std::pair<const char*, std::string Strings::*> kFields[] = {
+      {"clear", &Strings::clear}, {"ed", &Strings::ed},       {"cup", &Strings::cup},
+      {"hpa", &Strings::hpa},     {"cr", &Strings::cr},       {"cud1", &Strings::lf},
+      {"csr", &Strings::csr},     {"ind", &Strings::ind},     {"indn", &Strings::indn},
+      {"ri", &Strings::ri},       {"rin", &Strings::rin},     {"el", &Strings::el},
+      {"sgr0", &Strings::sgr0},   {"bold", &Strings::bold},   {"smul", &Strings::smul},
+      {"rev", &Strings::rev},     {"blink", &Strings::blink}, {"smacs", &Strings::smacs},
+      {"rmacs", &Strings::rmacs}, {"setaf", &Strings::setaf}, {"setab", &Strings::setab},
+      {"setf", &Strings::setf},   {"setb", &Strings::setb},   {"civis", &Strings::civis},
+      {"cnorm", &Strings::cnorm}, {"smir", &Strings::smir},   {"rmir", &Strings::rmir},
+      {"ich1", &Strings::ich1},   {"ich", &Strings::ich},
   };
-  static constexpr Field kFields[] = {
-      {"clear", &Strings::clear, false}, {"cup", &Strings::cup, true},
-      {"hpa", &Strings::hpa, true},      {"cr", &Strings::cr, false},
-      {"cud1", &Strings::lf, false},     {"csr", &Strings::csr, true},
-      {"ind", &Strings::ind, false},     {"indn", &Strings::indn, true},
-      {"ri", &Strings::ri, false},       {"rin", &Strings::rin, true},
-      {"el", &Strings::el, false},       {"sgr0", &Strings::sgr0, false},
-      {"bold", &Strings::bold, false},   {"smul", &Strings::smul, false},
-      {"rev", &Strings::rev, false},     {"blink", &Strings::blink, false},
-      {"smacs", &Strings::smacs, false}, {"rmacs", &Strings::rmacs, false},
-      {"setaf", &Strings::setaf, true},  {"setab", &Strings::setab, true},
-      {"setf", &Strings::setf, true},    {"setb", &Strings::setb, true},
-      {"civis", &Strings::civis, false}, {"cnorm", &Strings::cnorm, false},
-  };
-  for (const Field& f : kFields) {
-    const char* value = description.String(f.name);
-    std::string& field = s_.*f.field;
-    if (value == nullptr) {
-      field.clear();
-    } else if (f.parameterised) {
-      field = value;
-    } else {
-      field = WithoutPadding(value);
-    }
-  }
+  for (const auto& [name, field] : kFields) s_.*field = description.Text(name);
+  // A clear that is a full reset (ESC c) also resets the colours, and with them what the
+  // erased screen shows.
+  s_.clearResets = s_.clear.find("\033c") != std::string::npos;
   s_.bce = description.Flag("bce");
   s_.lastColumnWraps = description.Flag("am") && !description.Flag("xenl");
   // The usual forms, formatted here: tparm for each move costs more than the rest of a frame.
@@ -106,6 +75,7 @@ void TerminalOutput::Start(const TerminalDescription& description, int screenRow
   rows_ = screenRows;
   columns_ = screenColumns;
   terminalRows_ = terminalRows;
+  terminalColumns_ = terminalColumns;
   cursorShown_ = -1;
   Reset();
   clear_ = true;
@@ -223,15 +193,51 @@ bool TerminalOutput::Erasable(const DrawnCell& cell) const {
   return (cell.key & kBlankFlag) != 0;
 }
 
-void TerminalOutput::Put(const DrawnCell& cell, int row, int column) {
-  const size_t at = static_cast<size_t>(row) * columns_ + column;
-  if (s_.lastColumnWraps && row == rows_ - 1 && column == columns_ - 1) return;
+void TerminalOutput::SetErasePen(const DrawnCell& sample) {
+  if (terminalColumns_ > columns_) {
+    SetPen(Pen{});
+  } else if (Erasable(sample)) {
+    SetPen(pens_[sample.pen]);
+  }
+}
+
+void TerminalOutput::Write(const DrawnCell& cell, int row, int column) {
   MoveTo(row, column);
   SetPen(pens_[cell.pen]);
   Append(glyphs_[cell.glyph].Text());
-  shown_[at] = cell.key;
+  shown_[static_cast<size_t>(row) * columns_ + column] = cell.key;
   if (++column_ >= columns_)
     row_ = column_ = -1;  // at the margin: where it is depends on the terminal
+}
+
+void TerminalOutput::Put(const DrawnCell& cell, int row, int column) {
+  // The terminal's own bottom-right cell, where the cursor left at the margin scrolls the screen.
+  if (s_.lastColumnWraps && row == terminalRows_ - 1 && column == terminalColumns_ - 1) {
+    PutCorner(cell, row, column);
+  } else {
+    Write(cell, row, column);
+  }
+}
+
+// The bottom-right cell written one cell to its left and pushed into place by inserting the cell
+// that belongs there, so that the cursor never reaches the margin; left alone where the entry
+// has no way to insert.
+void TerminalOutput::PutCorner(const DrawnCell& cell, int row, int column) {
+  const bool insertMode = !s_.smir.empty() && !s_.rmir.empty();
+  const std::string insertOne = !s_.ich1.empty() ? s_.ich1 : Parameterised(s_.ich, 1);
+  if (column == 0 || (!insertMode && insertOne.empty())) return;
+  const size_t at = static_cast<size_t>(row) * columns_ + column;
+  const DrawnCell& left = cells_[at - 1];
+  Write(cell, row, column - 1);
+  MoveTo(row, column - 1);
+  Append(insertMode ? s_.smir : insertOne);
+  SetPen(pens_[left.pen]);
+  Append(glyphs_[left.glyph].Text());
+  if (insertMode) Append(s_.rmir);
+  shown_[at - 1] = left.key;
+  shown_[at] = cell.key;
+  row_ = row;
+  column_ = column;
 }
 
 void TerminalOutput::DrawRow(const std::vector<DrawnCell>& cells, int row) {
@@ -264,7 +270,8 @@ void TerminalOutput::DrawRow(const std::vector<DrawnCell>& cells, int row) {
   if (tail < columns_) {
     MoveTo(row, tail);
     SetPen(pens_[end.pen]);
-    if (ErasedKey() == end.key) {
+    // An erase to the line's end also erases the columns beyond the frame.
+    if (ErasedKey() == end.key && (terminalColumns_ <= columns_ || !s_.bce || pen_.background < 0)) {
       Append(s_.el);
       std::fill(shown_.begin() + static_cast<ptrdiff_t>(first + tail),
                 shown_.begin() + static_cast<ptrdiff_t>(first + columns_), end.key);
@@ -286,7 +293,7 @@ void TerminalOutput::ScrollRegion(int top, int bottom, int by,
   // The rows that come in are erased in the pen of their last cell when that is a blank.
   const int firstNew = by > 0 ? bottom - count + 1 : top;
   const DrawnCell& sample = cells[static_cast<size_t>(firstNew) * columns_ + columns_ - 1];
-  if (Erasable(sample)) SetPen(pens_[sample.pen]);
+  SetErasePen(sample);
   // Up from the region's bottom row (index), down from its top row (reverse index); several rows
   // at once where the terminal has the parameterised form.
   const bool up = by > 0;
@@ -369,21 +376,16 @@ void TerminalOutput::Draw(const std::vector<DrawnCell>& cells, const Pen* pens,
   if (cells.empty() || columns_ == 0) return;
   pens_ = pens;
   glyphs_ = glyphs;
+  cells_ = cells.data();
   if (cells.size() != shown_.size()) {
     rows_ = static_cast<int>(cells.size()) / columns_;
     clear_ = true;
   }
   if (clear_) {
     Reset();
-    SetPen(Pen{});
-    // The screen is cleared in the pen of the blanks at the right of its middle row.
-    const DrawnCell& sample = cells[static_cast<size_t>(rows_ / 2) * columns_ + columns_ - 1];
-    if (Erasable(sample)) SetPen(pens_[sample.pen]);
-    if (!s_.csr.empty()) Append(Parameterised(s_.csr, 0, terminalRows_ - 1));
-    regionTop_ = 0;
-    regionBottom_ = terminalRows_ - 1;
-    Append(s_.clear);
-    row_ = column_ = 0;
+    // The screen is cleared in the pen of the blanks at the right of its middle row (in the
+    // default colours where the terminal is wider than the frame).
+    ClearScreen(&cells[static_cast<size_t>(rows_ / 2) * columns_ + columns_ - 1]);
     std::fill(shown_.begin(), shown_.end(), ErasedKey());
     clear_ = false;
   } else {
@@ -391,14 +393,40 @@ void TerminalOutput::Draw(const std::vector<DrawnCell>& cells, const Pen* pens,
   }
   for (int row = 0; row < rows_; ++row) DrawRow(cells, row);
   ShowCursor(visible);
-  if (visible) MoveTo(cursorRow, cursorColumn);
+  if (visible) {
+    MoveTo(cursorRow, cursorColumn);
+  } else if (s_.civis.empty()) {
+    // A cursor that cannot be hidden waits at the bottom left, where the hidden one would be,
+    // not wherever the last cell was written.
+    MoveTo(rows_ - 1, 0);
+  }
   Flush();
 }
 
-void TerminalOutput::DrawNotice(int row, int column, std::string_view text) {
+void TerminalOutput::ClearScreen(const DrawnCell* sample) {
   SetPen(Pen{});
+  if (sample != nullptr) SetErasePen(*sample);
   if (!s_.csr.empty()) Append(Parameterised(s_.csr, 0, terminalRows_ - 1));
-  Append(s_.clear);
+  regionTop_ = 0;
+  regionBottom_ = terminalRows_ - 1;
+  if (s_.clearResets && !s_.ed.empty()) {
+    // A full reset would also take back the pen and the terminal's modes: the screen is erased
+    // from its top instead.
+    Append(Address(0, 0));
+    Append(s_.ed);
+  } else {
+    Append(s_.clear);
+    if (s_.clearResets) {
+      // The reset erased the screen in the terminal's own colours and took the pen back to them.
+      pen_ = Pen{};
+      penKnown_ = true;
+    }
+  }
+  row_ = column_ = 0;
+}
+
+void TerminalOutput::DrawNotice(int row, int column, std::string_view text) {
+  ClearScreen(nullptr);
   Append(Address(row, column));
   Append(text);
   ShowCursor(false);
@@ -435,6 +463,13 @@ void TerminalOutput::Finish(bool eraseBottomRow, std::string_view modesOff, int 
   clear_ = true;
   cursorShown_ = -1;
   Flush();
+}
+
+std::string TerminalOutput::Ending(bool eraseBottomRow) const {
+  std::string bytes = s_.rmacs + s_.sgr0 + Parameterised(s_.csr, 0, terminalRows_ - 1) + s_.cnorm +
+                      Address(terminalRows_ - 1, 0);
+  if (eraseBottomRow) bytes += s_.el;
+  return bytes;
 }
 
 void TerminalOutput::Flush() {

@@ -40,11 +40,16 @@ class TerminalOutput {
   explicit TerminalOutput(int fd) : fd_(fd) {}
 
   // Reads the terminal's strings and forgets what it shows; the next frame clears it first.
-  // screenRows x screenColumns: the frames' size; terminalRows: the terminal's height.
+  // screenRows x screenColumns: the frames' size; terminalRows x terminalColumns: the
+  // terminal's.
   void Start(const TerminalDescription& description, int screenRows, int screenColumns,
-             int terminalRows);
-  // The terminal's height changed.
-  void SetTerminalRows(int rows) { terminalRows_ = rows; }
+             int terminalRows, int terminalColumns);
+  // The terminal's size changed. Where it is wider than the frame, every erase is in the
+  // terminal's default colours, so that the columns beyond the frame stay blank in them.
+  void SetTerminalSize(int rows, int columns) {
+    terminalRows_ = rows;
+    terminalColumns_ = columns;
+  }
   // The terminal's contents are unknown (after a resize or a suspend): the next frame clears it.
   void Forget() { clear_ = true; }
 
@@ -63,6 +68,9 @@ class TerminalOutput {
   // then modesOff, and the cursor moved to cursorRow, cursorColumn where given (0-based).
   void Finish(bool eraseBottomRow, std::string_view modesOff = {}, int cursorRow = -1,
               int cursorColumn = -1);
+  // What Finish sends from any state of the terminal (the pen and the scroll region unknown),
+  // without the modes: for a crash, which cannot ask.
+  std::string Ending(bool eraseBottomRow) const;
 
   // The erased look of a cell: a blank with this background.
   static uint32_t BlankKey(int background) {
@@ -72,9 +80,10 @@ class TerminalOutput {
 
  private:
   struct Strings {
-    std::string clear, cup, hpa, cr, lf, csr, ind, indn, ri, rin, el, sgr0, bold, smul, rev, blink,
-        smacs, rmacs, setaf, setab, setf, setb, civis, cnorm;
+    std::string clear, ed, cup, hpa, cr, lf, csr, ind, indn, ri, rin, el, sgr0, bold, smul, rev,
+        blink, smacs, rmacs, setaf, setab, setf, setb, civis, cnorm, smir, rmir, ich1, ich;
     bool bce = false;
+    bool clearResets = false;      // clear is a full reset of the terminal
     bool lastColumnWraps = false;  // writing the bottom-right cell would scroll
   };
 
@@ -88,8 +97,13 @@ class TerminalOutput {
   void ScrollRegion(int top, int bottom, int by, const std::vector<DrawnCell>& cells);
   void DrawRow(const std::vector<DrawnCell>& cells, int row);
   void Put(const DrawnCell& cell, int row, int column);
+  void PutCorner(const DrawnCell& cell, int row, int column);
+  void Write(const DrawnCell& cell, int row, int column);
+  void ClearScreen(const DrawnCell* sample);
   uint32_t ErasedKey() const;
   bool Erasable(const DrawnCell& cell) const;
+  // The pen to erase with: sample's where it is a blank and the terminal no wider than the frame.
+  void SetErasePen(const DrawnCell& sample);
   void Flush();
 
   std::string Address(int row, int column) const;
@@ -102,8 +116,9 @@ class TerminalOutput {
   std::string colours_[2][16];  // setaf and setab strings as first needed
   const Pen* pens_ = nullptr;   // of the frame being drawn
   const GlyphText* glyphs_ = nullptr;
+  const DrawnCell* cells_ = nullptr;
   int rows_ = 0, columns_ = 0;
-  int terminalRows_ = 0;
+  int terminalRows_ = 0, terminalColumns_ = 0;
   std::vector<uint32_t> shown_;  // the keys of the cells on the terminal, or kUnknown
   bool clear_ = true;
   Pen pen_;

@@ -6,9 +6,11 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <cwchar>
 #include <stdexcept>
 
 #include "host/cp437.h"
@@ -19,11 +21,77 @@ namespace reader {
 
 namespace {
 
-constexpr const char* kUnusableTerminal = "cannot use this terminal type";
+constexpr int kFewestRows = 25;
+constexpr int kMostRows = 255;
 
-// The reader draws only where the terminal has cursor addressing and a clear-screen.
-bool Usable(const TerminalDescription& description) {
-  return description.String("cup") != nullptr && description.String("clear") != nullptr;
+constexpr std::string_view kTermHint = "TERM=xterm-256color suits most terminals";
+
+// The terminal type that `term` stands for (empty: $TERM), printable: it goes into messages.
+std::string TypeName(const std::string& term) {
+  const char* type = term.empty() ? std::getenv("TERM") : term.c_str();
+  std::string name = type != nullptr ? type : "";
+  for (char& c : name) {
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+  }
+  return name;
+}
+
+// The common entry of a family of terminals whose own entries are often missing on a machine
+// reached over ssh, by the beginning of the type's name; empty for other types.
+std::string FamilyEntry(std::string_view type) {
+  static constexpr struct {
+    std::string_view prefix, entry;
+  } kFamilies[] = {
+      {"xterm-", "xterm-256color"},    {"kitty", "xterm-256color"},
+      {"foot", "xterm-256color"},      {"alacritty", "xterm-256color"},
+      {"wezterm", "xterm-256color"},   {"ghostty", "xterm-256color"},
+      {"st-", "xterm-256color"},       {"tmux", "tmux-256color"},
+      {"screen", "screen-256color"},
+  };
+  for (const auto& family : kFamilies) {
+    if (type.starts_with(family.prefix)) return std::string(family.entry);
+  }
+  return {};
+}
+
+// The description of the terminal type; where the system has no entry for it and the type is of
+// a known family, the family's common entry, which `instead` then names.
+std::shared_ptr<const TerminalDescription> LoadDescription(const std::string& term, int fd,
+                                                           std::string& instead) {
+  const std::string type = TypeName(term);
+  try {
+    return TerminalDescription::Load(term, fd);
+  } catch (const NoTerminalEntry&) {
+    if (type.empty()) {
+      throw std::runtime_error("the terminal type is not set: run with TERM set to it (" +
+                               std::string(kTermHint) + ")");
+    }
+    const std::string family = FamilyEntry(type);
+    if (!family.empty() && family != type) {
+      try {
+        auto description = TerminalDescription::Load(family, fd);
+        instead = family;
+        return description;
+      } catch (const NoTerminalEntry&) {
+        // Not here either: the type's own fault is reported.
+      }
+    }
+    throw std::runtime_error("the terminal type '" + type +
+                             "' has no terminfo entry here: install its entry, or run with TERM "
+                             "set to a type this system has (" +
+                             std::string(kTermHint) + ")");
+  }
+}
+
+// The reader draws only where the terminal has cursor addressing and a clear-screen; throws
+// what it lacks otherwise.
+void CheckUsable(const TerminalDescription& description, const std::string& type) {
+  const bool addressing = description.String("cup") != nullptr;
+  if (addressing && description.String("clear") != nullptr) return;
+  throw std::runtime_error("cannot use the terminal type '" + type + "': it cannot " +
+                           (addressing ? "clear the screen" : "move the cursor") +
+                           "; run with TERM set to your terminal's type (" +
+                           std::string(kTermHint) + ")");
 }
 
 // The program's modes: raw input (no signal keys, no flow control: Ctrl-C, Ctrl-S, Ctrl-Q,
@@ -39,82 +107,88 @@ termios ProgramModes(const termios& shell) {
   return modes;
 }
 
-// The line-drawing letter (as terminfo's acsc names it) standing for a box-drawing code, and
-// the ASCII character shown where the terminal has no such glyph; 0 for other codes.
-struct LineDrawing {
-  char letter = 0;
-  char fallback = 0;
-};
-
-LineDrawing LineDrawingFor(uint8_t code) {
+// The line-drawing letter (as terminfo's acsc names it) standing for a box-drawing code, or 0.
+char LineDrawingLetter(uint8_t code) {
   switch (code) {
     case 0xB3:
     case 0xBA:
-      return {'x', '|'};
+      return 'x';
     case 0xC4:
     case 0xCD:
-      return {'q', '-'};
+      return 'q';
     case 0xDA:
     case 0xC9:
     case 0xD5:
     case 0xD6:
-      return {'l', '+'};
+      return 'l';
     case 0xBF:
     case 0xBB:
     case 0xB8:
     case 0xB7:
-      return {'k', '+'};
+      return 'k';
     case 0xC0:
     case 0xC8:
     case 0xD4:
     case 0xD3:
-      return {'m', '+'};
+      return 'm';
     case 0xD9:
     case 0xBC:
     case 0xBE:
     case 0xBD:
-      return {'j', '+'};
+      return 'j';
     case 0xC3:
     case 0xCC:
     case 0xC6:
     case 0xC7:
-      return {'t', '+'};
+      return 't';
     case 0xB4:
     case 0xB9:
     case 0xB5:
     case 0xB6:
-      return {'u', '+'};
+      return 'u';
     case 0xC2:
     case 0xCB:
     case 0xD1:
     case 0xD2:
-      return {'w', '+'};
+      return 'w';
     case 0xC1:
     case 0xCA:
     case 0xCF:
     case 0xD0:
-      return {'v', '+'};
+      return 'v';
     case 0xC5:
     case 0xCE:
     case 0xD8:
     case 0xD7:
-      return {'n', '+'};
+      return 'n';
     case 0xB0:
-      return {'h', '#'};
+      return 'h';
     case 0xB1:
     case 0xB2:
-      return {'a', ':'};
+      return 'a';
     case 0xDB:
-      return {'0', '#'};
+      return '0';
     default:
-      return {};
+      return 0;
   }
+}
+
+// The one byte that shows c in the locale's character set, or -1 where the set has no such
+// character, needs more than one byte for it, or gives it a byte that a terminal may take as a
+// control (below 0xA0: ASCII is written as it is anyway).
+int LocaleByte(char32_t c) {
+  char bytes[MB_LEN_MAX];
+  std::mbstate_t state{};
+  const size_t length = std::wcrtomb(bytes, static_cast<wchar_t>(c), &state);
+  if (length != 1) return -1;
+  const int byte = static_cast<unsigned char>(bytes[0]);
+  return byte >= 0xA0 ? byte : -1;
 }
 
 }  // namespace
 
 TerminalScreen::TerminalScreen(Options options)
-    : options_(std::move(options)), output_(fileno(options_.output)) {}
+    : options_(std::move(options)), rows_(options_.rows), output_(fileno(options_.output)) {}
 
 TerminalScreen::~TerminalScreen() {
   GiveBack();
@@ -123,7 +197,7 @@ TerminalScreen::~TerminalScreen() {
 TerminalScreen::Probe TerminalScreen::ProbeTerminal(FILE* output, const std::string& term) {
   Probe probe;
   try {
-    probe.description = TerminalDescription::Load(term, fileno(output));
+    probe.description = LoadDescription(term, fileno(output), probe.instead);
   } catch (const std::runtime_error&) {
     return probe;  // TakeOver tells why
   }
@@ -139,8 +213,16 @@ TerminalScreen::Probe TerminalScreen::ProbeTerminal(FILE* output, const std::str
 
 int TerminalScreen::ProbeRows(int fd) {
   winsize size = {};
-  if (ioctl(fd, TIOCGWINSZ, &size) != 0 || size.ws_row == 0) return 25;
-  return std::clamp(static_cast<int>(size.ws_row), 25, 255);
+  if (ioctl(fd, TIOCGWINSZ, &size) != 0 || size.ws_row == 0) return kFewestRows;
+  return std::clamp(static_cast<int>(size.ws_row), kFewestRows, kMostRows);
+}
+
+std::string TerminalScreen::SizeNotice(int columns) {
+  for (const std::string_view text :
+       {"Please make the window at least 80 x 25", "80 x 25 needed", "80x25"}) {
+    if (static_cast<int>(text.size()) <= columns) return std::string(text);
+  }
+  return std::string("80x25").substr(0, static_cast<size_t>(std::max(columns, 0)));
 }
 
 int TerminalScreen::inputFd() const {
@@ -148,17 +230,45 @@ int TerminalScreen::inputFd() const {
 }
 
 std::string TerminalScreen::String(const char* name) const {
-  const char* value = description_->String(name);
-  return value != nullptr ? value : "";
+  return description_->Text(name);
+}
+
+int TerminalScreen::TerminalFd() const {
+  const int outFd = fileno(options_.output);
+  return isatty(outFd) || inputFd() < 0 ? outFd : inputFd();
+}
+
+std::string TerminalScreen::ModesOff(bool mouse) const {
+  return (mouse ? mouse_->trackingOff() : "") + String("rmcup") + String("cr") + String("rmkx");
+}
+
+std::string TerminalScreen::CrashReset() const {
+  // As an end that did not go in order: the bottom row erased where the terminal keeps the
+  // program's screen; the colours of the terminal's own too, then its modes. Mouse tracking is
+  // taken off by the sequence the crash guard adds.
+  const bool keepsScreen = description_->String("rmcup") == nullptr;
+  return output_.Ending(keepsScreen) + String("op") + ModesOff(false);
+}
+
+std::string TerminalScreen::Note() const {
+  if (instead_.empty()) return {};
+  return "the terminal type '" + TypeName(options_.term) + "' has no terminfo entry here; used " +
+         instead_ + " instead (install the type's entry to use its own)";
 }
 
 void TerminalScreen::Prepare() {
   description_ = options_.description;
-  if (!description_)
-    description_ = TerminalDescription::Load(options_.term, fileno(options_.output));
-  if (!Usable(*description_)) {
+  instead_ = options_.instead;
+  if (!description_) {
+    instead_.clear();
+    description_ = LoadDescription(options_.term, fileno(options_.output), instead_);
+  }
+  try {
+    CheckUsable(*description_, TypeName(options_.term));
+  } catch (const std::runtime_error&) {
     description_.reset();
-    throw std::runtime_error(kUnusableTerminal);
+    instead_.clear();
+    throw;
   }
   mouse_.emplace(TerminalMouse::For(*description_));
   keys_ = KeySequencesOf(*description_, *mouse_);
@@ -174,14 +284,15 @@ void TerminalScreen::TakeOver() {
         "controlling terminal)");
   }
   if (!description_) Prepare();
-  const int outFd = fileno(options_.output);
-  haveModes_ = tcgetattr(outFd, &savedModes_) == 0;
+  // The modes are the terminal's: where the output is no terminal (a file), the input's.
+  const int terminalFd = TerminalFd();
+  haveModes_ = tcgetattr(terminalFd, &savedModes_) == 0;
   if (haveModes_) {
     const termios modes = ProgramModes(savedModes_);
-    tcsetattr(outFd, TCSADRAIN, &modes);
+    tcsetattr(terminalFd, TCSADRAIN, &modes);
   }
   UpdateSize();
-  output_.Start(*description_, options_.rows, VideoMemory::kColumns, lines_);
+  output_.Start(*description_, rows_, VideoMemory::kColumns, lines_, columns_);
   // The terminal's modes for the program, sent with the first frame: the line-drawing set
   // enabled, the alternate screen, no insert mode, the entry's auto-margin mode, keypad
   // transmit, and mouse reports where the program wants them.
@@ -194,10 +305,8 @@ void TerminalScreen::TakeOver() {
   if (mouseOn_) start += mouse_->trackingOn();
   output_.Prefix(start);
   if (haveModes_) {
-    // The whole screen as the scroll region first: setting it moves the cursor home.
-    std::string reset = description_->Formatted("csr", 0, lines_ - 1);
-    for (const char* name : {"rmcup", "cnorm", "sgr0", "op", "rmkx"}) reset += String(name);
-    CrashGuard::Arm(outFd, savedModes_, reset);
+    CrashGuard::Arm(fileno(options_.output), savedModes_, CrashReset());
+    resetLines_ = lines_;
     // A crash must not leave the terminal sending mouse reports to the shell.
     if (mouseOn_) CrashGuard::AlsoReset(mouse_->trackingOff());
   }
@@ -209,8 +318,7 @@ void TerminalScreen::GiveBack(Handover handover) {
   if (!active_) return;
   const bool keepsScreen = description_->String("rmcup") == nullptr;
   // The terminal's own modes back: mouse reports off, the main screen, keypad transmit off.
-  std::string end = mouseOn_ ? mouse_->trackingOff() : "";
-  end += String("rmcup") + String("cr") + String("rmkx");
+  const std::string end = ModesOff(mouseOn_);
   // The shell's prompt and "^C" go to the start of the bottom row: cleared first where the
   // terminal keeps the program's screen, unless the program ended in order (its screen cleared),
   // where the cursor goes back to where the program put it.
@@ -219,7 +327,7 @@ void TerminalScreen::GiveBack(Handover handover) {
   } else {
     output_.Finish(keepsScreen, end);
   }
-  if (haveModes_) tcsetattr(fileno(options_.output), TCSADRAIN, &savedModes_);
+  if (haveModes_) tcsetattr(TerminalFd(), TCSADRAIN, &savedModes_);
   mouseOn_ = false;
   active_ = false;
   CrashGuard::Disarm();
@@ -235,33 +343,24 @@ void TerminalScreen::PrepareGlyphs() {
     glyph = {};
     shape = {};
     if (code == 0 || code == 255) continue;  // blanks
+    const char32_t u = Cp437ToUnicode(static_cast<uint8_t>(code));
+    const char letter = LineDrawingLetter(static_cast<uint8_t>(code));
+    const char* at = nullptr;
+    for (const char* p = pairs; letter != 0 && p != nullptr && p[0] != '\0' && p[1] != '\0';
+         p += 2) {
+      if (p[0] == letter) at = p;
+    }
     if (options_.utf8) {
-      const uint32_t u = Cp437ToUnicode(static_cast<uint8_t>(code));
-      auto* t = reinterpret_cast<unsigned char*>(shape.text);
-      if (u < 0x80) {
-        t[0] = static_cast<unsigned char>(u);
-        shape.length = 1;
-      } else if (u < 0x800) {
-        t[0] = static_cast<unsigned char>(0xC0 | (u >> 6));
-        t[1] = static_cast<unsigned char>(0x80 | (u & 0x3F));
-        shape.length = 2;
-      } else {
-        t[0] = static_cast<unsigned char>(0xE0 | (u >> 12));
-        t[1] = static_cast<unsigned char>(0x80 | ((u >> 6) & 0x3F));
-        t[2] = static_cast<unsigned char>(0x80 | (u & 0x3F));
-        shape.length = 3;
-      }
+      shape.length = static_cast<uint8_t>(EncodeUtf8(u, shape.text));
     } else if (code >= 32 && code < 127) {
       shape.text[0] = static_cast<char>(code);
-    } else if (const LineDrawing line = LineDrawingFor(static_cast<uint8_t>(code)); line.letter) {
-      const char* at = nullptr;
-      for (const char* p = pairs; p != nullptr && p[0] != '\0' && p[1] != '\0'; p += 2) {
-        if (p[0] == line.letter) at = p;
-      }
-      glyph.lineDrawing = at != nullptr && canDrawLines;
-      shape.text[0] = glyph.lineDrawing ? at[1] : line.fallback;
+    } else if (at != nullptr && canDrawLines) {
+      glyph.lineDrawing = true;
+      shape.text[0] = at[1];
+    } else if (const int byte = LocaleByte(u); byte >= 0) {
+      shape.text[0] = static_cast<char>(byte);
     } else {
-      shape.text[0] = '?';
+      shape.text[0] = AsciiStandIn(static_cast<uint8_t>(code));
     }
     glyph.space = shape.length == 1 && shape.text[0] == ' ';
   }
@@ -286,28 +385,28 @@ const TerminalScreen::Look& TerminalScreen::LookOf(uint8_t attr, bool brightBack
 }
 
 void TerminalScreen::UpdateSize() {
-  const int outFd = fileno(options_.output);
+  const int fd = TerminalFd();
   winsize size = {};
-  if (ioctl(outFd, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
+  if (ioctl(fd, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
     lines_ = size.ws_row;
     columns_ = size.ws_col;
-  } else if (!isatty(outFd)) {
+  } else if (!isatty(fd)) {
     // Output that is no terminal has no size of its own: the screen's size is taken.
-    lines_ = options_.rows;
+    lines_ = rows_;
     columns_ = VideoMemory::kColumns;
   } else {
     lines_ = description_->Number("lines") > 0 ? description_->Number("lines") : 24;
     columns_ = description_->Number("cols") > 0 ? description_->Number("cols") : 80;
   }
-  tooSmall_ = lines_ < options_.rows || columns_ < VideoMemory::kColumns;
-  output_.SetTerminalRows(lines_);
+  tooSmall_ = lines_ < kFewestRows || columns_ < VideoMemory::kColumns;
+  if (!tooSmall_) rows_ = std::min(lines_, kMostRows);
+  output_.SetTerminalSize(lines_, columns_);
 }
 
 void TerminalScreen::DrawNotice() {
-  const std::string text = "Please make the window at least 80 x " + std::to_string(options_.rows);
-  const int width = std::min(static_cast<int>(text.size()), columns_);
-  output_.DrawNotice(lines_ / 2, std::max(0, (columns_ - width) / 2),
-                     std::string_view(text).substr(0, static_cast<size_t>(width)));
+  const std::string text = SizeNotice(columns_);
+  const int width = static_cast<int>(text.size());
+  output_.DrawNotice(lines_ / 2, std::max(0, (columns_ - width) / 2), text);
 }
 
 void TerminalScreen::Present(const Frame& frame) {
@@ -322,7 +421,10 @@ void TerminalScreen::Present(const Frame& frame) {
     cells_.clear();
     return;
   }
-  const int rows = std::min(frame.video.rows(), options_.rows);
+  // Until the program has laid its screen out again at a smaller height, its old screen does
+  // not fit: the last frame stays.
+  const int rows = frame.video.rows();
+  if (rows > lines_) return;
   const size_t cellCount = static_cast<size_t>(rows) * VideoMemory::kColumns;
   if (frame.brightBackground != looksBright_) repaint_ = true;
   if (repaint_ || cells_.size() != cellCount || frame.video.generation() != shownGeneration_) {
@@ -391,6 +493,11 @@ void TerminalScreen::WantMouse() {
 
 void TerminalScreen::OnResize() {
   if (active_) UpdateSize();
+  // A crash now must leave the whole of the new height as the scroll region.
+  if (active_ && haveModes_ && lines_ != resetLines_) {
+    CrashGuard::SetReset(CrashReset());
+    resetLines_ = lines_;
+  }
   repaint_ = true;
   clear_ = true;
 }
@@ -411,10 +518,9 @@ void TerminalScreen::Suspend() {
 
 void TerminalScreen::Bell() {
   if (!active_) return;
-  const char* audible = description_->String("bel");
-  const char* visible = description_->String("flash");
-  if (audible != nullptr || visible != nullptr)
-    output_.Send(audible != nullptr ? audible : visible);
+  const std::string audible = String("bel");
+  const std::string signal = !audible.empty() ? audible : String("flash");
+  if (!signal.empty()) output_.Send(signal);
 }
 
 }  // namespace reader

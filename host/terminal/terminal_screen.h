@@ -40,6 +40,7 @@ class TerminalScreen : public KeyInputSource {
     int rows = 25;     // the screen's rows
     // The description of `term` as ProbeTerminal read it; null: TakeOver reads it.
     std::shared_ptr<const TerminalDescription> description;
+    std::string instead;  // the entry that description is, where `term` has none (Probe)
   };
 
   // What one refresh shows: the cells and the cursor (1-based, absolute).
@@ -62,19 +63,30 @@ class TerminalScreen : public KeyInputSource {
   // colours it shows, monochrome when NO_COLOR is set and not empty or the terminal has no
   // colours, else eight or sixteen; and the description itself, for TakeOver to use (null when
   // it could not be read: TakeOver then tells why).
+  // Where the system has no entry for the type and its name begins as a known family's does
+  // (xterm-, kitty, foot, alacritty, wezterm, ghostty, st-, tmux, screen), the description is
+  // the family's common entry (xterm-256color, tmux-256color, screen-256color), named in
+  // `instead`.
   struct Probe {
     ColourDepth depth = ColourDepth::kMonochrome;
     std::shared_ptr<const TerminalDescription> description;
+    std::string instead;
   };
   static Probe ProbeTerminal(FILE* output, const std::string& term);
   // The screen's rows for a terminal: its height, 25..255; 25 when fd is no terminal.
   static int ProbeRows(int fd);
+  // The size notice for a terminal `columns` wide: as much of it as fits, always with the size.
+  static std::string SizeNotice(int columns);
 
   bool active() const { return active_; }
   // Takes the terminal over (raw mode, alternate screen, keypad). Throws std::runtime_error,
-  // having sent nothing to the terminal, when its type is unknown or lacks cursor addressing or
-  // a clear-screen, or when its description cannot be read, or when there is no key input.
+  // having sent nothing to the terminal, when its type is unknown (and of no known family) or
+  // lacks cursor addressing or a clear-screen, or when its description cannot be read, or when
+  // there is no key input; the message names the type and the remedy.
   void TakeOver();
+  // For standard error once the terminal is given back: which entry was used in place of the
+  // type's own (a family's common one); empty when none was.
+  std::string Note() const;
   // Where the shell goes on after the terminal is given back. A terminal without an alternate
   // screen keeps the program's last screen: after an orderly end (whose screen the program has
   // cleared) the cursor stays where the program put it; after any other end the bottom row is
@@ -86,8 +98,11 @@ class TerminalScreen : public KeyInputSource {
   void GiveBack(Handover handover = Handover::kOnClearedBottomRow);
 
   void Present(const Frame& frame);
-  // True while the terminal is smaller than 80 x rows: a notice is shown instead of the screen.
+  // True while the terminal is smaller than 80 x 25: a notice is shown instead of the screen.
   bool tooSmall() const { return tooSmall_; }
+  // The rows the program's screen is to have: the terminal's height, 25..255, kept from the
+  // last size that was large enough while the terminal is too small.
+  int rows() const { return rows_; }
 
   // The next input event if one is there, without waiting (an escape sequence is awaited for
   // the escape delay): a key the entry names (terminal_key.h), a mouse report (its event only
@@ -122,12 +137,18 @@ class TerminalScreen : public KeyInputSource {
   const Look& LookOf(uint8_t attr, bool brightBackground);
   void DrawNotice();
   void UpdateSize();
-  std::string String(const char* name) const;
+  std::string String(const char* name) const;  // without padding
+  // The descriptor whose modes are the terminal's: the output's, or the input's where the output
+  // is no terminal.
+  int TerminalFd() const;
+  std::string ModesOff(bool mouse) const;  // the terminal's own modes back
+  std::string CrashReset() const;
   // Waits up to timeoutMs for key input and reads what is there; false when none came.
   bool ReadMore(int timeoutMs);
 
   Options options_;
   std::shared_ptr<const TerminalDescription> description_;
+  std::string instead_;  // the entry description_ is, in place of the type's own
   KeySequences keys_;
   std::optional<TerminalMouse> mouse_;
   bool mouseWanted_ = false;
@@ -136,6 +157,8 @@ class TerminalScreen : public KeyInputSource {
   termios savedModes_ = {};
   bool haveModes_ = false;
   int lines_ = 24, columns_ = 80;  // the terminal's size
+  int rows_ = 25;                  // the program's screen's rows
+  int resetLines_ = 0;             // the height the crash guard's reset was made for
   bool active_ = false;
   bool tooSmall_ = false;
   bool repaint_ = true;  // draw every cell again

@@ -7,6 +7,7 @@
 #include "host/program_end.h"
 #include "tests/dialogues/dialogue_fixture.h"
 #include "tests/support/keys.h"
+#include "tests/support/script_keys.h"
 #include "ui/bottom_row_question.h"
 #include "ui/dialogues.h"
 #include "ui/text_window.h"
@@ -14,21 +15,6 @@
 namespace reader::test {
 namespace {
 
-// One key of a script: a character key, or an extended key's scan code.
-struct ScriptKey {
-  uint8_t code;
-  bool extended = false;
-};
-
-void Press(HeadlessHost& host, const std::vector<ScriptKey>& keys) {
-  for (const ScriptKey& k : keys) {
-    if (k.extended) {
-      host.Extended(k.code);
-    } else {
-      host.Key(k.code);
-    }
-  }
-}
 
 enum class Kind { kScope, kYesNo, kRange, kPrinter, kOverwrite };
 

@@ -97,6 +97,32 @@ class OptionsE2E : public ::testing::Test {
   }
 };
 
+// --dump from the real program: the text in UTF-8 under a UTF-8 locale, a pipe that closes
+// early ends it without a word, and nothing of the terminal is touched.
+TEST_F(OptionsE2E, DumpWritesTheTextAndEndsQuietlyOnAClosedPipe) {
+  {
+    TmuxPane pane(25, Capture("LC_ALL=C.UTF-8", "--dump=lines:1-2"));
+    ExpectEnd(pane, "0\n");
+    EXPECT_EQ(pane.ReadFile("stdout.txt"),
+              "Opt line 001 caf\u00e9 \u2500\u2502\u250c \u00a7 bold\n"
+              "Opt line 002 of section Alpha\n");
+    EXPECT_EQ(pane.ReadFile("stderr.txt"), "");
+  }
+  {
+    // The whole volume through a pipe whose reader takes one line and goes.
+    TmuxPane pane(25, "exec bash -c " + ShellQuote("LC_ALL=C.UTF-8 " +
+                                                   ShellQuote(READER_E2E_OPTIONS_BINARY) +
+                                                   " --dump 2> stderr.txt | head -n 1 > stdout.txt;"
+                                                   " echo ${PIPESTATUS[0]} > code.tmp;"
+                                                   " mv code.tmp code.txt; exec sleep 600"));
+    ASSERT_TRUE(pane.WaitForFile("code.txt"));
+    EXPECT_EQ(pane.ReadFile("stdout.txt"), "Opt line 001 caf\u00e9 \u2500\u2502\u250c \u00a7 bold\n");
+    EXPECT_EQ(pane.ReadFile("stderr.txt"), "");
+    const std::string code = pane.ReadFile("code.txt");
+    EXPECT_TRUE(code == "0\n" || code == "141\n") << code;
+  }
+}
+
 TEST_F(OptionsE2E, HelpVersionAndUsageErrors) {
   const struct {
     std::string arguments;
@@ -107,9 +133,10 @@ TEST_F(OptionsE2E, HelpVersionAndUsageErrors) {
       {"--help", "0\n", "Usage: reader_e2e_options [OPTION]... [SCHEME]\n", ""},
       {"--version", "0\n", "reader ", ""},
       {"--bogus", "2\n", "",
-       "reader: unknown option '--bogus'\nTry 'reader_e2e_options --help' for more information.\n"},
+       "reader_e2e_options: unknown option '--bogus'\n"
+       "Try 'reader_e2e_options --help' for more information.\n"},
       {"--line=x", "2\n", "",
-       "reader: --line: 'x' is no line number\n"
+       "reader_e2e_options: --line: 'x' is no line number\n"
        "Try 'reader_e2e_options --help' for more information.\n"},
       {"--mouse 19", "2\n", "", "\nValid colours 0..18\n"},
       {"-1", "2\n", "", "\nValid colours 0..18\n"},

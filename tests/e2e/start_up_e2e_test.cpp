@@ -27,7 +27,7 @@ struct StartUpCase {
   const char* name;
   int openFiles;  // the limit of open files; 0: as inherited
   const char* term;
-  const char* message;  // standard error
+  std::string message;  // standard error
 };
 
 void PrintTo(const StartUpCase& c, std::ostream* out) {
@@ -39,7 +39,9 @@ constexpr char kTestEntries[] =
     "reader-no-cup|xterm-256color without cursor addressing,\n"
     "\tcup@, use=xterm-256color,\n"
     "reader-no-clear|xterm-256color without clearing the screen,\n"
-    "\tclear@, use=xterm-256color,\n";
+    "\tclear@, use=xterm-256color,\n"
+    "xterm-reader-no-cup|a type of a known family that has an entry without cursor addressing,\n"
+    "\tcup@, use=xterm-256color,\n";
 
 struct Outcome {
   int status = -1;
@@ -139,7 +141,7 @@ TEST_P(StartUpFailure, OneTrueLineAndExitCodeOneWithTheTerminalUntouched) {
     // reports every object as having an invalid vptr.
     GTEST_SKIP() << "the sanitizers need file descriptors of their own";
   }
-  if (std::string(c.term).starts_with("reader-") && !ticWorked_) {
+  if (std::string(c.term).find("reader-") != std::string::npos && !ticWorked_) {
     GTEST_SKIP() << "tic cannot compile the test's terminal types";
   }
   const Outcome outcome = RunReader(c, terminfo_);
@@ -151,20 +153,44 @@ TEST_P(StartUpFailure, OneTrueLineAndExitCodeOneWithTheTerminalUntouched) {
   EXPECT_TRUE(outcome.modesKept);
 }
 
+// The refusals of a terminal type, as the program names them.
+constexpr char kName[] = "reader_e2e_screen: ";
+constexpr char kRemedy[] = "(TERM=xterm-256color suits most terminals)\n";
+
+std::string NoEntry(const std::string& type) {
+  return kName + ("the terminal type '" + type) +
+         "' has no terminfo entry here: install its entry, or run with TERM set to a type this "
+         "system has " +
+         kRemedy;
+}
+
+std::string CannotUse(const std::string& type, const std::string& what) {
+  return kName + ("cannot use the terminal type '" + type + "': it cannot " + what) +
+         "; run with TERM set to your terminal's type " + kRemedy;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Refusals, StartUpFailure,
     ::testing::Values(
         StartUpCase{"NoFilesForTheSignalPipe", 4, "xterm-256color",
-                    "reader: cannot create the signal pipe: Too many open files\n"},
+                    std::string(kName) + "cannot create the signal pipe: Too many open files\n"},
         StartUpCase{"NoFileForTheTerminalDescription", 5, "xterm-256color",
-                    "reader: cannot read the terminal description: Too many open files\n"},
+                    std::string(kName) +
+                        "cannot read the terminal description: Too many open files\n"},
         StartUpCase{"UnknownTerminalType", 0, "reader-no-such-terminal",
-                    "reader: cannot use this terminal type\n"},
-        StartUpCase{"DumbTerminal", 0, "dumb", "reader: cannot use this terminal type\n"},
+                    NoEntry("reader-no-such-terminal")},
+        StartUpCase{"UnknownTypeWithControlCharacters", 0, "reader-\x1b]2;x\a",
+                    NoEntry("reader-?]2;x?")},
+        StartUpCase{"NoTerminalType", 0, "",
+                    std::string(kName) + "the terminal type is not set: run with TERM set to it " +
+                        kRemedy},
+        StartUpCase{"DumbTerminal", 0, "dumb", CannotUse("dumb", "move the cursor")},
         StartUpCase{"NoCursorAddressing", 0, "reader-no-cup",
-                    "reader: cannot use this terminal type\n"},
+                    CannotUse("reader-no-cup", "move the cursor")},
+        StartUpCase{"FamilyTypeWithoutCursorAddressing", 0, "xterm-reader-no-cup",
+                    CannotUse("xterm-reader-no-cup", "move the cursor")},
         StartUpCase{"NoClearScreen", 0, "reader-no-clear",
-                    "reader: cannot use this terminal type\n"}),
+                    CannotUse("reader-no-clear", "clear the screen")}),
     [](const ::testing::TestParamInfo<StartUpCase>& param) { return param.param.name; });
 
 }  // namespace

@@ -46,8 +46,8 @@ wait_until() {
 # Starts the pane: a shell that shows BEFORE, runs the probe (MODE) with the environment
 # ENVIRONMENT, then records the exit code and the terminal modes. With JOBS=1 the shell has job
 # control, so Ctrl-Z stops the probe; it then records the modes while stopped and continues the
-# probe with fg. With GATE=1 the probe starts only once the file go exists. SIZE: the pane's
-# size (80x25).
+# probe with fg. With GATE=1 the probe starts only once the file go exists. With REDIRECT=1
+# its standard output goes to the file redirected. SIZE: the pane's size (80x25).
 start() {
   local mode=$1
   local size=${SIZE:-80x25}
@@ -57,7 +57,7 @@ export TERM=$TERM_TYPE
 ${JOBS:+set -m}
 echo BEFORE
 ${GATE:+while [ ! -e "$WORK/go" ]; do sleep 0.05; done}
-env ${ENVIRONMENT:-} "$PROBE" $mode "$WORK/log" 2> "$WORK/stderr"
+env ${ENVIRONMENT:-} "$PROBE" $mode "$WORK/log" 2> "$WORK/stderr" ${REDIRECT:+> "$WORK/redirected"}
 rc=\$?
 if [ \$rc = 148 ]; then
   stty -a > "$WORK/stty-stopped"
@@ -245,19 +245,16 @@ run_screen_eight_colours() {
   check_end 0
 }
 
-# A locale that is not UTF-8: box drawing through the line-drawing set, other glyphs as "?".
+# A locale whose character set is ASCII (LANG=C): box drawing through the line-drawing set, every
+# other glyph as its ASCII stand-in (never "?").
 run_screen_c_locale() {
-  ENVIRONMENT=LC_ALL=C start screen
+  ENVIRONMENT="-u LC_ALL -u LC_CTYPE LANG=C" start screen
   wait_for_screen "F0"
-  local q31 q48 q35
-  q31=$(printf '?%.0s' $(seq 31))
-  q48=$(printf '?%.0s' $(seq 48))
-  q35=$(printf '?%.0s' $(seq 35))
   local rows=(
-    " $q31 !\"#\$%&'()*+,-./0123456789:;<=>?"
-    "@ABCDEFGHIJKLMNOPQRSTUVWXYZ[\\]^_\`abcdefghijklmnopqrstuvwxyz{|}~?"
-    "$q48#aaxuuukkuxkjjjk"
-    "mvwtqnttmlvwtqnvvwwmmllnnjl#$q35"
+    " oo****o#o#**!!*><|!PS-|^v><L-^v !\"#\$%&'()*+,-./0123456789:;<=>?"
+    "@ABCDEFGHIJKLMNOPQRSTUVWXYZ[\\]^_\`abcdefghijklmnopqrstuvwxyz{|}~^"
+    "CueaaaaceeeiiiAAEaAooouuyOUcLYPfaiounNao?--%%!<>#aaxuuukkuxkjjjk"
+    "mvwtqnttmlvwtqnvvwwmmllnnjl#####aBGpSsutFTOd8fen=+><()/~o..vn2#"
   )
   local r got
   for r in 0 1 2 3; do
@@ -320,8 +317,13 @@ run_resize() {
 run_tall() {
   SIZE=100x40 start keys
   wait_for_screen "Keys:"
+  # Down to 39 rows the screen follows; only below 25 the notice asks for 80 x 25.
   T resize-window -x 100 -y 39
-  wait_for_screen "Please make the window at least 80 x 40"
+  sleep 0.3
+  screen_shows "Please make" && fail "a notice at 100 x 39"
+  screen_shows "Keys:" || fail "the screen is gone at 100 x 39"
+  T resize-window -x 100 -y 24
+  wait_for_screen "Please make the window at least 80 x 25"
   T resize-window -x 80 -y 40
   wait_for_screen "Keys:"
   T send-keys C-c
@@ -337,6 +339,43 @@ run_stdout() {
   screen_shows "plain line" || fail "standard output not on the user's screen"
   wait_until "grep -q AFTER '$WORK/bytes'" || fail "pipe-pane recorded nothing"
   grep -q $'\e' "$WORK/bytes" && fail "the terminal was taken over for standard output"
+}
+
+# Standard output into a file, the terminal as standard input: the screen and the modes are the
+# terminal's (keys arrive one by one, without echo), the file gets nothing.
+run_redirected() {
+  REDIRECT=1 start keys
+  wait_for_screen "Keys:"
+  T send-keys a
+  wait_until "[ \$(key_count) -ge 1 ]" || fail "a key did not arrive on its own"
+  wait_for_screen "C 61"
+  T send-keys C-c
+  check_end 255
+  [ -s "$WORK/redirected" ] && fail "the screen went into the file: $(od -c "$WORK/redirected" | head -3)"
+}
+
+# A crash on a terminal without an alternate screen (vt100) after it grew from 25 to 40 rows: the
+# whole window is the scroll region again, the padding of the entry's strings is not shown as
+# text, and the shell goes on at the bottom, not over the top row of the program's screen.
+run_crash_resized() {
+  TERM_TYPE=vt100
+  start keys
+  wait_for_screen "Keys:"
+  T resize-window -x 80 -y 40
+  wait_until "[ \"\$(T display -p '#{scroll_region_lower}')\" = 39 ]" || fail "not repainted at 40 rows"
+  T send-keys a
+  wait_until "[ \$(key_count) -ge 1 ]"
+  kill -s ABRT "$(probe_pid)"
+  wait_until "[ -s '$WORK/rc' ] && [ -s '$WORK/stty' ]" || { fail "the probe did not end"; return; }
+  wait_for_screen AFTER
+  [ "$(cat "$WORK/rc")" = "rc=134" ] || fail "exit: $(cat "$WORK/rc")"
+  grep -qE '(^| )icanon( |$)' "$WORK/stty" || fail "icanon not restored"
+  local region row
+  region=$(T display -p '#{scroll_region_upper},#{scroll_region_lower}')
+  [ "$region" = "0,39" ] || fail "scroll region left at $region"
+  row=$(pane | grep -n AFTER | cut -d: -f1)
+  [ "$row" -ge 38 ] || fail "the shell went on at row $row"
+  pane | grep -qF '$<' && fail "padding shown as text"
 }
 
 run_failure() {
@@ -362,6 +401,8 @@ case $CASE in
   suspend) run_suspend ;;
   resize) run_resize ;;
   stdout) run_stdout ;;
+  redirected) run_redirected ;;
+  crash-resized) run_crash_resized ;;
   throw) run_failure throw 1 ;;
   abort) run_failure abort 134 ;;
   *)

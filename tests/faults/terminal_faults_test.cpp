@@ -38,6 +38,7 @@ struct Start {
   std::string redirect;
   std::string environment;
   bool ignoreHangUp = false;
+  int rows = kRows;  // the pane's height at the start
 };
 
 // The shell around one run: job control on (so Ctrl-Z stops the reader and the shell goes on),
@@ -73,7 +74,7 @@ std::string Screen(const std::vector<PaneRow>& rows) {
   return text;
 }
 
-enum class State { kMenu, kPrompt, kInfoBox, kPrintPause, kFileName };
+enum class State { kMenu, kPrompt, kInfoBox, kPrintPause, kFileName, kText, kHelpBox, kQuit };
 enum class Fault { kSigterm, kSighup, kCtrlC, kTerminalCloses };
 
 const char* StateName(State s) {
@@ -88,13 +89,19 @@ const char* StateName(State s) {
       return "Printing";
     case State::kFileName:
       return "SendingToFile";
+    case State::kText:
+      return "Text";
+    case State::kHelpBox:
+      return "HelpBox";
+    case State::kQuit:
+      return "QuitPrompt";
   }
   return "?";
 }
 
 class ReaderPane {
  public:
-  explicit ReaderPane(const Start& start = {}) : pane_(kRows, RunScript(start)) {}
+  explicit ReaderPane(const Start& start = {}) : pane_(start.rows, RunScript(start)) {}
 
   TmuxPane& pane() { return pane_; }
 
@@ -170,6 +177,14 @@ class ReaderPane {
         if (!WaitForText("<W>hole")) return false;
         Keys("w");
         return WaitForText("Filename to send to:");
+      case State::kText:
+        return true;
+      case State::kHelpBox:
+        Keys("h");
+        return WaitForText("Any key closes this list");
+      case State::kQuit:
+        Escape();
+        return WaitForText("Quit? (Y/N)");
       case State::kMenu:
         break;
     }
@@ -358,8 +373,17 @@ TEST_F(TerminalFaults, CtrlZInAPromptKeepsWhatWasTyped) {
 
 class ResizeInState : public TerminalFaults, public ::testing::WithParamInterface<State> {};
 
-// Larger: the same screen at the top-left. Smaller than 80 x 25: the notice. Back: the same
-// screen, and the dialogue still answers.
+// The rows 1..23 of a screen, 80 columns each, and its bottom row from column 14 (past the
+// status field): what a change of height keeps.
+std::string KeptByResize(const std::vector<PaneRow>& shown, int rows) {
+  std::string text;
+  for (int row = 0; row < 23; ++row) text += shown[row].Text(1, 80) + "\n";
+  return text + shown[rows - 1].Text(14, 67);
+}
+
+// Taller and wider: the screen laid out at the new height (the top rows and the dialogue kept,
+// the bottom row moved down). Smaller than 80 x 25: the notice. Back: the same screen, and the
+// dialogue still answers.
 TEST_P(ResizeInState, RepaintsAndComesBackFromTooSmall) {
   const State state = GetParam();
   ReaderPane r;
@@ -371,11 +395,12 @@ TEST_P(ResizeInState, RepaintsAndComesBackFromTooSmall) {
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
   const std::string screen = Screen(r.pane().Capture());
 
+  const std::string kept = KeptByResize(r.pane().Capture(), kRows);
   r.pane().Resize(100, 30);
   std::vector<PaneRow> rows;
   EXPECT_TRUE(r.pane().WaitFor(
       [&](const std::vector<PaneRow>& shown) {
-        return Screen({shown.begin(), shown.begin() + kRows}) == screen;
+        return shown.size() == 30 && KeptByResize(shown, 30) == kept;
       },
       rows))
       << "after growing:\n"
@@ -400,7 +425,16 @@ TEST_P(ResizeInState, RepaintsAndComesBackFromTooSmall) {
       r.Keys("Enter");
       break;
     case State::kInfoBox:
+    case State::kHelpBox:
       r.Keys("x");
+      break;
+    case State::kText:
+      break;
+    case State::kQuit:
+      r.Keys("n");
+      break;
+    case State::kFileName:
+      r.Escape();
       break;
     default:
       r.Keys("n");  // no next page: the print run ends
@@ -417,8 +451,116 @@ std::string ResizeName(const ::testing::TestParamInfo<State>& info) {
 
 INSTANTIATE_TEST_SUITE_P(WaitingStates, ResizeInState,
                          ::testing::Values(State::kPrompt, State::kMenu, State::kInfoBox,
-                                           State::kPrintPause),
+                                           State::kPrintPause, State::kText, State::kHelpBox,
+                                           State::kQuit, State::kFileName),
                          ResizeName);
+
+// A terminal type the system has no entry for, of a known family (as over ssh from a newer
+// terminal): the family's common entry, and one line about it once the terminal is given back.
+TEST_F(TerminalFaults, AnUnknownTypeOfAKnownFamilyUsesTheFamilysEntry) {
+  const struct {
+    const char* type;
+    const char* entry;
+  } cases[] = {{"xterm-reader-none", "xterm-256color"},
+               {"kitty-reader-none", "xterm-256color"},
+               {"foot-reader-none", "xterm-256color"},
+               {"tmux-reader-none", "tmux-256color"},
+               {"screen.reader-none", "screen-256color"}};
+  for (const auto& c : cases) {
+    Start start;
+    start.environment = std::string("TERM=") + c.type;
+    start.redirect = "2> err.txt";
+    ReaderPane r(start);
+    ASSERT_TRUE(r.Enter(State::kMenu)) << c.type;
+    r.Keys("Enter");
+    ASSERT_TRUE(r.WaitForReaderScreen()) << c.type;
+    r.Keys("q");
+    r.ExpectGivenBack(0, false);
+    EXPECT_EQ(r.pane().ReadFile("err.txt"),
+              std::string("reader_faults_volume: the terminal type '") + c.type +
+                  "' has no terminfo entry here; used " + c.entry +
+                  " instead (install the type's entry to use its own)\n");
+  }
+}
+
+// A common default window of 80 x 24 is too small: the notice, and the reader once it is 25.
+TEST_F(TerminalFaults, AStartBelow25RowsShowsTheNotice) {
+  Start start;
+  start.rows = 24;
+  ReaderPane r(start);
+  ASSERT_TRUE(r.WaitForText("Please make the window at least 80 x 25"));
+  r.Keys("Enter");  // held back while the window is too small, then it leaves the menu
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  EXPECT_TRUE(r.WaitForText("Please make the window at least 80 x 25"));
+  r.pane().Resize(80, 25);
+  ASSERT_TRUE(r.WaitForReaderScreen());
+  r.Keys("q");
+  r.ExpectGivenBack(0, false);
+}
+
+// However narrow the window, the notice shows the size it asks for.
+TEST_F(TerminalFaults, TheNoticeFitsTheWidthAndAlwaysShowsTheSize) {
+  ReaderPane r;
+  ASSERT_TRUE(r.Enter(State::kMenu));
+  const struct {
+    int columns, rows;
+    const char* notice;
+  } sizes[] = {{79, 30, "Please make the window at least 80 x 25"},
+               {30, 10, "80 x 25 needed"},
+               {20, 5, "80 x 25 needed"},
+               {12, 4, "80x25"}};
+  for (const auto& size : sizes) {
+    r.pane().Resize(size.columns, size.rows);
+    EXPECT_TRUE(r.WaitForText(size.notice)) << size.columns << " x " << size.rows;
+  }
+  r.pane().Resize(80, 25);
+  ASSERT_TRUE(r.WaitForText("CHAPTER 31"));
+  r.Keys("C-c");
+  r.ExpectGivenBack(255, true);
+}
+
+// A wider and taller window: the screen at the new height, and nothing beyond column 80
+// whatever the reader shows (the blue text of scheme 10, the menu, scrolled text). The
+// colours of the erased cells there are checked on the bytes (terminal_screen_test).
+TEST_F(TerminalFaults, AWiderTallerWindowShowsNothingBeyondTheFrame) {
+  Start start;
+  start.redirect = "10";  // the colour scheme: blue text
+  ReaderPane r(start);
+  ASSERT_TRUE(r.Enter(State::kMenu));
+  r.Keys("Enter");
+  ASSERT_TRUE(r.WaitForReaderScreen());
+  const auto beyondIsDefault = [](const std::vector<PaneRow>& rows) {
+    for (const PaneRow& row : rows) {
+      for (size_t col = 80; col < row.cells.size(); ++col) {
+        if (row.cells[col].bg != -1 || row.cells[col].ch != " ") return false;
+      }
+    }
+    return rows.size() == 30 && rows[29].Text().starts_with(" L:");
+  };
+  std::vector<PaneRow> rows;
+  r.pane().Resize(100, 30);
+  EXPECT_TRUE(r.pane().WaitFor(beyondIsDefault, rows)) << Screen(rows);
+  for (const char* keys : {"Down", "Up", "NPage", "m", "Escape", "Down"}) {
+    r.Keys(keys);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    rows = r.pane().Capture();
+    EXPECT_TRUE(beyondIsDefault(rows) || std::string(keys) == "m") << keys << ":\n" << Screen(rows);
+  }
+  r.pane().Resize(110, 35);
+  EXPECT_TRUE(r.pane().WaitFor(
+      [](const std::vector<PaneRow>& shown) {
+        for (const PaneRow& row : shown) {
+          for (size_t col = 80; col < row.cells.size(); ++col) {
+            if (row.cells[col].bg != -1) return false;
+          }
+        }
+        return shown.size() == 35 && shown[34].Text().starts_with(" L:");
+      },
+      rows))
+      << Screen(rows);
+  r.Keys("q");
+  r.ExpectGivenBack(0, false);
+}
 
 TEST_F(TerminalFaults, CtrlCWhileTooSmall) {
   ReaderPane r;
@@ -642,7 +784,7 @@ TEST_F(TerminalFaults, NoControllingTerminalIsRefused) {
   ASSERT_TRUE(r.pane().WaitForFile("code.txt"));
   EXPECT_EQ(r.pane().ReadFile("code.txt"), "1\n");
   const std::string error = r.pane().ReadFile("err.txt");
-  EXPECT_TRUE(error.starts_with("reader: ")) << error;
+  EXPECT_TRUE(error.starts_with("reader_faults_volume: ")) << error;
   EXPECT_EQ(error.find('\n'), error.size() - 1) << "one line: " << error;
   EXPECT_EQ(r.pane().ReadFile("out.txt"), "") << "the terminal untouched";
 }

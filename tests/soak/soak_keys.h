@@ -10,6 +10,7 @@ struct SoakKey {
   uint8_t code = 0;
   bool extended = false;
   int polls = 0;  // keyboard tests the key stays hidden from (it comes during a long run)
+  int rows = 0;   // not a key: the screen changes to this many rows
 };
 
 // A seeded, reproducible stream of keys as a user at the keyboard might press them, and worse:

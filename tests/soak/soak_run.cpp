@@ -34,6 +34,10 @@ const char* AdapterName(Adapter adapter) {
 
 std::string KeyName(const SoakKey& key) {
   std::ostringstream out;
+  if (key.rows != 0) {
+    out << "rows:" << key.rows;
+    return out.str();
+  }
   out << (key.extended ? "x" : "") << std::hex << static_cast<int>(key.code);
   return out.str();
 }
@@ -66,6 +70,8 @@ class WaitChecks {
     scratch_.InitScreenLayer();
   }
 
+  int expectedRows = 25;  // the height of the last resize taken, or the start's
+
   // The first fault, or empty.
   std::string Check(bool& inKeyLoop) {
     const ReaderState& s = t_.state();
@@ -84,15 +90,17 @@ class WaitChecks {
   static HeadlessHost::Options ScratchOptions(SoakSetting setting) {
     HeadlessHost::Options options;
     options.adapter = setting.adapter;
-    options.rows = setting.rows;
+    options.rows = 255;  // room for the text rows at any height
     return options;
   }
 
   std::string CheckScreen() {
     Reader& r = t_.reader();
     const ReaderState& s = r.state;
-    const int rows = setting_.rows;
-    if (s.screenRows != rows) return "screenRows " + std::to_string(s.screenRows);
+    const int rows = expectedRows;
+    if (s.screenRows != rows || t_.host.video().rows() != rows) {
+      return "screenRows " + std::to_string(s.screenRows) + ", expected " + std::to_string(rows);
+    }
     const uint8_t barAttr = ExpectedBarAttr(r.volume.header, setting_.adapter);
     std::string fault =
         CompareRow(t_.host, 1, ExpectedTopBar(r.volume.header, s.topLine), barAttr, "top bar");
@@ -139,6 +147,7 @@ std::string Soak(const SoakVolume& volume, SoakSetting setting, uint64_t seed, l
                  SoakTally& tally) {
   SoakKeys source(seed);
   std::mt19937_64 batches(seed ^ 0x9E3779B97F4A7C15ull);
+  std::mt19937_64 heights(seed ^ 0xD1B54A32D192ED03ull);
   std::deque<SoakKey> recent;  // the keys before a fault, for its report
   long runKeysBefore = tally.keys;
   std::string fault;
@@ -157,9 +166,20 @@ std::string Soak(const SoakVolume& volume, SoakSetting setting, uint64_t seed, l
                        test::TestReader::Options{.adapter = setting.adapter, .rows = setting.rows});
     std::vector<SoakKey> script;
     const size_t batch = 50 + batches() % 3000;
-    while (script.size() < batch) source.NextBurst(script);
+    while (script.size() < batch) {
+      source.NextBurst(script);
+      if (setting.resizes && heights() % 6 == 0) {
+        static constexpr int kHeights[] = {25, 26, 30, 43, 50, 60, 100, 255};
+        SoakKey resize;
+        resize.rows = kHeights[heights() % std::size(kHeights)];
+        resize.polls = static_cast<int>(heights() % 40);
+        script.push_back(resize);
+      }
+    }
     for (const SoakKey& key : script) {
-      if (key.extended) {
+      if (key.rows != 0) {
+        t.host.Resize(key.rows, key.polls);
+      } else if (key.extended) {
         t.host.Extended(key.code, key.polls);
       } else {
         t.host.Key(key.code, key.polls);
@@ -167,13 +187,18 @@ std::string Soak(const SoakVolume& volume, SoakSetting setting, uint64_t seed, l
     }
     size_t taken = 0;
     WaitChecks checks(t, setting);
+    checks.expectedRows = setting.rows;
     t.host.OnKeyWait([&] {
       // Keys taken since the last wait (a long run may take some while it polls).
       const size_t now = script.size() - t.host.pendingKeys();
       for (; taken < now; ++taken) {
         recent.push_back(script[taken]);
         if (recent.size() > 40) recent.pop_front();
-        ++tally.keys;
+        if (script[taken].rows != 0) {
+          checks.expectedRows = script[taken].rows;
+        } else {
+          ++tally.keys;
+        }
       }
       t.host.pc().ClearRecords();  // the records of a long run would only grow
       ++tally.waits;

@@ -11,6 +11,9 @@ namespace reader::soak {
 struct SoakSetting {
   Adapter adapter = Adapter::kVga;
   int rows = 25;
+  // Now and then the screen changes its height (25 to 255 rows), also in the middle of a
+  // dialogue, a box or a run.
+  bool resizes = false;
 };
 
 struct SoakTally {

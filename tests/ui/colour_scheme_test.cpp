@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -78,6 +79,38 @@ TEST(StartSchemeTest, BadArgumentPrintsTheRangeAndEndsWithoutAScreen) {
     EXPECT_EQ(t.Row(t.state().screenRows).find("<Q>uit"), std::string::npos) << arg;
     EXPECT_EQ(t.host.pc().timerMode(), 3) << arg;
     EXPECT_EQ(t.host.pc().timerCount(), 65536u) << arg;
+  }
+}
+
+// "+7" is a start line on the command line; after "--" it comes as the argument, a scheme.
+TEST(StartSchemeTest, ASchemeWithAPlusSignIsTheScheme) {
+  TestReader t(Volume(4), TestReader::Options{.args = {"+7"}});
+  t.Run();
+  ExpectScheme(t, 7, "+7");
+}
+
+// Someone who gives a text file to read keeps the usage error, with one line on where books
+// come from.
+TEST(StartSchemeTest, AnExistingFileAsTheArgumentAddsWhereBooksComeFrom) {
+  const std::string hint =
+      "this program shows the book built into it; to make a book of a text file, see "
+      "reader-pack(1)\n";
+  const struct {
+    const char* arg;
+    bool exists;
+    std::string error;
+  } cases[] = {
+      {"book.txt", true, "\nValid colours 0..18\n" + hint},
+      {"book.txt", false, "\nValid colours 0..18\n"},
+      {"19", true, "\nValid colours 0..18\n" + hint},
+  };
+  for (const auto& c : cases) {
+    TestReader t(Volume(4), TestReader::Options{.args = {c.arg}});
+    if (c.exists) std::ofstream(t.host.scratch() / c.arg) << "Some text\n";
+    const RunResult result = t.Run();
+    EXPECT_TRUE(result.ended) << c.arg;
+    EXPECT_EQ(result.exitCode, 2) << c.arg;
+    EXPECT_EQ(t.host.standardError(), c.error) << c.arg;
   }
 }
 

@@ -116,7 +116,7 @@ TEST_F(CommandLineTest, UsageErrorsNameWhatIsWrong) {
   for (const auto& c : cases) {
     const CommandLine parsed = Parse(c.words);
     EXPECT_EQ(parsed.outcome, Outcome::kUsageError) << c.message;
-    EXPECT_EQ(parsed.error, "reader: " + c.message + "\nTry 'book --help' for more information.\n");
+    EXPECT_EQ(parsed.error, "book: " + c.message + "\nTry 'book --help' for more information.\n");
   }
   // 80 characters are the most the find prompt holds.
   EXPECT_EQ(Parse({"--find=" + std::string(80, 'a')}).outcome, Outcome::kRun);
@@ -145,9 +145,47 @@ TEST_F(CommandLineTest, EnvironmentSwitchesTheOptionsOn) {
     EXPECT_EQ(parsed.options.utf8Files, c.utf8);
   }
   EXPECT_EQ(Parse({}, {{"READER_MOUSE", "yes"}}).error,
-            "reader: READER_MOUSE: 'yes' is neither 1 nor 0\n"
+            "book: READER_MOUSE: 'yes' is neither 1 nor 0\n"
             "Try 'book --help' for more information.\n");
   EXPECT_EQ(Parse({}, {{"READER_FILE_ENCODING", "latin1"}}).outcome, Outcome::kUsageError);
+}
+
+TEST_F(CommandLineTest, DumpAndItsParts) {
+  using Part = DumpRequest::Part;
+  const struct {
+    std::vector<std::string> words;
+    Part part;
+    uint32_t first, last;
+  } cases[] = {
+      {{"--dump"}, Part::kWhole, 0, 0},
+      {{"5", "--dump"}, Part::kWhole, 0, 0},
+      {{"--dump=section:3"}, Part::kSection, 3, 0},
+      {{"--dump=lines:2-9"}, Part::kLines, 2, 9},
+      {{"--dump=lines:7-7"}, Part::kLines, 7, 7},
+      {{"--dump=lines:1-99999999"}, Part::kLines, 1, 65535},
+  };
+  for (const auto& c : cases) {
+    const CommandLine parsed = Parse(c.words);
+    ASSERT_EQ(parsed.outcome, Outcome::kDump) << c.words.back() << parsed.error;
+    EXPECT_EQ(parsed.dump.part, c.part) << c.words.back();
+    EXPECT_EQ(parsed.dump.first, c.first) << c.words.back();
+    EXPECT_EQ(parsed.dump.last, c.last) << c.words.back();
+  }
+  for (const char* bad : {"section:0", "section:", "lines:5", "lines:9-2", "lines:0-3",
+                          "lines:a-b", "pages:1", ""}) {
+    const CommandLine parsed = Parse({std::string("--dump=") + bad});
+    EXPECT_EQ(parsed.outcome, Outcome::kUsageError) << bad;
+    EXPECT_EQ(parsed.error, std::string("book: --dump: '") + bad +
+                                "' is neither section:N nor lines:A-B (A <= B)\n"
+                                "Try 'book --help' for more information.\n");
+  }
+  EXPECT_EQ(Parse({"--dump", "--help"}).outcome, Outcome::kHelp);
+}
+
+TEST_F(CommandLineTest, HelpSaysASchemeWithAPlusSignNeedsTheDoubleDash) {
+  EXPECT_EQ(Parse({"+7"}).options.startLine, 7u);
+  EXPECT_EQ(Parse({"--", "+7"}).arguments, std::vector<std::string>{"+7"});
+  EXPECT_NE(UsageText("book").find("with a plus sign (+7) only after --"), std::string::npos);
 }
 
 TEST_F(CommandLineTest, HelpAndVersion) {

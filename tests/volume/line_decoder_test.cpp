@@ -3,10 +3,9 @@
 #include <string>
 #include <vector>
 
+#include "fuzz/line_model.h"
 #include "tests/volume/image_builder.h"
-#include "volume/line_codes.h"
 #include "volume/line_decoder.h"
-#include "volume/phrase_table.h"
 #include "volume/volume.h"
 
 namespace reader {
@@ -109,25 +108,7 @@ TEST(DecodeLineText, TextKeepsItsCapacity) {
 namespace reader {
 namespace {
 
-// The decoding rules one byte at a time, as plainly as they can be written.
-std::string ReferenceDecode(std::string_view stored, bool phraseCoded, bool keepMarkup) {
-  bool literal = phraseCoded && !stored.empty() && stored[0] == 1;
-  if (literal) stored.remove_prefix(1);
-  std::string text;
-  for (char c : stored) {
-    const auto b = static_cast<uint8_t>(c);
-    if (b == 13) break;
-    if (b == 9) {
-      text += "        ";
-    } else if (phraseCoded && !literal && IsPhraseCode(b)) {
-      text += kPhraseTable[b - kFirstPhraseCode].text();
-    } else if (keepMarkup || !IsMarkupCode(b)) {
-      text += c;
-    }
-  }
-  return text.substr(0, 255);
-}
-
+// a to z upper-cased, every other byte as it is.
 std::string ReferenceUpper(std::string text) {
   for (char& c : text)
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
@@ -168,11 +149,11 @@ TEST(DecodeLineText, AgreesWithTheRulesForEveryByteAtEveryAlignment) {
       const auto n = static_cast<uint16_t>(i + 1);
       for (bool keep : {false, true}) {
         DecodeLineText(volume, state, n, text, keep);
-        ASSERT_EQ(text, ReferenceDecode(lines[i], phraseCoded, keep));
+        ASSERT_EQ(text, fuzz::ModelLineText(lines[i], phraseCoded, keep));
       }
       LineTextBuffer buffer;
       ASSERT_EQ(UpperCaseLineReader(volume, state).Decode(n, buffer),
-                ReferenceUpper(ReferenceDecode(lines[i], phraseCoded, false)));
+                ReferenceUpper(fuzz::ModelLineText(lines[i], phraseCoded, false)));
     }
   }
 }

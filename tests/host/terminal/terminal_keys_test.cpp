@@ -68,8 +68,7 @@ class TerminalKeys {
   std::string Keys(const std::vector<std::string>& bursts) {
     std::string keys;
     for (const std::string& burst : bursts) {
-      EXPECT_EQ(write(master_, burst.data(), burst.size()), static_cast<ssize_t>(burst.size()));
-      WaitUntilArrived(burst.size());
+      Type(burst);
       while (backend_->KeyWaiting()) keys += KeyText(backend_->TakeKey());
     }
     return keys;
@@ -78,8 +77,7 @@ class TerminalKeys {
   // Sends first, then second 100 ms later while the backend waits for the rest of a sequence;
   // the keys delivered.
   std::string KeysWithPause(const std::string& first, const std::string& second) {
-    EXPECT_EQ(write(master_, first.data(), first.size()), static_cast<ssize_t>(first.size()));
-    WaitUntilArrived(first.size());
+    Type(first);
     std::thread later([&] {
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
       EXPECT_EQ(write(master_, second.data(), second.size()),
@@ -90,6 +88,12 @@ class TerminalKeys {
     later.join();
     while (keys.empty() && backend_->KeyWaiting()) keys += KeyText(backend_->TakeKey());
     return keys;
+  }
+
+  // Sends the bytes and waits until they can be read, without reading them.
+  void Type(const std::string& bytes) {
+    EXPECT_EQ(write(master_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    WaitUntilArrived(bytes.size());
   }
 
   // The terminal closes: its master side goes away.
@@ -304,6 +308,22 @@ TEST(TerminalKeysFloodTest, EscFloodIsDecodedInBoundedStack) {
       },
       &run);
   EXPECT_EQ(run.keys, "^1Bq");
+}
+
+// The keyboard test of a long run: keys read before are delivered at once, and a key typed
+// meanwhile is seen once the look interval has passed since the last look.
+TEST(TerminalRunKeyTest, KeysReadBeforeAtOnceAndTypedOnesAtTheNextLook) {
+  TerminalKeys terminal("xterm-256color");
+  TerminalBackend& backend = terminal.backend();
+  terminal.Type("ab");
+  ASSERT_TRUE(backend.KeyWaiting());  // a look: both keys are read
+  EXPECT_EQ(KeyText(backend.TakeKey()), "a");
+  EXPECT_TRUE(backend.KeyWaitingDuringRun());
+  EXPECT_EQ(KeyText(backend.TakeKey()), "b");
+  terminal.Type("c");
+  std::this_thread::sleep_for(TerminalBackend::kRunLookInterval + std::chrono::milliseconds(1));
+  ASSERT_TRUE(backend.KeyWaitingDuringRun());
+  EXPECT_EQ(KeyText(backend.TakeKey()), "c");
 }
 
 // The terminal closes under the program: the wait ends as on a hang-up, at a key test and at a

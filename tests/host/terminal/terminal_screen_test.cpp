@@ -4,15 +4,21 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
 #include <termios.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <clocale>
+#include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "host/video_memory.h"
 #include "tests/support/sanitizer_build.h"
@@ -156,6 +162,100 @@ TEST_F(TerminalScreenTest, RowsThatMoveAreScrolledNotSentAgain) {
   EXPECT_EQ(up.find("\x1b[2;24r"), std::string::npos) << "the region set again";
 }
 
+// The erases in the bytes sent (clear, erase to the line's end, a scroll's new row by line feed
+// or reverse index), each with whether the background set then was the terminal's default.
+std::vector<bool> ErasesInTheDefaultBackground(const std::string& bytes) {
+  std::vector<bool> erases;
+  bool defaultBackground = true;
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    if (bytes[i] == '\n' || bytes.compare(i, 2, "\x1bM") == 0) {
+      erases.push_back(defaultBackground);
+      continue;
+    }
+    if (bytes.compare(i, 2, "\x1b[") != 0) continue;
+    size_t end = i + 2;
+    while (end < bytes.size() && ((bytes[end] >= '0' && bytes[end] <= '9') || bytes[end] == ';'))
+      ++end;
+    if (end >= bytes.size()) break;
+    const std::string params = bytes.substr(i + 2, end - i - 2);
+    if (bytes[end] == 'J' || bytes[end] == 'K') erases.push_back(defaultBackground);
+    if (bytes[end] == 'm') {
+      std::vector<int> numbers;
+      size_t at = 0;
+      while (at <= params.size()) {
+        const size_t semi = std::min(params.find(';', at), params.size());
+        numbers.push_back(semi > at ? std::stoi(params.substr(at, semi - at)) : 0);
+        at = semi + 1;
+      }
+      for (size_t n = 0; n < numbers.size(); ++n) {
+        const int v = numbers[n];
+        if (v == 0 || v == 49) defaultBackground = true;
+        if ((v >= 40 && v <= 47) || (v >= 100 && v <= 107)) defaultBackground = false;
+        if (v == 48) {
+          defaultBackground = false;
+          n += 2;
+        }
+        if (v == 38) n += 2;
+      }
+    }
+    i = end;
+  }
+  return erases;
+}
+
+// On a terminal wider than the 80 columns every erase is in the default colours, so that the
+// columns beyond the frame stay blank in them, whatever background the text has.
+TEST_F(TerminalScreenTest, ErasesInTheDefaultColoursWhereTheTerminalIsWider) {
+  for (int row = 1; row <= 25; ++row) {
+    for (int col = 1; col <= 80; ++col) {
+      video_.Put(VideoMemory::IndexOf(col, row), col < 10 ? 'x' : ' ', 0x1F);
+    }
+  }
+  winsize size = {};
+  size.ws_row = 30;
+  size.ws_col = 100;
+  ASSERT_EQ(ioctl(slave_, TIOCSWINSZ, &size), 0);
+  screen_->OnResize();
+  const std::string repaint = Present();
+  std::vector<bool> erases = ErasesInTheDefaultBackground(repaint);
+  ASSERT_FALSE(erases.empty());
+  for (size_t i = 0; i < erases.size(); ++i) EXPECT_TRUE(erases[i]) << "erase " << i;
+  // Rows that move: a scroll brings a new row in, and blank rows end in an erase.
+  for (int row = 2; row <= 24; ++row) {
+    for (int col = 1; col <= 80; ++col) {
+      video_.Put(VideoMemory::IndexOf(col, row), static_cast<uint8_t>(col < 2 + row % 7 ? 'a' + row : ' '), 0x1F);
+    }
+  }
+  Present();
+  for (int row = 2; row <= 23; ++row) {
+    for (int col = 1; col <= 80; ++col) {
+      const int from = VideoMemory::IndexOf(col, row + 1);
+      video_.Put(VideoMemory::IndexOf(col, row), video_.CharAt(from), 0x1F);
+    }
+  }
+  for (int col = 1; col <= 80; ++col) video_.Put(VideoMemory::IndexOf(col, 24), ' ', 0x1F);
+  erases = ErasesInTheDefaultBackground(Present());
+  ASSERT_FALSE(erases.empty());
+  for (size_t i = 0; i < erases.size(); ++i) EXPECT_TRUE(erases[i]) << "scroll erase " << i;
+}
+
+// The notice for a window below 80 x 25, as wide as the window allows, always with the size.
+TEST(SizeNoticeTest, FitsTheWidthAndKeepsTheSize) {
+  const struct {
+    int columns;
+    const char* notice;
+  } cases[] = {{200, "Please make the window at least 80 x 25"},
+               {39, "Please make the window at least 80 x 25"},
+               {38, "80 x 25 needed"},
+               {20, "80 x 25 needed"},
+               {14, "80 x 25 needed"},
+               {13, "80x25"},
+               {5, "80x25"},
+               {3, "80x"},
+               {0, ""}};
+  for (const auto& c : cases) EXPECT_EQ(TerminalScreen::SizeNotice(c.columns), c.notice) << c.columns;
+}
+
 // An 80 x 25 pseudo-terminal with streams on its terminal side, and the options of a screen on
 // it.
 struct PseudoTerminal {
@@ -241,6 +341,77 @@ TEST(TerminalModesTest, TheProbedDescriptionIsNotReadAgain) {
   options.description = nullptr;
   TerminalScreen unknown(options);
   EXPECT_THROW(unknown.TakeOver(), std::runtime_error);
+}
+
+// A crash after the terminal grew from 25 to 40 rows: the crash reset is the one of the new size
+// (the whole screen as the scroll region), without the entry's padding, and leaves the cursor at
+// the bottom left on an erased row, as an end that did not go in order does, then the modes.
+TEST(TerminalCrashTest, TheResetFitsTheTerminalAsItIsNow) {
+  const struct {
+    const char* term;
+    std::string_view reset;
+  } kCases[] = {
+      {"vt100", "\x0f\x1b[m\x0f\x1b[1;40r\x1b[40;1H\x1b[K\r\x1b[?1l\x1b>"},
+      {"vt220", "\x1b(B\x1b[m\x1b(B\x1b[1;40r\x1b[?25h\x1b[40;1H\x1b[K\r"},
+      {"linux", "\x0f\x1b[m\x0f\x1b[1;40r\x1b[?25h\x1b[?0c\x1b[40;1H\x1b[K\x1b[39;49m\r"},
+  };
+  for (const auto& c : kCases) {
+    const PseudoTerminal pty;
+    ASSERT_NE(pty.out, nullptr);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      TerminalScreen::Options options = pty.Options(c.term);
+      options.rows = 25;
+      TerminalScreen screen(options);
+      screen.TakeOver();
+      VideoMemory video(25);
+      screen.Present(TerminalScreen::Frame{video, 1, 1, false, false});
+      winsize taller = {};
+      taller.ws_row = 40;
+      taller.ws_col = 80;
+      ioctl(pty.master, TIOCSWINSZ, &taller);
+      screen.OnResize();
+      screen.Present(TerminalScreen::Frame{video, 1, 1, false, false});
+      std::abort();
+    }
+    std::string received;
+    int status = 0;
+    bool gone = false;
+    for (int round = 0; round < 3000 && !gone; ++round) {
+      gone = waitpid(child, &status, WNOHANG) == child;
+      received += pty.Received();
+    }
+    ASSERT_TRUE(gone) << c.term;
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGABRT) << c.term << " " << status;
+    EXPECT_TRUE(received.ends_with(c.reset)) << c.term << ": " << received;
+    EXPECT_EQ(received.find("$<"), std::string::npos) << c.term << ": padding sent as text";
+  }
+}
+
+// A locale whose character set is ASCII: the bars' arrows and other glyphs it lacks go as their
+// ASCII stand-ins, box lines through the terminal's line-drawing set where it has one.
+TEST(TerminalGlyphsTest, GlyphsTheLocaleLacksShowTheirStandIns) {
+  ASSERT_NE(std::setlocale(LC_ALL, "C"), nullptr);
+  for (const char* term : {"xterm-256color", "ansi", "vt100", "linux"}) {
+    PseudoTerminal pty;
+    ASSERT_NE(pty.out, nullptr);
+    TerminalScreen::Options options = pty.Options(term);
+    options.utf8 = false;
+    TerminalScreen screen(options);
+    screen.TakeOver();
+    VideoMemory video(25);
+    const uint8_t glyphs[] = {0x18, '/',  0x19, ' ', 0x82, ' ', 0x80,
+                              ' ',  0x11, 0x10, ' ', 0xB2, 0xC4};
+    for (size_t i = 0; i < sizeof glyphs; ++i)
+      video.Put(VideoMemory::IndexOf(static_cast<int>(i) + 1, 25), glyphs[i], 0x07);
+    screen.Present(TerminalScreen::Frame{video, 1, 1, false, false});
+    const std::string sent = pty.Received();
+    const size_t row = sent.find("^/v e C <> ");
+    ASSERT_NE(row, std::string::npos) << term << ": " << sent;
+    EXPECT_EQ(sent.substr(row, 16).find('?'), std::string::npos) << term << ": " << sent;
+  }
+  std::setlocale(LC_ALL, "C.UTF-8");
 }
 
 }  // namespace
