@@ -89,8 +89,7 @@ const std::vector<Entry>& Entries() {
 // within the escape delay (one more byte per wait), or with delayRunsOut never.
 class ByteSource : public reader::KeyInputSource {
  public:
-  ByteSource(const uint8_t* data, size_t size, bool bytewise, const Entry* entry,
-             bool delayRunsOut)
+  ByteSource(const uint8_t* data, size_t size, bool bytewise, const Entry* entry, bool delayRunsOut)
       : data_(data), size_(size), bytewise_(bytewise), entry_(entry), delayRunsOut_(delayRunsOut) {}
   bool ReadNow(reader::InputEvent& event) override {
     if (entry_ == nullptr) {
@@ -99,8 +98,8 @@ class ByteSource : public reader::KeyInputSource {
       event = reader::InputEvent::Byte(data_[at_++]);
       return true;
     }
-    return bytes_.Next(entry_->keys, &entry_->mouse,
-                       [this](int timeoutMs) { return Arrive(timeoutMs); }, event);
+    return bytes_.Next(
+        entry_->keys, &entry_->mouse, [this](int timeoutMs) { return Arrive(timeoutMs); }, event);
   }
   // The next read begins; false when every byte has been read.
   bool NextRead() {

@@ -43,7 +43,7 @@ class HeadlessHost {
   void Extended(uint8_t scanCode, int polls = 0);         // one extended key
   // A digit or the dot of the keypad: its scan code with NumLock off and its character.
   void Keypad(uint8_t scanCode, uint8_t character, int polls = 0);
-  void Mouse(MouseEvent event, int polls = 0);            // one mouse event, in line with keys
+  void Mouse(MouseEvent event, int polls = 0);  // one mouse event, in line with keys
   // The screen changes to `rows` rows (25..255), in line with the keys, as a terminal resized.
   void Resize(int rows, int polls = 0);
   bool mouseTracked() const;  // the program asked for mouse events (TrackMouse)

@@ -38,7 +38,7 @@ inline constexpr int kKeypadTimes = 29;
 inline constexpr int kKeypadDivide = 30;
 inline constexpr int kKeypadDot = 31;
 inline constexpr int kKeypadZero = 32;  // the keypad's digits are kKeypadZero + 0..9
-inline constexpr int kOther = 48;  // a key the entry names that the reader does not use
+inline constexpr int kOther = 48;       // a key the entry names that the reader does not use
 inline constexpr int kF1 = 64;
 inline constexpr int kLastF = kF1 + 62;  // kf63
 

@@ -56,7 +56,7 @@ enum class Numbering { kXterm, kFromF11 };
 Numbering NumberingOf(const TerminalDescription& description) {
   const char* kf13 = description.String("kf13");
   return kf13 != nullptr && std::strchr(kf13, ';') == nullptr ? Numbering::kFromF11
-                                                               : Numbering::kXterm;
+                                                              : Numbering::kXterm;
 }
 
 // Function key n of an entry, in xterm's numbering.
@@ -118,24 +118,23 @@ void AddCommonForms(KeySequences& keys, const std::vector<Binding>& entryKeys) {
   // editing keys as VT220-like terminals send them, and xterm's application-mode Home and End
   // and Shift-Tab.
   static constexpr std::pair<std::string_view, int> kNormalKeys[] = {
-      {"\033[A", key::kUp},    {"\033[B", key::kDown},     {"\033[C", key::kRight},
-      {"\033[D", key::kLeft},  {"\033[H", key::kHome},     {"\033[F", key::kEnd},
-      {"\033[1~", key::kHome}, {"\033[4~", key::kEnd},     {"\033[2~", key::kInsert},
+      {"\033[A", key::kUp},      {"\033[B", key::kDown},    {"\033[C", key::kRight},
+      {"\033[D", key::kLeft},    {"\033[H", key::kHome},    {"\033[F", key::kEnd},
+      {"\033[1~", key::kHome},   {"\033[4~", key::kEnd},    {"\033[2~", key::kInsert},
       {"\033[3~", key::kDelete}, {"\033[5~", key::kPageUp}, {"\033[6~", key::kPageDown},
       {"\033OH", key::kHome},    {"\033OF", key::kEnd},     {"\033[Z", key::kBackTab},
   };
   for (const auto& [sequence, code] : kNormalKeys) keys.AddApart(sequence, code);
   // The keypad's Enter and operators in application mode (its digits and dot are bound first).
   static constexpr std::pair<std::string_view, int> kKeypadKeys[] = {
-      {"\033OM", key::kEnter},       {"\033Ok", key::kKeypadPlus},  {"\033Om", key::kKeypadMinus},
+      {"\033OM", key::kEnter},       {"\033Ok", key::kKeypadPlus},   {"\033Om", key::kKeypadMinus},
       {"\033Oj", key::kKeypadTimes}, {"\033Oo", key::kKeypadDivide},
   };
   for (const auto& [sequence, code] : kKeypadKeys) keys.AddApart(sequence, code);
   // xterm's modified keys: "CSI 1 ; m X" and "CSI n ; m ~", m the modifiers plus one (2..8).
   static constexpr std::pair<char, int> kFinalKeys[] = {
-      {'A', key::kUp},   {'B', key::kDown}, {'C', key::kRight}, {'D', key::kLeft},
-      {'H', key::kHome}, {'F', key::kEnd},  {'P', key::F(1)},   {'Q', key::F(2)},
-      {'R', key::F(3)},  {'S', key::F(4)},
+      {'A', key::kUp},  {'B', key::kDown}, {'C', key::kRight}, {'D', key::kLeft}, {'H', key::kHome},
+      {'F', key::kEnd}, {'P', key::F(1)},  {'Q', key::F(2)},   {'R', key::F(3)},  {'S', key::F(4)},
   };
   static constexpr std::pair<int, int> kTildeKeys[] = {
       {2, key::kInsert}, {3, key::kDelete}, {5, key::kPageUp}, {6, key::kPageDown},
@@ -150,7 +149,8 @@ void AddCommonForms(KeySequences& keys, const std::vector<Binding>& entryKeys) {
   };
   for (int m = 2; m <= 8; ++m) {
     const std::string modifier = ";" + std::to_string(m);
-    for (const auto& [final, code] : kFinalKeys) addModified("\033[1" + modifier + final, code, m - 1);
+    for (const auto& [final, code] : kFinalKeys)
+      addModified("\033[1" + modifier + final, code, m - 1);
     for (const auto& [n, code] : kTildeKeys) {
       addModified("\033[" + std::to_string(n) + modifier + "~", code, m - 1);
     }

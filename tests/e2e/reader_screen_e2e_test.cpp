@@ -152,9 +152,7 @@ TEST_F(ReaderScreenE2E, KeypadDigitsUnderPutty) {
   pane.SendKeys("-H 1b 4f 71");  // keypad 1
   pane.SendKeys("b");
   ASSERT_TRUE(pane.WaitFor(
-      [](const std::vector<PaneRow>& r) {
-        return r[24].Text().starts_with(" Text to find: a1b ");
-      },
+      [](const std::vector<PaneRow>& r) { return r[24].Text().starts_with(" Text to find: a1b "); },
       rows))
       << rows[24].Text();
   pane.SendKeys("Escape");

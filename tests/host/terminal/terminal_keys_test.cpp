@@ -80,8 +80,7 @@ class TerminalKeys {
     Type(first);
     std::thread later([&] {
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
-      EXPECT_EQ(write(master_, second.data(), second.size()),
-                static_cast<ssize_t>(second.size()));
+      EXPECT_EQ(write(master_, second.data(), second.size()), static_cast<ssize_t>(second.size()));
     });
     std::string keys;
     while (backend_->KeyWaiting()) keys += KeyText(backend_->TakeKey());
@@ -257,8 +256,8 @@ TEST(TerminalKeysCutTest, EscDelayFromTheEnvironment) {
     const char* value;
     int ms;
   } cases[] = {
-      {nullptr, 50}, {"200", 200}, {"0", 0},   {"0x20", 32}, {"010", 8},
-      {"-5", 50},    {"", 50},     {"12ms", 50}, {"abc", 50}, {"99999999999", 50},
+      {nullptr, 50}, {"200", 200}, {"0", 0},     {"0x20", 32}, {"010", 8},
+      {"-5", 50},    {"", 50},     {"12ms", 50}, {"abc", 50},  {"99999999999", 50},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(TerminalKeyBytes::EscapeDelayFrom(c.value), c.ms) << (c.value ? c.value : "unset");
