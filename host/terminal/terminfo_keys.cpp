@@ -149,8 +149,9 @@ void AddCommonForms(KeySequences& keys, const std::vector<Binding>& entryKeys) {
   };
   for (int m = 2; m <= 8; ++m) {
     const std::string modifier = ";" + std::to_string(m);
-    for (const auto& [final, code] : kFinalKeys)
+    for (const auto& [final, code] : kFinalKeys) {
       addModified("\033[1" + modifier + final, code, m - 1);
+    }
     for (const auto& [n, code] : kTildeKeys) {
       addModified("\033[" + std::to_string(n) + modifier + "~", code, m - 1);
     }
