@@ -43,12 +43,13 @@ TEST(TerminfoKeysTest, TheEntrysKeysAndTheNormalCursorForms) {
       {"linux", "\x1b[A", key::kUp},
       {"linux", "\x1b[[A", key::F(1)},
       // Shifted function keys in the entry's own numbering: xterm's kf15 is Shift-F3; the
-      // Linux console's, PuTTY's and rxvt's kf13 is (kf11 is F11, kf23 Ctrl-F1, kf35
+      // Linux console's, PuTTY's, rxvt's and Eterm's kf13 is (kf11 is F11, kf23 Ctrl-F1, kf35
       // Ctrl-Shift-F3).
       {"xterm", "\x1b[1;2R", key::FunctionKey(3, key::kShift)},
       {"linux", "\x1b[25~", key::FunctionKey(3, key::kShift)},
       {"putty", "\x1b[28~", key::FunctionKey(5, key::kShift)},
       {"rxvt-unicode", "\x1b[25~", key::FunctionKey(3, key::kShift)},
+      {"Eterm", "\x1b[25~", key::FunctionKey(3, key::kShift)},
       {"rxvt", "\x1b[23~", key::F(11)},
       {"rxvt", "\x1b[24$", key::FunctionKey(12, key::kShift)},
       {"rxvt", "\x1b[11^", key::FunctionKey(1, key::kCtrl)},
