@@ -171,7 +171,11 @@ std::string LineInput::EditField(int col, int row, int width, const std::string&
     // The field is on the cursor's row: a change of the screen's height moves it with the
     // bottom row.
     field.FollowCursorRow();
-    const bool extended = extendedKey_;
+    bool extended = extendedKey_;
+    if (extended && host_.console.keypadCharacter() != 0) {  // a keypad digit types itself here
+      key = host_.console.keypadCharacter();
+      extended = false;
+    }
     const bool printable = IsFieldCharacter(key, extended);
     if (first && printable) field.Clear();  // the first character typed replaces the initial text
     first = false;

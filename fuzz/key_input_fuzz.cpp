@@ -2,8 +2,10 @@
 // reader, the way the terminal backend reads them, once as one burst and once a byte at a
 // time, each on a thread with a small stack. The first byte also chooses how the bytes reach
 // the key reader: as they are, or first through the screen's matching of the key sequences
-// (and mouse reports) of a real terminfo entry, xterm-256color, screen-256color, linux or
-// vt100. Checked: no crash or stack overflow (the decoding takes bounded stack for any input),
+// (and mouse reports) of a real terminfo entry, xterm-256color, screen-256color, linux, vt100,
+// rxvt-unicode or putty. Through an entry the bytes also go a byte per read with the escape
+// delay always running out, so that every sequence and report is cut and its tail dropped.
+// Checked: no crash or stack overflow (the decoding takes bounded stack for any input),
 // every key one the decoder's tables give, and without Esc in the input the same keys however
 // the bytes are split, every ASCII byte among them where no byte begins a sequence.
 
@@ -65,7 +67,8 @@ struct Entry {
 const std::vector<Entry>& Entries() {
   static const std::vector<Entry> entries = [] {
     std::vector<Entry> all;
-    for (const char* term : {"xterm-256color", "screen-256color", "linux", "vt100"}) {
+    for (const char* term :
+         {"xterm-256color", "screen-256color", "linux", "vt100", "rxvt-unicode", "putty"}) {
       try {
         const auto description = reader::TerminalDescription::Load(term, -1);
         reader::TerminalMouse mouse = reader::TerminalMouse::For(*description);
@@ -82,12 +85,12 @@ const std::vector<Entry>& Entries() {
 }
 
 // The bytes as a terminal hands them over: all at once, or one per read; either as they are, or
-// through an entry's key sequences. Through an entry, the rest of a sequence or report always
-// comes within the escape delay: one more byte per wait.
+// through an entry's key sequences. Through an entry, the rest of a sequence or report comes
+// within the escape delay (one more byte per wait), or with delayRunsOut never.
 class ByteSource : public reader::KeyInputSource {
  public:
-  ByteSource(const uint8_t* data, size_t size, bool bytewise, const Entry* entry)
-      : data_(data), size_(size), bytewise_(bytewise), entry_(entry) {}
+  ByteSource(const uint8_t* data, size_t size, bool bytewise, const Entry* entry, bool delayRunsOut)
+      : data_(data), size_(size), bytewise_(bytewise), entry_(entry), delayRunsOut_(delayRunsOut) {}
   bool ReadNow(reader::InputEvent& event) override {
     if (entry_ == nullptr) {
       if (at_ >= size_ || (bytewise_ && readThisTime_)) return false;
@@ -95,8 +98,8 @@ class ByteSource : public reader::KeyInputSource {
       event = reader::InputEvent::Byte(data_[at_++]);
       return true;
     }
-    return bytes_.Next(entry_->keys, &entry_->mouse,
-                       [this](int timeoutMs) { return Arrive(timeoutMs); }, event);
+    return bytes_.Next(
+        entry_->keys, &entry_->mouse, [this](int timeoutMs) { return Arrive(timeoutMs); }, event);
   }
   // The next read begins; false when every byte has been read.
   bool NextRead() {
@@ -107,6 +110,7 @@ class ByteSource : public reader::KeyInputSource {
  private:
   bool Arrive(int timeoutMs) {
     if (at_ >= size_ || (bytewise_ && timeoutMs == 0 && readThisTime_)) return false;
+    if (delayRunsOut_ && timeoutMs > 0) return false;
     readThisTime_ = true;
     const size_t count = bytewise_ ? 1 : size_ - at_;
     bytes_.Append(reinterpret_cast<const char*>(data_ + at_), count);
@@ -118,6 +122,7 @@ class ByteSource : public reader::KeyInputSource {
   size_t size_;
   bool bytewise_;
   const Entry* entry_;
+  bool delayRunsOut_;
   size_t at_ = 0;
   bool readThisTime_ = false;
   reader::TerminalKeyBytes bytes_;
@@ -128,13 +133,14 @@ struct Run {
   size_t size;
   bool bytewise;
   const Entry* entry;
+  bool delayRunsOut;
   std::vector<KeyEvent> keys;
 };
 
 void Decode(Run& run) {
   static const KeyTable table;
   reader::KeyReader keyReader;
-  ByteSource source(run.data, run.size, run.bytewise, run.entry);
+  ByteSource source(run.data, run.size, run.bytewise, run.entry, run.delayRunsOut);
   size_t results = 0;
   const reader::KeyReader::Sink sink = [&](const KeyDecoder::Result& result) {
     if (++results > run.size) Fail("more keys than bytes");
@@ -191,10 +197,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::vector<Entry>& entries = Entries();
   const size_t choice = size == 0 ? 0 : data[0] % (entries.size() + 1);
   const Entry* entry = choice == 0 ? nullptr : &entries[choice - 1];
-  Run burst{data, size, false, entry, {}};
-  Run bytewise{data, size, true, entry, {}};
+  Run burst{data, size, false, entry, false, {}};
+  Run bytewise{data, size, true, entry, false, {}};
   DecodeOnSmallStack(burst);
   DecodeOnSmallStack(bytewise);
+  if (entry != nullptr) {
+    Run cut{data, size, true, entry, true, {}};
+    DecodeOnSmallStack(cut);
+  }
 
   bool escape = false;
   bool beginsSequence = false;

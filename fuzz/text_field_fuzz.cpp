@@ -1,6 +1,7 @@
-// Fuzz target: the one-line text field under arbitrary key sequences. The field is checked
-// against its editing rules after every key (text, cursor, the cells of the field, its
-// attribute and cursor shape) and, when it ends, against what the prompt leaves on the row.
+// Fuzz target: the one-line text field under arbitrary key sequences (the keypad's digits and dot
+// among them, which the field takes as their characters). The field is checked against its
+// editing rules after every key (text, cursor, the cells of the field, its attribute and cursor
+// shape) and, when it ends, against what the prompt leaves on the row.
 
 #include <algorithm>
 #include <cstdio>
@@ -37,6 +38,7 @@ char FieldChar(uint8_t b) {
 struct Key {
   uint8_t code;
   bool extended;
+  uint8_t keypad = 0;  // a keypad key's character: the field takes it as that character key
 };
 
 }  // namespace
@@ -63,6 +65,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<Key> keys;
   while (!in.empty()) {
     const uint8_t kind = in.Byte();
+    if (kind & 2) {  // a digit or the dot of the keypad, whatever its key without NumLock
+      const uint8_t scanCode = in.Byte();
+      const int k = in.Below(11);
+      keys.push_back({scanCode, true, static_cast<uint8_t>(k < 10 ? '0' + k : '.')});
+      continue;
+    }
     const Key key{in.Byte(), (kind & 1) != 0};
     if (!key.extended && key.code == 0) continue;  // a character key never reads as 0
     keys.push_back(key);
@@ -79,7 +87,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   reader::LineInput input(host.host(), screen);
   input.insertMode = insertMode;
   for (const Key& key : keys) {
-    if (key.extended) {
+    if (key.keypad != 0) {
+      host.Keypad(key.code, key.keypad);
+    } else if (key.extended) {
       host.Extended(key.code);
     } else {
       host.Key(key.code);
@@ -112,7 +122,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (taken < keys.size()) {
       const Key& key = keys[taken++];
       if (!key.extended && key.code == 3) return;  // Ctrl-C ends the program at the read
-      ended = model.Press(key.code, key.extended);
+      ended =
+          key.keypad != 0 ? model.Press(key.keypad, false) : model.Press(key.code, key.extended);
     }
   });
 

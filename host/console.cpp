@@ -235,6 +235,7 @@ std::optional<MouseEvent> Console::ReadKeyOrMouse(uint8_t& code) {
   code = 0;
   if (key.mouse) return key.mouse;
   if (checkBreak && IsBreakKey(key)) Break();
+  keypadCharacter_ = key.keypadCharacter;
   if (key.extended) {
     pendingScan_ = key.code;
     return std::nullopt;

@@ -69,6 +69,9 @@ class Console : public OutputWait {
   // ReadKey for a reader of the mouse too: the code as ReadKey gives it, or a mouse event (the
   // code is 0 then, with no scan code to follow).
   std::optional<MouseEvent> ReadKeyOrMouse(uint8_t& code);
+  // The character that the last key read types in a text field where it was a digit or the dot
+  // of the keypad (KeyEvent::keypadCharacter), else 0.
+  uint8_t keypadCharacter() const { return keypadCharacter_; }
 
   // A write waits: a key other than Esc that comes meanwhile is dropped (the commands that write
   // drop it too), Esc stays waiting and gives the write up.
@@ -109,6 +112,7 @@ class Console : public OutputWait {
   int cursorCol_ = 1, cursorRow_ = 1;
   std::optional<uint8_t> pendingScan_;
   std::optional<KeyEvent> peeked_;
+  uint8_t keypadCharacter_ = 0;
   int seenSignal_ = 0;  // a signal EndRequested found, for the next break check
   std::function<void(int rows)> resizeHandler_;
 };

@@ -17,14 +17,22 @@ struct MouseEvent {
 };
 
 // One key as the host delivers it: a character code, or (extended) a PC scan code; or, with
-// `mouse` set, a mouse event instead of a key.
+// `mouse` set, a mouse event instead of a key. A digit or the dot of the keypad is the PC's
+// keypad key with NumLock off (1 End, 8 Up, ...) with keypadCharacter, what it types in a text
+// field.
 struct KeyEvent {
   constexpr KeyEvent() = default;
   constexpr KeyEvent(uint8_t keyCode, bool extendedKey) : code(keyCode), extended(extendedKey) {}
   constexpr explicit KeyEvent(MouseEvent mouseEvent) : mouse(mouseEvent) {}
+  static constexpr KeyEvent Keypad(uint8_t scanCode, uint8_t character) {
+    KeyEvent key(scanCode, true);
+    key.keypadCharacter = character;
+    return key;
+  }
 
   uint8_t code = 0;
   bool extended = false;
+  uint8_t keypadCharacter = 0;
   std::optional<MouseEvent> mouse;
 };
 

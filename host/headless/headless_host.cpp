@@ -172,6 +172,9 @@ void HeadlessHost::Key(uint8_t code, int polls) {
 void HeadlessHost::Extended(uint8_t scanCode, int polls) {
   impl_->backend.keys.push_back({KeyEvent{scanCode, true}, polls});
 }
+void HeadlessHost::Keypad(uint8_t scanCode, uint8_t character, int polls) {
+  impl_->backend.keys.push_back({KeyEvent::Keypad(scanCode, character), polls});
+}
 void HeadlessHost::Mouse(MouseEvent event, int polls) {
   impl_->backend.keys.push_back({KeyEvent(event), polls});
 }

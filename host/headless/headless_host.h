@@ -41,7 +41,9 @@ class HeadlessHost {
   void Type(std::string_view characters, int polls = 0);  // character keys, one per byte
   void Key(uint8_t code, int polls = 0);                  // one character key
   void Extended(uint8_t scanCode, int polls = 0);         // one extended key
-  void Mouse(MouseEvent event, int polls = 0);            // one mouse event, in line with keys
+  // A digit or the dot of the keypad: its scan code with NumLock off and its character.
+  void Keypad(uint8_t scanCode, uint8_t character, int polls = 0);
+  void Mouse(MouseEvent event, int polls = 0);  // one mouse event, in line with keys
   // The screen changes to `rows` rows (25..255), in line with the keys, as a terminal resized.
   void Resize(int rows, int polls = 0);
   bool mouseTracked() const;  // the program asked for mouse events (TrackMouse)

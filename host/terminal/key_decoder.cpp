@@ -26,6 +26,10 @@ constexpr uint8_t kFunctionScan[4][12] = {
     {0x68, 0x69, 0x6A, 0x6B, 0x6C, 0x6D, 0x6E, 0x6F, 0x70, 0x71, 0x8B, 0x8C},
 };
 
+// The keypad's digits 0..9 as the PC's keypad keys with NumLock off: Ins, End, Down, PgDn,
+// Left, the middle key, Right, Home, Up, PgUp.
+constexpr uint8_t kKeypadScan[10] = {0x52, 0x4F, 0x50, 0x51, 0x4B, 0x4C, 0x4D, 0x47, 0x48, 0x49};
+
 // Scan codes of the letters a..z, as the PC's keyboard numbers its keys.
 constexpr uint8_t kLetterScan[26] = {
     0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x23, 0x17, 0x24, 0x25, 0x26, 0x32,
@@ -36,8 +40,12 @@ constexpr uint8_t kLetterScan[26] = {
 
 KeyDecoder::Result KeyDecoder::FromFunctionKey(int keyCode) const {
   namespace key = terminal_key;
-  // Function keys as terminfo numbers them on xterm-like terminals: kf1..kf12 plain,
+  // Function keys as xterm numbers them (terminal_key::FunctionKey): kf1..kf12 plain,
   // kf13..kf24 with Shift, kf25..kf36 with Ctrl, kf49..kf60 with Alt.
+  if (keyCode >= key::KeypadDigit(0) && keyCode <= key::KeypadDigit(9)) {
+    const int digit = keyCode - key::KeypadDigit(0);
+    return {Action::kKey, KeyEvent::Keypad(kKeypadScan[digit], static_cast<uint8_t>('0' + digit))};
+  }
   if (keyCode >= key::F(1) && keyCode <= key::F(60)) {
     const int n = keyCode - key::F(1);
     const int group = n / 12;
@@ -98,9 +106,7 @@ KeyDecoder::Result KeyDecoder::FromFunctionKey(int keyCode) const {
     case key::kKeypadDivide:
       return Key('/');
     case key::kKeypadDot:
-      return Key('.');
-    case key::kKeypadZero:
-      return Key('0');
+      return {Action::kKey, KeyEvent::Keypad(scan::kDel, '.')};
     default:
       return Nothing();
   }

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "host/key_codes.h"
+#include "host/terminal/terminal_key.h"
 #include "host/typed_fold.h"
 
 namespace reader {
@@ -12,29 +13,6 @@ namespace {
 
 KeyDecoder::Result Deliver(KeyEvent key) {
   return {KeyDecoder::Action::kKey, key};
-}
-
-// The keypad's keys in application mode (Esc O and a final character) where the terminal's
-// entry does not name them: Enter, the digits and + - * / . as their characters.
-std::optional<KeyEvent> KeypadKey(uint32_t final) {
-  if (final >= 'p' && final <= 'y')
-    return KeyEvent{static_cast<uint8_t>('0' + (final - 'p')), false};
-  switch (final) {
-    case 'M':
-      return KeyEvent{13, false};
-    case 'k':
-      return KeyEvent{'+', false};
-    case 'm':
-      return KeyEvent{'-', false};
-    case 'j':
-      return KeyEvent{'*', false};
-    case 'o':
-      return KeyEvent{'/', false};
-    case 'n':
-      return KeyEvent{'.', false};
-    default:
-      return std::nullopt;
-  }
 }
 
 // A character of a key sequence's body (parameters, intermediates and the final byte).
@@ -113,9 +91,14 @@ void KeyReader::Feed(bool functionKey, uint32_t code, const Sink& sink) {
       // makes it an Alt-key.
       escape_ = Escape::kNone;
       if (functionKey) {
-        // A key the entry names (Backspace as kbs, Enter as kent, ...) has no Alt code either;
-        // a resize is no key, and the Esc before it stands.
-        if (decoder_.FromFunctionKey(static_cast<int>(code)).action == KeyDecoder::Action::kKey) {
+        // Esc before a key the entry names is the key with Alt (rxvt's Alt-F1 "ESC ESC [ 11 ~"),
+        // or nothing where the PC has no such key (Alt-Enter, Alt-Up); Esc before a key the
+        // reader does not use stands.
+        const int keyCode = static_cast<int>(code);
+        if (decoder_.FromFunctionKey(keyCode).action == KeyDecoder::Action::kKey) {
+          const KeyDecoder::Result alt =
+              decoder_.FromFunctionKey(terminal_key::WithModifiers(keyCode, terminal_key::kAlt));
+          if (alt.action == KeyDecoder::Action::kKey) sink(alt);
           return;
         }
         sink(Deliver(KeyEvent{kEsc, false}));
@@ -142,12 +125,9 @@ void KeyReader::Feed(bool functionKey, uint32_t code, const Sink& sink) {
     case Escape::kSs3:
       // Esc O and one final character: a key sequence that the terminal's entry does not know,
       // handed over byte by byte. It is dropped whole rather than delivered as Esc and stray
-      // characters, except for the keypad's keys.
+      // characters.
       escape_ = Escape::kNone;
-      if (InSequence(functionKey, code)) {
-        if (const auto key = KeypadKey(code)) sink(Deliver(*key));
-        return;
-      }
+      if (InSequence(functionKey, code)) return;
       break;  // anything else ends the sequence and counts on its own
     case Escape::kCsi:
       // Esc [, parameter and intermediate bytes (0x20..0x3F) up to one final byte (0x40..0x7E).

@@ -18,12 +18,10 @@ void KeySequences::Add(std::string_view sequence, int code) {
 }
 
 void KeySequences::AddApart(std::string_view sequence, int code) {
-  // Two sequences overlap where the shorter begins the longer.
-  const bool overlaps = std::any_of(bindings_.begin(), bindings_.end(), [&](const Binding& b) {
-    const std::string_view bound = SequenceOf(b);
-    return bound.substr(0, sequence.size()) == sequence.substr(0, bound.size());
-  });
-  if (!overlaps) Add(sequence, code);
+  // Two sequences overlap where the shorter begins the longer: a bound one begins this one (or
+  // equals it), or this one begins a longer bound one.
+  const Match match = Find(sequence);
+  if (match.length == 0 && !match.couldGrow) Add(sequence, code);
 }
 
 // The bindings are sorted by their sequences, so the ones that begin with a prefix of the input

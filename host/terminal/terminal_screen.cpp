@@ -272,6 +272,7 @@ void TerminalScreen::Prepare() {
   }
   mouse_.emplace(TerminalMouse::For(*description_));
   keys_ = KeySequencesOf(*description_, *mouse_);
+  bytes_.SetEscapeDelay(TerminalKeyBytes::EscapeDelayFrom(std::getenv("ESCDELAY")));
   PrepareGlyphs();
 }
 
@@ -458,10 +459,8 @@ bool TerminalScreen::ReadNow(InputEvent& event) {
   if (!active_) return false;
   // A byte that begins no key sequence goes on its own: the key reader joins UTF-8 itself, so
   // that a broken sequence costs only its own bytes.
-  if (!bytes_.Next(keys_, mouse_ ? &*mouse_ : nullptr,
-                   [this](int timeoutMs) { return ReadMore(timeoutMs); }, event)) {
-    return false;
-  }
+  const auto readMore = [this](int timeoutMs) { return ReadMore(timeoutMs); };
+  if (!bytes_.Next(keys_, mouse_ ? &*mouse_ : nullptr, readMore, event)) return false;
   if (!mouseOn_) event.mouse.reset();  // a report the program did not ask for
   return true;
 }

@@ -11,10 +11,12 @@
 namespace reader {
 namespace {
 
-// Keys of a script: a character, or an extended key's scan code.
+// Keys of a script: a character, or an extended key's scan code (a keypad key's with the
+// character it types in a field).
 struct K {
   uint8_t code;
   bool extended = false;
+  uint8_t keypad = 0;
 };
 const K kEnter{13}, kEsc{27}, kBackspace{8};
 const K kHome{71, true}, kUp{72, true}, kLeft{75, true}, kRight{77, true}, kEnd{79, true},
@@ -37,7 +39,9 @@ class LineInputTest : public ::testing::Test {
 
   void Press(const std::vector<K>& keys) {
     for (const K& k : keys) {
-      if (k.extended) {
+      if (k.keypad != 0) {
+        h.Keypad(k.code, k.keypad);
+      } else if (k.extended) {
         h.Extended(k.code);
       } else {
         h.Key(k.code);
@@ -129,6 +133,13 @@ INSTANTIATE_TEST_SUITE_P(
                  "qa}",
                  13},
         EditCase{"UnknownKeysIgnored", "ab", 10, {kF1, K{9}, K{1}, Ch('c'), kEnter}, "abc", 13},
+        EditCase{
+            "KeypadDigitsAndDotTypeThemselves",
+            "",
+            10,
+            {Ch('a'), K{0x4F, true, '1'}, K{0x48, true, '8'}, K{0x53, true, '.'}, Ch('b'), kEnter},
+            "a18.b",
+            15},
         EditCase{"UpEndsWithEditedText", "abc", 10, {kBackspace, kUp}, "ab", 12},
         EditCase{"DownEnds", "", 10, {Ch('H'), Ch('P'), kDown}, "HP", 12},
         EditCase{"TypedPastWidthIgnored",

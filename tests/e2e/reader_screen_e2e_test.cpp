@@ -159,6 +159,36 @@ TEST_F(ReaderScreenE2E, FiftyRowsAndQuitWithEscThenEnter) {
   ExpectGivenBack(pane);
 }
 
+// PuTTY's entry names the keypad's application-mode digits as its corners and function keys:
+// they are the keypad's digits all the same, moving in the text as the PC's keypad does with
+// NumLock off and typing themselves in a text field.
+TEST_F(ReaderScreenE2E, KeypadDigitsUnderPutty) {
+  TmuxPane pane(25, "export TERM=putty; " + RunScript(""));
+  std::vector<PaneRow> rows;
+  ASSERT_TRUE(pane.WaitFor(HasBottomBar, rows)) << rows.back().Text();
+  pane.SendKeys("-H 1b 4f 73");  // keypad 3: PgDn
+  ASSERT_TRUE(pane.WaitFor(
+      [](const std::vector<PaneRow>& r) { return r[1].Text().starts_with("Row 023 "); }, rows))
+      << rows[1].Text();
+  pane.SendKeys("F");
+  ASSERT_TRUE(pane.WaitFor(
+      [](const std::vector<PaneRow>& r) { return r[24].Text().starts_with(" Text to find: "); },
+      rows));
+  pane.SendKeys("a");
+  pane.SendKeys("-H 1b 4f 71");  // keypad 1
+  pane.SendKeys("b");
+  ASSERT_TRUE(pane.WaitFor(
+      [](const std::vector<PaneRow>& r) { return r[24].Text().starts_with(" Text to find: a1b "); },
+      rows))
+      << rows[24].Text();
+  pane.SendKeys("Escape");
+  ASSERT_TRUE(pane.WaitFor(
+      [](const std::vector<PaneRow>& r) { return r[24].Text().starts_with(" L:"); }, rows))
+      << rows[24].Text();
+  pane.SendKeys("q");
+  ExpectGivenBack(pane);
+}
+
 TEST_F(ReaderScreenE2E, EscThenNoKeepsReading) {
   TmuxPane pane(25, RunScript(""));
   std::vector<PaneRow> rows;

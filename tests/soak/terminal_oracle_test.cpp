@@ -50,9 +50,10 @@ std::string SettingName(const ::testing::TestParamInfo<Setting>& param) {
 TEST_P(TerminalOracle, EveryFrameMatchesTheVideoMemory) {
   static const SoakVolume volume = DefaultVolume();
   if (volume.image.empty()) GTEST_SKIP() << "the default volume is not there";
-  const auto [termName, utf8] = GetParam();
+  // Named copies rather than a structured binding: the frame check's lambda captures them.
+  const std::string term = GetParam().term;
+  const bool utf8 = GetParam().utf8;
   std::setlocale(LC_ALL, utf8 ? "C.UTF-8" : "C");
-  const std::string term = termName;
   constexpr int kRows = 25;
   constexpr long kFrames = 3000;
   test::TappedTerminal pty(80, kRows);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include "host/terminal/terminal_key.h"
 
 namespace reader {
@@ -67,16 +69,32 @@ TEST(KeyDecoderTest, OtherFunctionKeys) {
   EXPECT_EQ(backspace.key.code, 8);
   EXPECT_FALSE(backspace.key.extended);
   EXPECT_EQ(decoder.FromFunctionKey(key::kEnter).key.code, 13);
-  // The keypad's operators and 0 type their characters.
+  // The keypad's operators type their characters.
   const std::pair<int, uint8_t> keypad[] = {
-      {key::kKeypadPlus, '+'},   {key::kKeypadMinus, '-'}, {key::kKeypadTimes, '*'},
-      {key::kKeypadDivide, '/'}, {key::kKeypadDot, '.'},   {key::kKeypadZero, '0'},
+      {key::kKeypadPlus, '+'},
+      {key::kKeypadMinus, '-'},
+      {key::kKeypadTimes, '*'},
+      {key::kKeypadDivide, '/'},
   };
   for (const auto& [code, ch] : keypad) {
     const auto result = decoder.FromFunctionKey(code);
     EXPECT_EQ(result.action, Action::kKey) << code;
     EXPECT_FALSE(result.key.extended) << code;
     EXPECT_EQ(result.key.code, ch) << code;
+  }
+  // Its digits and dot are the PC's keypad keys with NumLock off, with the character they type
+  // in a text field.
+  const std::tuple<int, uint8_t, uint8_t> pad[] = {
+      {key::KeypadDigit(0), 0x52, '0'}, {key::KeypadDigit(1), 0x4F, '1'},
+      {key::KeypadDigit(5), 0x4C, '5'}, {key::KeypadDigit(8), 0x48, '8'},
+      {key::KeypadDigit(9), 0x49, '9'}, {key::kKeypadDot, 0x53, '.'},
+  };
+  for (const auto& [code, scanCode, ch] : pad) {
+    const auto result = decoder.FromFunctionKey(code);
+    EXPECT_EQ(result.action, Action::kKey) << code;
+    EXPECT_TRUE(result.key.extended) << code;
+    EXPECT_EQ(result.key.code, scanCode) << code;
+    EXPECT_EQ(result.key.keypadCharacter, ch) << code;
   }
   // Ctrl-Shift-F1, F61 and keys the reader does not use are nothing.
   for (int code : {key::F(37), key::F(61), key::kOther, key::kNone}) {

@@ -21,24 +21,13 @@
 
 #include "host/terminal/signal_watch.h"
 #include "host/terminal/terminal_backend.h"
+#include "host/terminal/terminal_key_bytes.h"
 #include "host/terminal/terminal_screen.h"
 #include "host/video_memory.h"
+#include "tests/host/terminal/key_text.h"
 
 namespace reader {
 namespace {
-
-// A key as text: a character as itself, a control character as ^NN, a scan code as [NN] (hex).
-std::string Describe(const KeyEvent& key) {
-  char text[8];
-  if (key.extended) {
-    std::snprintf(text, sizeof text, "[%02X]", key.code);
-  } else if (key.code < 0x20 || key.code >= 0x7F) {
-    std::snprintf(text, sizeof text, "^%02X", key.code);
-  } else {
-    return std::string(1, static_cast<char>(key.code));
-  }
-  return text;
-}
 
 class TerminalKeys {
  public:
@@ -80,8 +69,23 @@ class TerminalKeys {
     std::string keys;
     for (const std::string& burst : bursts) {
       Type(burst);
-      while (backend_->KeyWaiting()) keys += Describe(backend_->TakeKey());
+      while (backend_->KeyWaiting()) keys += KeyText(backend_->TakeKey());
     }
+    return keys;
+  }
+
+  // Sends first, then second 100 ms later while the backend waits for the rest of a sequence;
+  // the keys delivered.
+  std::string KeysWithPause(const std::string& first, const std::string& second) {
+    Type(first);
+    std::thread later([&] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      EXPECT_EQ(write(master_, second.data(), second.size()), static_cast<ssize_t>(second.size()));
+    });
+    std::string keys;
+    while (backend_->KeyWaiting()) keys += KeyText(backend_->TakeKey());
+    later.join();
+    while (keys.empty() && backend_->KeyWaiting()) keys += KeyText(backend_->TakeKey());
     return keys;
   }
 
@@ -205,9 +209,17 @@ TEST_P(TerminalKeysTest, BytesGiveKeys) {
       {"cursor keys", {"\x1b[A", "\x1b[B", "\x1b[C", "\x1b[D"}, "[48][50][4D][4B]"},
       {"Home and End", {"\x1b[H", "\x1b[F", "\x1b[1~", "\x1b[4~"}, "[47][4F][47][4F]"},
       {"application cursor keys", {"\x1bOA", "\x1bOD"}, "[48][4B]"},
+      // A sequence cut by the escape delay (each burst here comes after it): Esc alone only
+      // where nothing followed it in time, and the tail that comes later dropped.
+      {"cut after Esc", {"\x1b", "[6~", "q"}, "^1Bq"},
+      {"cut after Esc [", {"\x1b[", "6~", "q"}, "q"},
+      {"cut inside", {"\x1b[6", "~", "q"}, "q"},
+      {"cut twice", {"\x1b[", "1;", "5D", "q"}, "q"},
+      {"cut, then a key", {"\x1b[6", "\x1b[5~"}, "[49]"},
+      {"cut, then no tail", {"\x1b[6", "y"}, "y"},
       // The keypad in application mode.
       {"keypad Enter", {"\x1bOM"}, "^0D"},
-      {"keypad + - * / . 0", {"\x1bOk\x1bOm\x1bOj\x1bOo\x1bOn\x1bOp"}, "+-*/.0"},
+      {"keypad + - * / . 0", {"\x1bOk\x1bOm\x1bOj\x1bOo\x1bOn\x1bOp"}, "+-*/[53:.][52:0]"},
   };
   TerminalKeys terminal(GetParam());
   for (const KeyCase& c : cases) {
@@ -221,13 +233,52 @@ INSTANTIATE_TEST_SUITE_P(Terminals, TerminalKeysTest,
                            return std::string(param.param).starts_with("tmux") ? "Tmux" : "Xterm";
                          });
 
-// The keypad's digits: their characters where the entry names no key for them; under xterm the
-// entry's keys (7 Home, 9 PgUp, 1 End, 3 PgDn; 2 4 5 6 8 none).
-TEST(TerminalKeypadTest, DigitsWhereTheEntryBindsNothing) {
+// The keypad's digits in application mode: the PC's keypad keys with NumLock off (0 Ins, 1 End,
+// 2 Down, 3 PgDn, 4 Left, 5 the middle key, 6 Right, 7 Home, 8 Up, 9 PgUp), each with its digit
+// for a text field, whether the entry names no key for them or names them otherwise (vt100
+// and PuTTY: ka1 1, kc1 0; vt100: kf5 4).
+TEST(TerminalKeypadTest, DigitsAreThePCsKeypadKeys) {
   const std::vector<std::string> digits = {"\x1bOp", "\x1bOq", "\x1bOr", "\x1bOs", "\x1bOt",
                                            "\x1bOu", "\x1bOv", "\x1bOw", "\x1bOx", "\x1bOy"};
-  EXPECT_EQ(TerminalKeys("tmux-256color").Keys(digits), "0123456789");
-  EXPECT_EQ(TerminalKeys("xterm-256color").Keys(digits), "0[4F][51][47][49]");
+  for (const char* term : {"tmux-256color", "xterm-256color", "putty", "vt100"}) {
+    EXPECT_EQ(TerminalKeys(term).Keys(digits),
+              "[52:0][4F:1][50:2][51:3][4B:4][4C:5][4D:6][47:7][48:8][49:9]")
+        << term;
+  }
+}
+
+// A mouse report cut by the escape delay: its tail dropped when it comes, never typed (an X10
+// report's coordinate bytes can be "Y" or "N", which would answer a question).
+TEST(TerminalKeysCutTest, TheTailOfACutMouseReportIsDropped) {
+  {
+    TerminalKeys tmux("tmux-256color");
+    tmux.backend().TrackMouse();
+    EXPECT_EQ(tmux.Keys({"\x1b[M ", "YY", "q"}), "q");
+    EXPECT_EQ(tmux.Keys({"\x1b", "[M", " YY", "q"}), "^1Bq");
+  }
+  TerminalKeys xterm("xterm-256color");
+  xterm.backend().TrackMouse();
+  EXPECT_EQ(xterm.Keys({"\x1b[<0;10;", "5M", "q"}), "q");
+  EXPECT_EQ(xterm.Keys({"\x1b[<0;1", "0;", "5M", "y"}), "y");
+}
+
+// ESCDELAY (milliseconds, as curses programs read it) sets the escape delay: with a long one, a
+// key whose bytes come 100 ms apart is still the key.
+TEST(TerminalKeysCutTest, EscDelayFromTheEnvironment) {
+  const struct {
+    const char* value;
+    int ms;
+  } cases[] = {
+      {nullptr, 50}, {"200", 200}, {"0", 0},     {"0x20", 32}, {"010", 8},
+      {"-5", 50},    {"", 50},     {"12ms", 50}, {"abc", 50},  {"99999999999", 50},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(TerminalKeyBytes::EscapeDelayFrom(c.value), c.ms) << (c.value ? c.value : "unset");
+  }
+  setenv("ESCDELAY", "20000", 1);
+  TerminalKeys terminal("xterm-256color");
+  unsetenv("ESCDELAY");
+  EXPECT_EQ(terminal.KeysWithPause("\x1b[6", "~"), "[51]");
 }
 
 // Runs work on a thread with a small stack (128 KiB).
@@ -278,13 +329,13 @@ TEST(TerminalRunKeyTest, KeysReadBeforeAtOnceAndTypedOnesAtTheNextLook) {
   TerminalBackend& backend = terminal.backend();
   terminal.Type("ab");
   ASSERT_TRUE(backend.KeyWaiting());  // a look: both keys are read
-  EXPECT_EQ(Describe(backend.TakeKey()), "a");
+  EXPECT_EQ(KeyText(backend.TakeKey()), "a");
   EXPECT_TRUE(backend.KeyWaitingDuringRun());
-  EXPECT_EQ(Describe(backend.TakeKey()), "b");
+  EXPECT_EQ(KeyText(backend.TakeKey()), "b");
   terminal.Type("c");
   std::this_thread::sleep_for(TerminalBackend::kRunLookInterval + std::chrono::milliseconds(1));
   ASSERT_TRUE(backend.KeyWaitingDuringRun());
-  EXPECT_EQ(Describe(backend.TakeKey()), "c");
+  EXPECT_EQ(KeyText(backend.TakeKey()), "c");
 }
 
 // The terminal closes under the program: the wait ends as on a hang-up, at a key test and at a
