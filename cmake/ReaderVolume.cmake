@@ -115,6 +115,16 @@ if(EXISTS "${READER_SOURCE_DIR}/app/main.cpp" OR READER_INSTALLED_PACKAGE)
     if(TARGET reader::reader_main)
       add_executable(${TARGET} "${source}")
       target_link_libraries(${TARGET} PRIVATE reader::reader_main)
+    elseif(EMSCRIPTEN)
+      # In a web build: the page TARGET.html, one file.
+      add_executable(${TARGET} "${READER_SOURCE_DIR}/app/main.cpp" "${source}")
+      target_link_libraries(${TARGET} PRIVATE reader_core reader_web)
+      set_target_properties(${TARGET} PROPERTIES SUFFIX ".html")
+      # The image is one long string literal. The page carries no debug information; the HTML
+      # minifier is not run (Debian's emscripten 3.1.6 fails to call it).
+      set_property(SOURCE "${source}" APPEND PROPERTY COMPILE_OPTIONS -Wno-overlength-strings)
+      target_link_options(${TARGET} PRIVATE -g0 -sMINIFY_HTML=0)
+      return()
     else()
       add_executable(${TARGET} "${READER_SOURCE_DIR}/app/main.cpp" "${source}")
       target_link_libraries(${TARGET} PRIVATE reader_core reader_terminal)
