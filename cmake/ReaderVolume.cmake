@@ -124,6 +124,11 @@ if(EXISTS "${READER_SOURCE_DIR}/app/main.cpp" OR READER_INSTALLED_PACKAGE)
       # minifier is not run (Debian's emscripten 3.1.6 fails to call it).
       set_property(SOURCE "${source}" APPEND PROPERTY COMPILE_OPTIONS -Wno-overlength-strings)
       target_link_options(${TARGET} PRIVATE -g0 -sMINIFY_HTML=0)
+      # Debian's emscripten finds its own acorn (which its link runs) only through NODE_PATH.
+      if(EXISTS /usr/share/nodejs/acorn)
+        set_target_properties(${TARGET} PROPERTIES CXX_LINKER_LAUNCHER
+                              "${CMAKE_COMMAND};-E;env;NODE_PATH=/usr/share/nodejs")
+      endif()
       return()
     else()
       add_executable(${TARGET} "${READER_SOURCE_DIR}/app/main.cpp" "${source}")

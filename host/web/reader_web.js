@@ -14,7 +14,7 @@ mergeInto(LibraryManager.library, {
       var state = {
         rows: 0, cells: new Uint8Array(0), cursor: {column: 1, row: 1, visible: false},
         brightBackground: false, frames: 0, waiting: false, closed: false, message: '',
-        events: [], downloads: [], printed: [], mouse: false, output: '',
+        events: [], downloads: [], printed: [], mouse: false, output: '', glyphs: null,
         firstScreenMs: null, keyTimes: [], lastKeyMs: null, wake: null,
       };
       ReaderPage.state = state;
@@ -134,6 +134,7 @@ mergeInto(LibraryManager.library, {
     if (!ReaderPage.glyphs) {
       var table = Module['_reader_web_glyphs']() >> 2;
       ReaderPage.glyphs = HEAPU32.slice(table, table + 256);
+      state.glyphs = ReaderPage.glyphs;
     }
     var next = HEAPU8.slice(cells, cells + rows * 80 * 2);
     var screen = ReaderPage.screen();

@@ -1,0 +1,232 @@
+// The reader's page in headless Chromium against the headless host: each case opens
+// reader.html, presses its keys as a person would and compares the page's cell grid (and the
+// text the page shows for it) with the headless host's screen for the same PC keys.
+//
+//   node browser_test.js PAGE WEB_REFERENCE ARTEFACT_FOLDER
+//
+// CHROMIUM names the browser (default /usr/bin/chromium). Prints the page's figures (the time
+// from opening the page to its first screen, a key's time to its frame) as "figure:" lines.
+'use strict';
+const assert = require('node:assert/strict');
+const {execFileSync} = require('node:child_process');
+const fs = require('node:fs');
+const os = require('node:os');
+const path = require('node:path');
+const puppeteer = require('puppeteer-core');
+
+const [pagePath, referenceTool, artefacts] = process.argv.slice(2);
+const pageUrl = 'file://' + path.resolve(pagePath);
+
+// A step: a key as the browser names it with its modifiers and the PC key the reader gets
+// for it (c:N a character, x:N a scan code in hex), or text typed.
+const key = (name, pc, modifiers = []) => ({name, pc, modifiers});
+const type = (text) => ({text, pc: 't:' + text});
+const Enter = key('Enter', 'c:13');
+const PgDn = key('PageDown', 'x:51');
+const PgUp = key('PageUp', 'x:49');
+const Down = key('ArrowDown', 'x:50');
+const Up = key('ArrowUp', 'x:48');
+const End = key('End', 'x:4f');
+const Home = key('Home', 'x:47');
+const CtrlEnd = key('End', 'x:75', ['Control']);
+const AltC = key('c', 'x:2e', ['Alt']);
+const Esc = key('Escape', 'c:27');
+const letter = (c) => key(c, 'c:' + c.charCodeAt(0));
+
+function reference(steps, flags = []) {
+  const keys = steps.map((s) => s.pc);
+  return JSON.parse(execFileSync(referenceTool, [...flags, ...keys], {encoding: 'utf8'}));
+}
+
+async function idle(page) {
+  await page.waitForFunction(
+      'window.reader && (reader.closed || (reader.waiting && reader.events.length === 0))',
+      {timeout: 10000});
+}
+
+async function press(page, step) {
+  if (step.text !== undefined) {
+    await page.keyboard.type(step.text);
+  } else {
+    for (const m of step.modifiers) await page.keyboard.down(m);
+    await page.keyboard.press(step.name);
+    for (const m of step.modifiers.slice().reverse()) await page.keyboard.up(m);
+  }
+  await idle(page);
+}
+
+// The page's grid as the reference prints it, and the text of its rows as shown.
+async function grid(page) {
+  return page.evaluate(() => {
+    const hex = (b) => b.toString(16).padStart(2, '0');
+    const shown = Array.from(document.querySelectorAll('#screen > div'), (d) => d.textContent);
+    const glyphs = Array.from(reader.cells.filter((_, i) => i % 2 === 0),
+                              (c) => String.fromCodePoint(reader.glyphs[c]));
+    const expected = [];
+    for (let r = 0; r < reader.rows; ++r) expected.push(glyphs.slice(r * 80, r * 80 + 80).join(''));
+    return {rows: reader.rows, cells: Array.from(reader.cells, hex).join(''), shown, expected,
+            cursor: reader.cursor, closed: reader.closed, message: reader.message};
+  });
+}
+
+function assertSameScreen(page, want, label) {
+  assert.equal(page.rows, want.rows, label + ': rows');
+  for (let r = 0; r < want.rows; ++r) {
+    const a = page.cells.slice(r * 320, r * 320 + 320), b = want.cells.slice(r * 320, r * 320 + 320);
+    assert.equal(a, b, `${label}: row ${r + 1} (page: "${page.expected[r]}")`);
+  }
+  assert.deepEqual(page.shown, page.expected, label + ': the text shown is the cells\' glyphs');
+  assert.deepEqual(page.cursor, want.cursor, label + ': cursor');
+}
+
+let browser;
+const cases = [];
+const test = (name, fn) => cases.push({name, fn});
+
+async function open(query = '', viewport = {width: 1024, height: 768}) {
+  const page = await browser.newPage();
+  const errors = [];
+  page.on('pageerror', (e) => errors.push(e.message));
+  page.errors = errors;
+  await page.setViewport(viewport);
+  await page.goto(pageUrl + query);
+  await idle(page);
+  return page;
+}
+
+// Opens the page, presses the steps and compares the screen after each with the reference.
+async function compareSteps(label, steps, {query = '', flags = []} = {}) {
+  const page = await open(query);
+  assertSameScreen(await grid(page), reference([], flags), label + ', first screen');
+  for (let i = 0; i < steps.length; ++i) {
+    await press(page, steps[i]);
+    const want = reference(steps.slice(0, i + 1), flags);
+    assertSameScreen(await grid(page), want, `${label}, after key ${i + 1}`);
+  }
+  assert.deepEqual(page.errors, []);
+  return page;
+}
+
+test('first screen, kept as a screenshot', async () => {
+  const page = await compareSteps('first screen', []);
+  await page.screenshot({path: path.join(artefacts, 'first-screen.png')});
+  const figures = await page.evaluate(() => reader.firstScreenMs);
+  console.log(`figure: first screen ${figures.toFixed(1)} ms after the page was opened`);
+});
+
+test('43 rows from the query string', async () => {
+  await compareSteps('43 rows', [Enter, PgDn], {query: '?rows=43', flags: ['--rows=43']});
+});
+
+test('paging', async () => {
+  const page = await compareSteps('paging', [Enter, PgDn, PgDn, Down, Up, PgUp, End, Home,
+                                             CtrlEnd, letter(' ')]);
+  const times = await page.evaluate(() => reader.keyTimes);
+  times.sort((a, b) => a - b);
+  console.log(`figure: key to frame, median ${times[times.length >> 1].toFixed(2)} ms of ` +
+              `${times.length} keys`);
+});
+
+test('contents menu', async () => {
+  await compareSteps('menu', [Down, Down, Down, Up, Enter, letter('m'), Down, Enter, Esc]);
+});
+
+test('find with its marked hit, and repeat', async () => {
+  await compareSteps('find', [Enter, letter('f'), type('code page'), Enter, letter('r')]);
+});
+
+test('Alt-C cycles the colour schemes', async () => {
+  await compareSteps('Alt-C', [Enter, AltC, AltC, AltC]);
+});
+
+test('information box', async () => {
+  await compareSteps('info', [Enter, letter('i'), Esc]);
+});
+
+test('a resize lays the grid out again', async () => {
+  const page = await open();
+  await press(page, Enter);
+  await press(page, PgDn);
+  const want = reference([Enter, PgDn]);
+  const before = await page.evaluate(() => reader.fontSize);
+  await page.setViewport({width: 640, height: 400});
+  await page.waitForFunction((size) => reader.fontSize !== size, {}, before);
+  assertSameScreen(await grid(page), want, 'after the resize');
+  const box = await page.evaluate(() => {
+    const b = document.getElementById('screen').getBoundingClientRect();
+    return {left: b.left, top: b.top, right: b.right, bottom: b.bottom};
+  });
+  assert.ok(box.left >= 0 && box.top >= 0 && box.right <= 640 && box.bottom <= 400,
+            'the grid fits the smaller window: ' + JSON.stringify(box));
+  assert.ok(box.right - box.left > 600, 'the grid fills the width: ' + JSON.stringify(box));
+  await press(page, PgDn);
+  assertSameScreen(await grid(page), reference([Enter, PgDn, PgDn]), 'a key after the resize');
+});
+
+// Send-to-file: the download's bytes are the file the headless host's reader writes.
+async function sendToFile(query, flags) {
+  const steps = [Enter, PgDn, letter('t'), letter('c'), type('screen.txt'), Enter];
+  const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'reader-downloads-'));
+  try {
+    const page = await open(query);
+    const cdp = await page.createCDPSession();
+    await cdp.send('Browser.setDownloadBehavior', {behavior: 'allow', downloadPath: folder});
+    for (const step of steps) await press(page, step);
+    const want = reference(steps, flags);
+    assertSameScreen(await grid(page), want, 'after the send');
+    const file = path.join(folder, 'screen.txt');
+    for (let i = 0; i < 100 && !fs.existsSync(file); ++i) await new Promise((r) => setTimeout(r, 50));
+    assert.ok('screen.txt' in want.files, 'the headless reader wrote the file');
+    assert.equal(fs.readFileSync(file).toString('hex'), want.files['screen.txt']);
+  } finally {
+    fs.rmSync(folder, {recursive: true, force: true});
+  }
+}
+
+test('send-to-file downloads the bytes the reader writes', async () => {
+  await sendToFile('', []);
+});
+
+test('send-to-file in UTF-8 with ?utf8-files', async () => {
+  await sendToFile('?utf8-files', ['--utf8-files']);
+});
+
+test('quit leaves the page in its end state', async () => {
+  const page = await open();
+  await press(page, Enter);
+  await press(page, letter('q'));
+  assert.equal(reference([Enter, letter('q')]).ended, true, 'the headless reader ended');
+  const end = await page.evaluate(() => ({
+    closed: reader.closed, message: document.getElementById('end').textContent,
+    cells: document.querySelectorAll('#screen > div').length,
+  }));
+  assert.deepEqual(end, {closed: true, message: 'The book is closed; reload to read again',
+                         cells: 0});
+});
+
+(async () => {
+  fs.mkdirSync(artefacts, {recursive: true});
+  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'reader-chromium-'));
+  const args = ['--headless', '--disable-gpu', '--no-first-run', '--disable-background-networking',
+                '--disable-component-update', '--disable-sync'];
+  if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
+  let failed = 0;
+  try {
+    browser = await puppeteer.launch({executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
+                                      userDataDir: profile, headless: true, args});
+    for (const c of cases) {
+      try {
+        await c.fn();
+        console.log('ok   ' + c.name);
+      } catch (error) {
+        failed++;
+        console.log('FAIL ' + c.name + '\n' + (error.stack || error));
+      }
+    }
+  } finally {
+    if (browser) await browser.close();
+    fs.rmSync(profile, {recursive: true, force: true});
+  }
+  console.log(`${cases.length - failed} of ${cases.length} passed`);
+  process.exit(failed === 0 ? 0 : 1);
+})();
