@@ -1,13 +1,11 @@
 #include "host/web/web_host.h"
 
 #include <emscripten.h>
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <exception>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <sstream>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -181,9 +179,14 @@ class BrowserPrinterChannel : public PrinterChannel {
   bool taken_ = true;
 };
 
-std::string ReadWhole(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+std::string ReadWhole(const std::string& file) {
+  std::string text;
+  if (std::FILE* in = std::fopen(file.c_str(), "rb")) {
+    char buffer[256];
+    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, in)) > 0;) text.append(buffer, n);
+    std::fclose(in);
+  }
+  return text;
 }
 
 constexpr std::string_view kStoragePrefix = "reader:";
@@ -198,7 +201,10 @@ void LoadStoredState(const std::string& stateFile) {
   if (length < 0 || length >= static_cast<int>(buffer.size())) return;
   std::error_code ignored;
   std::filesystem::create_directories(std::filesystem::path(stateFile).parent_path(), ignored);
-  std::ofstream(stateFile, std::ios::binary).write(buffer.data(), length);
+  if (std::FILE* out = std::fopen(stateFile.c_str(), "wb")) {
+    std::fwrite(buffer.data(), 1, static_cast<size_t>(length), out);
+    std::fclose(out);
+  }
 }
 
 void StoreState(const std::string& stateFile) {
@@ -257,6 +263,9 @@ std::string PageQuery() {
 }
 
 int RunInPage(int rows, const std::string& stateFile, const std::function<void(Host&)>& program) {
+  // The page's file system starts with a umask that leaves new files without any permission
+  // (which it enforces): files are made as on a desktop system.
+  umask(022);
   if (!stateFile.empty()) LoadStoredState(stateFile);
   WebHost web(rows);
   const ProgramOutcome outcome = RunProgram(program, web.host(), web.exitChain());

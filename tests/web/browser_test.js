@@ -32,6 +32,9 @@ const CtrlEnd = key('End', 'x:75', ['Control']);
 const AltC = key('c', 'x:2e', ['Alt']);
 const Esc = key('Escape', 'c:27');
 const letter = (c) => key(c, 'c:' + c.charCodeAt(0));
+// A mouse event at a cell: 0 a click, 1 the wheel up, 2 down.
+const mouse = (action, column, row) => ({mouse: [action, column, row],
+                                         pc: `m:${action},${column},${row}`});
 
 function reference(steps, flags = []) {
   const keys = steps.map((s) => s.pc);
@@ -45,7 +48,19 @@ async function idle(page) {
 }
 
 async function press(page, step) {
-  if (step.text !== undefined) {
+  if (step.mouse !== undefined) {
+    const [action, column, row] = step.mouse;
+    const at = await page.evaluate((c, r) => {
+      const b = document.getElementById('screen').getBoundingClientRect();
+      return {x: b.left + (c - 0.5) * b.width / 80, y: b.top + (r - 0.5) * b.height / reader.rows};
+    }, column, row);
+    await page.mouse.move(at.x, at.y);
+    if (action === 0) {
+      await page.mouse.click(at.x, at.y);
+    } else {
+      await page.mouse.wheel({deltaY: action === 1 ? -100 : 100});
+    }
+  } else if (step.text !== undefined) {
     await page.keyboard.type(step.text);
   } else {
     for (const m of step.modifiers) await page.keyboard.down(m);
@@ -83,8 +98,9 @@ let browser;
 const cases = [];
 const test = (name, fn) => cases.push({name, fn});
 
-async function open(query = '', viewport = {width: 1024, height: 768}) {
+async function open(query = '', viewport = {width: 1024, height: 768}, beforeLoad = null) {
   const page = await browser.newPage();
+  if (beforeLoad) await page.evaluateOnNewDocument(beforeLoad);
   const errors = [];
   page.on('pageerror', (e) => errors.push(e.message));
   page.errors = errors;
@@ -95,8 +111,8 @@ async function open(query = '', viewport = {width: 1024, height: 768}) {
 }
 
 // Opens the page, presses the steps and compares the screen after each with the reference.
-async function compareSteps(label, steps, {query = '', flags = []} = {}) {
-  const page = await open(query);
+async function compareSteps(label, steps, {query = '', flags = [], beforeLoad = null} = {}) {
+  const page = await open(query, undefined, beforeLoad);
   assertSameScreen(await grid(page), reference([], flags), label + ', first screen');
   for (let i = 0; i < steps.length; ++i) {
     await press(page, steps[i]);
@@ -189,6 +205,44 @@ test('send-to-file downloads the bytes the reader writes', async () => {
 
 test('send-to-file in UTF-8 with ?utf8-files', async () => {
   await sendToFile('?utf8-files', ['--utf8-files']);
+});
+
+test('printing hands the range in its pages to the print dialog as plain text', async () => {
+  const steps = [Enter, letter('p'), letter('h'), letter('c'), Enter, letter('n')];
+  const page = await compareSteps('print', steps);
+  const printed = await page.evaluate(() => reader.printed);
+  assert.equal(printed.length, 1, 'one print run');
+  const want = Buffer.from(reference(steps).printed, 'hex').toString('utf8');
+  assert.ok(want.length > 0, 'the headless reader printed');
+  assert.equal(printed[0], want);
+});
+
+test('Printer not ready where the page cannot print', async () => {
+  await compareSteps('no printer', [Enter, letter('p'), Esc],
+                     {flags: ['--printer-not-ready'], beforeLoad: () => { window.print = undefined; }});
+});
+
+test('the wheel and clicks with ?mouse', async () => {
+  // The wheel in the menu and over the text, a click on a menu entry and on <F>ind of the bar.
+  await compareSteps('mouse', [mouse(2, 40, 12), mouse(0, 35, 11), mouse(2, 40, 10),
+                               mouse(2, 40, 10), mouse(1, 40, 10), mouse(0, 50, 25), Esc],
+                     {query: '?mouse', flags: ['--mouse']});
+});
+
+test('?resume keeps the position in local storage', async () => {
+  const steps = [Enter, PgDn, PgDn, Down];
+  let page = await open('?resume');
+  for (const step of steps) await press(page, step);
+  const text = (await grid(page)).cells.slice(320, 320 * 24);
+  await press(page, letter('q'));
+  const stored = await page.evaluate(() => Object.keys(localStorage).filter((k) => k.startsWith('reader:')));
+  assert.equal(stored.length, 1, 'one position stored: ' + stored);
+  await page.close();
+  page = await open('?resume');
+  assert.equal((await grid(page)).cells.slice(320, 320 * 24), text, 'the text window as it was');
+  await page.close();
+  page = await open();
+  assertSameScreen(await grid(page), reference([]), 'without ?resume: the first screen');
 });
 
 test('quit leaves the page in its end state', async () => {

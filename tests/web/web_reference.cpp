@@ -2,12 +2,13 @@
 // with: the reader on the volume linked in (the same manuscript as the page's), the keys given
 // on the command line, run until it waits for a key after the last one or ends. Prints one JSON
 // object: the rows, every cell as four hex digits (character, attribute), the cursor, whether
-// the program ended, and the files send-to-file made (their bytes in hex).
+// the program ended, the files send-to-file made (their bytes in hex) and the printed text as
+// the page hands it to the print dialog (UTF-8, in hex).
 //
-//   web_reference [--rows=N] [--utf8-files] KEY...
+//   web_reference [--rows=N] [--utf8-files] [--mouse] [--printer-not-ready] KEY...
 //
 // KEY: c:N a character code (decimal), x:N an extended key's scan code (hex), t:TEXT typed
-// characters.
+// characters, m:A,C,R a mouse event (A: 0 a press, 1 the wheel up, 2 down; at column C, row R).
 
 #include <cstdio>
 #include <cstdlib>
@@ -19,6 +20,7 @@
 #include <vector>
 
 #include "host/video_memory.h"
+#include "host/web/print_text.h"
 #include "tests/support/test_reader.h"
 #include "ui/embedded_volume.h"
 
@@ -40,18 +42,25 @@ int main(int argc, char** argv) {
   using reader::test::TestReader;
   TestReader::Options options;
   std::vector<std::string_view> keys;
+  bool printerReady = true;
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
     if (arg.starts_with("--rows=")) {
       options.rows = std::atoi(argv[i] + 7);
     } else if (arg == "--utf8-files") {
       options.options.utf8Files = true;
+    } else if (arg == "--mouse") {
+      options.options.mouse = true;
+    } else if (arg == "--printer-not-ready") {
+      printerReady = false;
     } else {
       keys.push_back(arg);
     }
   }
   const auto image = reader::EmbeddedVolumeImage();
+  int action = 0;
   TestReader t(std::vector<uint8_t>(image.begin(), image.end()), options);
+  t.host.setPrinterReady(printerReady);
   for (const std::string_view key : keys) {
     const std::string value(key.substr(2));
     if (key.starts_with("c:")) {
@@ -60,6 +69,11 @@ int main(int argc, char** argv) {
       t.host.Extended(static_cast<uint8_t>(std::stoi(value, nullptr, 16)));
     } else if (key.starts_with("t:")) {
       t.host.Type(value);
+    } else if (reader::MouseEvent m;
+               key.starts_with("m:") &&
+               std::sscanf(value.c_str(), "%d,%d,%d", &action, &m.column, &m.row) == 3) {
+      m.action = static_cast<reader::MouseEvent::Action>(action);
+      t.host.Mouse(m);
     } else {
       std::fprintf(stderr, "web_reference: no key %s\n", value.c_str());
       return 2;
@@ -82,8 +96,9 @@ int main(int argc, char** argv) {
   }
   std::printf(
       "{\"rows\":%d,\"cells\":\"%s\",\"cursor\":{\"column\":%d,\"row\":%d,\"visible\":%s},"
-      "\"ended\":%s,\"files\":{%s}}\n",
+      "\"ended\":%s,\"files\":{%s},\"printed\":\"%s\"}\n",
       t.host.video().rows(), cells.c_str(), t.host.cursorColumn(), t.host.cursorRow(),
-      t.host.cursorVisible() ? "true" : "false", result.ended ? "true" : "false", files.c_str());
+      t.host.cursorVisible() ? "true" : "false", result.ended ? "true" : "false", files.c_str(),
+      Hex(reader::PrintedText(t.host.printedBytes())).c_str());
   return 0;
 }
