@@ -42,11 +42,13 @@ mergeInto(LibraryManager.library, {
       stringToUTF8(e.key || '', buffer, 64);
       var code = Module['_reader_web_key'](e.ctrlKey ? 1 : 0, e.altKey ? 1 : 0, e.shiftKey ? 1 : 0);
       if (code < 0) return;
-      // The reader's key: the browser's own shortcut for it (find, reload, ...) gives way.
-      e.preventDefault();
-      e.stopPropagation();
+      // A key the reader uses: the browser's own shortcut for it (find, reload, ...) gives way.
+      if (code & 512) {
+        e.preventDefault();
+        e.stopPropagation();
+      }
       state.lastKeyMs = performance.now();
-      ReaderPage.push([1, code & 255, code >> 8, 0]);
+      ReaderPage.push([1, code & 255, (code >> 8) & 1, 0]);
     },
     cellAt: function(e) {
       var screen = ReaderPage.screen();

@@ -89,7 +89,26 @@ std::optional<KeyEvent> NamedKeyOf(const BrowserKey& k) {
   return FunctionKey(k);
 }
 
+// The extended keys the reader names.
+constexpr std::array kReaderScanCodes = {
+    scan::kShiftTab, scan::kAltC,     scan::kHome,     scan::kUp,       scan::kPgUp,
+    scan::kLeft,     scan::kRight,    scan::kEnd,      scan::kDown,     scan::kPgDn,
+    scan::kIns,      scan::kDel,      scan::kShiftF3,  scan::kCtrlLeft, scan::kCtrlRight,
+    scan::kCtrlEnd,  scan::kCtrlPgDn, scan::kCtrlHome, scan::kCtrlPgUp,
+};
+
 }  // namespace
+
+bool ReaderUsesKey(const KeyEvent& key) {
+  if (key.extended) {
+    for (const uint8_t code : kReaderScanCodes) {
+      if (code == key.code) return true;
+    }
+    return false;
+  }
+  return key.code >= 0x20 || key.code == kCtrlC || key.code == kBackspace || key.code == kTab ||
+         key.code == kEnter || key.code == kEsc;
+}
 
 std::optional<KeyEvent> PcKeyOf(const BrowserKey& k) {
   if (auto named = NamedKeyOf(k)) return named;

@@ -22,4 +22,9 @@ struct BrowserKey {
 // character outside code page 437, Ctrl-Z): the page then leaves the key to the browser.
 std::optional<KeyEvent> PcKeyOf(const BrowserKey& key);
 
+// True for a key the reader gives a meaning (the codes host/key_codes.h names, the characters
+// typed, Enter, Esc, Tab and Backspace): the page keeps the browser's own shortcut for it (a
+// search, a reload, a menu) from acting. Other keys reach the reader and the browser both.
+bool ReaderUsesKey(const KeyEvent& key);
+
 }  // namespace reader

@@ -245,6 +245,26 @@ test('?resume keeps the position in local storage', async () => {
   assertSameScreen(await grid(page), reference([]), 'without ?resume: the first screen');
 });
 
+test('the browser keeps its own shortcuts only for keys the reader does not use', async () => {
+  const page = await open();
+  await page.evaluate(() => {
+    window.seen = [];
+    document.addEventListener('keydown', (e) => seen.push([e.key, e.defaultPrevented]));
+  });
+  await press(page, Enter);
+  for (const name of ['F12', 'F10']) {
+    await page.keyboard.press(name);
+    await idle(page);
+  }
+  await press(page, PgDn);
+  await press(page, key('F', 'c:70'));
+  await press(page, Esc);
+  // F12 and F10 reach the reader (which ignores them) and the browser; the rest only the reader.
+  assert.deepEqual(await page.evaluate(() => seen), [['F12', false], ['F10', false]]);
+  assertSameScreen(await grid(page), reference([Enter, key('F12', 'x:86'), key('F10', 'x:44'),
+                                                PgDn, key('F', 'c:70'), Esc]), 'after the keys');
+});
+
 test('quit leaves the page in its end state', async () => {
   const page = await open();
   await press(page, Enter);

@@ -98,5 +98,37 @@ TEST_P(WebKeyTest, BrowserKeyGivesThePcKey) {
 
 INSTANTIATE_TEST_SUITE_P(Keys, WebKeyTest, ::testing::ValuesIn(kCases));
 
+// The keys whose browser shortcuts give way: those the reader acts on, and no others (F5 and
+// F12 stay the browser's reload and tools, Ctrl-R its reload).
+TEST(WebKeyUse, OnlyTheReadersKeysAreTakenFromTheBrowser) {
+  const struct {
+    BrowserKey key;
+    bool used;
+  } cases[] = {
+      {{"PageDown"}, true},
+      {{"End", true}, true},
+      {{"c", false, true}, true},
+      {{"F3", false, false, true}, true},
+      {{"Tab", false, false, true}, true},
+      {{"f"}, true},
+      {{"\xc3\xa9"}, true},
+      {{"Escape"}, true},
+      {{"Enter"}, true},
+      {{"Backspace"}, true},
+      {{"c", true}, true},
+      {{"F5"}, false},
+      {{"F12"}, false},
+      {{"r", true}, false},
+      {{"x", false, true}, false},
+      {{"ArrowUp", true}, false},
+      {{"F3"}, false},
+  };
+  for (const auto& c : cases) {
+    const std::optional<KeyEvent> pc = PcKeyOf(c.key);
+    ASSERT_TRUE(pc.has_value()) << std::string(c.key.key);
+    EXPECT_EQ(ReaderUsesKey(*pc), c.used) << KeyCase{c.key, pc};
+  }
+}
+
 }  // namespace
 }  // namespace reader
