@@ -79,8 +79,27 @@ async function grid(page) {
                               (c) => String.fromCodePoint(reader.glyphs[c]));
     const expected = [];
     for (let r = 0; r < reader.rows; ++r) expected.push(glyphs.slice(r * 80, r * 80 + 80).join(''));
+    // Each cell's colours as the page shows them, and as a PC shows its attribute: the 16
+    // colours of the VGA palette, bit 7 a bright background (or blinking, with blink on).
+    const palette = [[0, 0, 0], [0, 0, 170], [0, 170, 0], [0, 170, 170], [170, 0, 0],
+                     [170, 0, 170], [170, 85, 0], [170, 170, 170], [85, 85, 85], [85, 85, 255],
+                     [85, 255, 85], [85, 255, 255], [255, 85, 85], [255, 85, 255], [255, 255, 85],
+                     [255, 255, 255]].map(([r, g, b]) => `rgb(${r}, ${g}, ${b})`);
+    const colours = [], wantColours = [];
+    document.querySelectorAll('#screen > div > span').forEach((span) => {
+      const style = getComputedStyle(span);
+      const blink = span.classList.contains('blink');
+      for (const _ of span.textContent) colours.push([style.color, style.backgroundColor, blink]);
+    });
+    for (let i = 1; i < reader.cells.length; i += 2) {
+      const a = reader.cells[i];
+      const bit7 = (a & 128) !== 0;
+      const bg = ((a >> 4) & 7) | (bit7 && reader.brightBackground ? 8 : 0);
+      wantColours.push([palette[a & 15], palette[bg], bit7 && !reader.brightBackground]);
+    }
     return {rows: reader.rows, cells: Array.from(reader.cells, hex).join(''), shown, expected,
-            cursor: reader.cursor, closed: reader.closed, message: reader.message};
+            cursor: reader.cursor, closed: reader.closed, message: reader.message, colours,
+            wantColours};
   });
 }
 
@@ -91,6 +110,7 @@ function assertSameScreen(page, want, label) {
     assert.equal(a, b, `${label}: row ${r + 1} (page: "${page.expected[r]}")`);
   }
   assert.deepEqual(page.shown, page.expected, label + ': the text shown is the cells\' glyphs');
+  assert.deepEqual(page.colours, page.wantColours, label + ': the colours shown are the cells\'');
   assert.deepEqual(page.cursor, want.cursor, label + ': cursor');
 }
 
