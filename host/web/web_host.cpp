@@ -189,12 +189,15 @@ std::string ReadWhole(const std::string& file) {
   return text;
 }
 
-constexpr std::string_view kStoragePrefix = "reader:";
+// The local storage key of a saved position: "reader:" and the file's name.
+std::string StorageKey(const std::string& stateFile) {
+  return "reader:" + std::filesystem::path(stateFile).filename().string();
+}
 
-// The saved positions of this volume from local storage into the state folder, and back.
+// The saved position of this volume from local storage into the state folder (a value too long
+// to be one is left out), and back.
 void LoadStoredState(const std::string& stateFile) {
-  const std::string name = std::filesystem::path(stateFile).filename().string();
-  const std::string key = std::string(kStoragePrefix) + name;
+  const std::string key = StorageKey(stateFile);
   std::vector<char> buffer(256);
   const int length =
       reader_web_storage_get(key.c_str(), buffer.data(), static_cast<int>(buffer.size()));
@@ -210,9 +213,7 @@ void LoadStoredState(const std::string& stateFile) {
 void StoreState(const std::string& stateFile) {
   std::error_code error;
   if (!std::filesystem::is_regular_file(stateFile, error)) return;
-  const std::string key =
-      std::string(kStoragePrefix) + std::filesystem::path(stateFile).filename().string();
-  reader_web_storage_set(key.c_str(), ReadWhole(stateFile).c_str());
+  reader_web_storage_set(StorageKey(stateFile).c_str(), ReadWhole(stateFile).c_str());
 }
 
 }  // namespace
