@@ -168,7 +168,21 @@ test('contents menu', async () => {
 });
 
 test('find with its marked hit, and repeat', async () => {
-  await compareSteps('find', [Enter, letter('f'), type('code page'), Enter, letter('r')]);
+  const page = await compareSteps('find', [Enter, letter('f'), type('code page'), Enter, Enter,
+                                           letter('r')]);
+  // The hit stands out: its cells in an attribute of their own, not the text's.
+  const marked = await page.evaluate(() => {
+    const c = reader.cells;
+    for (let i = 0; i < c.length / 2 - 9; ++i) {
+      const text = String.fromCharCode(...Array.from({length: 9}, (_, k) => c[(i + k) * 2]));
+      if (text.toLowerCase() !== 'code page') continue;
+      const attrs = new Set(Array.from({length: 9}, (_, k) => c[(i + k) * 2 + 1]));
+      return {attrs: [...attrs], before: c[(i - 1) * 2 + 1]};
+    }
+    return null;
+  });
+  assert.ok(marked && marked.attrs.length === 1 && marked.attrs[0] !== marked.before,
+            'the hit is marked: ' + JSON.stringify(marked));
 });
 
 test('Alt-C cycles the colour schemes', async () => {
