@@ -1,7 +1,8 @@
 // The page's times against the terminal reader's, measured in the same run: the time from
 // opening reader.html (file://) to its first screen against the terminal reader's start to its
-// first screen, and a key's (PgDn) time to its frame, each the median of several runs, and the
-// ratio page / terminal. Also the sizes of reader.html and of the executable.
+// first screen, a key's (PgDn) time to its frame, and a whole-volume search for a phrase that is
+// not there (from its last Enter to the answer), each the median of several runs, and the ratio
+// page / terminal. Also the sizes of reader.html and of the executable.
 //
 //   NODE_PATH=build/tests/web/node/node_modules \
 //     node bench/web/page_vs_terminal.js build-web/reader.html build/reader
@@ -17,6 +18,7 @@ const puppeteer = require('puppeteer-core');
 
 const [pagePath, terminalReader] = process.argv.slice(2);
 const starts = 7, keys = 20;
+const kNotFoundPauseMs = 1500;  // search/find_text.cpp
 const median = (values) => {
   const sorted = values.slice().sort((a, b) => a - b);
   return sorted[sorted.length >> 1];
@@ -34,7 +36,7 @@ const median = (values) => {
                                           userDataDir: profile, args});
   const idle = (page) => page.waitForFunction(
       'window.reader && reader.waiting && reader.events.length === 0', {timeout: 10000});
-  const firsts = [], keyTimes = [];
+  const firsts = [], keyTimes = [], searches = [];
   for (let i = 0; i < starts; ++i) {
     const page = await browser.newPage();
     await page.setViewport({width: 1024, height: 768});
@@ -48,6 +50,16 @@ const median = (values) => {
       await idle(page);
     }
     keyTimes.push(...(await page.evaluate(() => reader.keyTimes)).slice(1));
+    await page.keyboard.press('f');
+    await idle(page);
+    await page.keyboard.type('qzxj vkwq');
+    await page.keyboard.press('Enter');
+    await idle(page);
+    await page.keyboard.press('Enter');  // a global search
+    await idle(page);
+    // The page's time runs to the next key wait, past the reader's pause on "not found"; the
+    // terminal's ends with the frame before that pause.
+    searches.push((await page.evaluate(() => reader.keyTimes)).pop() - kNotFoundPauseMs);
     await page.close();
   }
   await browser.close();
@@ -58,4 +70,5 @@ const median = (values) => {
   row('size', fs.statSync(pagePath).size / 1024, fs.statSync(terminalReader).size / 1024, 'KiB');
   row('open to first screen', median(firsts), median(terminal.firstScreenMs), 'ms');
   row('PgDn to its frame', median(keyTimes), median(terminal.keyMs), 'ms');
+  row('search that finds nothing', median(searches), median(terminal.searchMs), 'ms');
 })();
