@@ -15,7 +15,7 @@ mergeInto(LibraryManager.library, {
         rows: 0, cells: new Uint8Array(0), cursor: {column: 1, row: 1, visible: false},
         brightBackground: false, frames: 0, waiting: false, closed: false, message: '',
         events: [], downloads: [], printed: [], mouse: false, output: '', glyphs: null,
-        firstScreenMs: null, keyTimes: [], lastKeyMs: null, wake: null,
+        firstScreenMs: null, keyTimes: [], lastKeyMs: null, lastKey: null, wake: null,
       };
       ReaderPage.state = state;
       if (typeof window === 'undefined') return;
@@ -48,6 +48,7 @@ mergeInto(LibraryManager.library, {
         e.stopPropagation();
       }
       state.lastKeyMs = performance.now();
+      state.lastKey = [code & 255, (code >> 8) & 1];
       ReaderPage.push([1, code & 255, (code >> 8) & 1, 0]);
     },
     cellAt: function(e) {

@@ -31,6 +31,10 @@ const Home = key('Home', 'x:47');
 const CtrlEnd = key('End', 'x:75', ['Control']);
 const AltC = key('c', 'x:2e', ['Alt']);
 const Esc = key('Escape', 'c:27');
+const Tab = key('Tab', 'c:9');
+const ShiftTab = key('Tab', 'x:0f', ['Shift']);
+const ShiftF3 = key('F3', 'x:56', ['Shift']);
+const CtrlPgUp = key('PageUp', 'x:84', ['Control']);
 const letter = (c) => key(c, 'c:' + c.charCodeAt(0));
 // A mouse event at a cell: 0 a click, 1 the wheel up, 2 down.
 const mouse = (action, column, row) => ({mouse: [action, column, row],
@@ -156,7 +160,8 @@ test('43 rows from the query string', async () => {
 
 test('paging', async () => {
   const page = await compareSteps('paging', [Enter, PgDn, PgDn, Down, Up, PgUp, End, Home,
-                                             CtrlEnd, letter(' ')]);
+                                             CtrlEnd, letter(' '), CtrlPgUp, Tab, Tab, ShiftTab,
+                                             ShiftF3]);
   const times = await page.evaluate(() => reader.keyTimes);
   times.sort((a, b) => a - b);
   console.log(`figure: key to frame, median ${times[times.length >> 1].toFixed(2)} ms of ` +
@@ -183,6 +188,26 @@ test('find with its marked hit, and repeat', async () => {
   });
   assert.ok(marked && marked.attrs.length === 1 && marked.attrs[0] !== marked.before,
             'the hit is marked: ' + JSON.stringify(marked));
+});
+
+test('accented letters typed are their code page 437 bytes', async () => {
+  // The reader's fields take only ASCII, so the screen stays; the key the page passed on is
+  // the glyph's byte (é 82h, è 8Ah, Ü 9Ah).
+  const page = await open();
+  await press(page, Enter);
+  await press(page, letter('f'));
+  const keys = [];
+  const cdp = await page.createCDPSession();
+  for (const c of ['\u00e9', '\u00e8', '\u00dc']) {
+    // The key of a keyboard that has the letter (puppeteer's own layout is a US one).
+    await cdp.send('Input.dispatchKeyEvent', {type: 'keyDown', key: c, text: c});
+    await cdp.send('Input.dispatchKeyEvent', {type: 'keyUp', key: c});
+    await idle(page);
+    keys.push(await page.evaluate(() => reader.lastKey));
+  }
+  assert.deepEqual(keys, [[0x82, 0], [0x8a, 0], [0x9a, 0]]);
+  assertSameScreen(await grid(page), reference([Enter, letter('f'), {pc: 'c:130'},
+                                                {pc: 'c:138'}, {pc: 'c:154'}]), 'after them');
 });
 
 test('Alt-C cycles the colour schemes', async () => {
