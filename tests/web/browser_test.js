@@ -324,6 +324,19 @@ test('the browser keeps its own shortcuts only for keys the reader does not use'
                                                 PgDn, key('F', 'c:70'), Esc]), 'after the keys');
 });
 
+test('the query string is the command line: ?version, and a bad option refused', async () => {
+  const shown = async (query) => {
+    const page = await open(query);
+    const end = await page.evaluate(() => [reader.closed, document.getElementById('end').textContent]);
+    await page.close();
+    return end;
+  };
+  const [versionClosed, version] = await shown('?version');
+  assert.ok(versionClosed && /^reader \S+\nVolume: The reader handbook/.test(version), version);
+  const [bogusClosed, bogus] = await shown('?bogus');
+  assert.ok(bogusClosed && bogus.includes('bogus'), bogus);
+});
+
 test('quit leaves the page in its end state', async () => {
   const page = await open();
   await press(page, Enter);
