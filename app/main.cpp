@@ -1,4 +1,5 @@
-// The program: the reader on the terminal, showing the volume linked into this executable.
+// The program: the reader on the terminal (in a web build: in the page), showing the volume
+// linked into this executable.
 
 #include <sys/auxv.h>
 
@@ -15,12 +16,58 @@
 #include "app/dump.h"
 #include "app/reading_position.h"
 #include "app/start_up.h"
+#ifdef __EMSCRIPTEN__
+#include "host/web/page_query.h"
+#include "host/web/web_host.h"
+#else
 #include "host/printer/make_printer_channel.h"
 #include "host/terminal/terminal_host.h"
+#endif
 #include "ui/embedded_volume.h"
 #include "ui/reader.h"
 #include "volume/volume.h"
 
+#ifdef __EMSCRIPTEN__
+// In the page the query string is the command line, and there is no environment.
+int main() {
+  const std::span<const uint8_t> image = reader::EmbeddedVolumeImage();
+  const reader::PageArguments page = reader::ParsePageQuery(reader::PageQuery());
+  std::vector<std::string> words{"reader"};
+  words.insert(words.end(), page.arguments.begin(), page.arguments.end());
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  reader::CommandLine command = reader::ParseCommandLine(
+      static_cast<int>(words.size()), argv.data(), [](const char*) { return nullptr; });
+  switch (command.outcome) {
+    case reader::CommandLine::Outcome::kHelp:
+      reader::ShowInPage(reader::UsageText(command.programName));
+      return 0;
+    case reader::CommandLine::Outcome::kVersion:
+      reader::ShowInPage(reader::VersionText(reader::Volume(image).header));
+      return 0;
+    case reader::CommandLine::Outcome::kLicence:
+      reader::ShowInPage(reader::LicenceText());
+      return 0;
+    case reader::CommandLine::Outcome::kDump:
+      // A page has no standard output to write the text to.
+      reader::ShowInPage(command.programName + ": --dump needs a terminal's standard output");
+      return 2;
+    case reader::CommandLine::Outcome::kUsageError:
+      reader::ShowInPage(command.error);
+      return 2;
+    case reader::CommandLine::Outcome::kRun:
+      break;
+  }
+  std::string stateFile;
+  if (command.resume) stateFile = reader::PositionFileFor(reader::kPageStateFolder, image);
+  command.options.positionFile = stateFile;
+  return reader::RunInPage(page.rows, stateFile, [&image, &command](reader::Host& host) {
+    reader::Reader r(host, image, std::move(command.arguments), std::move(command.options));
+    reader::ProgramEntry(r);
+  });
+}
+#else
 int main(int argc, char** argv) {
   // The command line's text is in the locale's encoding.
   std::setlocale(LC_ALL, "");
@@ -61,3 +108,4 @@ int main(int argc, char** argv) {
       },
       command.programName);
 }
+#endif

@@ -18,11 +18,18 @@
 
 get_filename_component(READER_SOURCE_DIR "${CMAKE_CURRENT_LIST_DIR}/.." ABSOLUTE)
 
-# The image is assembled (.incbin), with the C++ compiler's driver where the project has no C.
-if(NOT CMAKE_ASM_COMPILER AND NOT CMAKE_C_COMPILER)
-  set(CMAKE_ASM_COMPILER "${CMAKE_CXX_COMPILER}")
+# The image is assembled (.incbin), with the C++ compiler's driver where the project has no C;
+# where the objects are not ELF (a Windows program, WebAssembly) it is an array in the generated
+# source instead.
+if(WIN32 OR EMSCRIPTEN)
+  set(READER_EMBED_AS_ARRAY TRUE)
+else()
+  set(READER_EMBED_AS_ARRAY FALSE)
+  if(NOT CMAKE_ASM_COMPILER AND NOT CMAKE_C_COMPILER)
+    set(CMAKE_ASM_COMPILER "${CMAKE_CXX_COMPILER}")
+  endif()
+  enable_language(ASM)
 endif()
-enable_language(ASM)
 
 # The packer and the embedding tool: in an installed package (find_package(reader)) they are
 # imported targets.
@@ -40,16 +47,30 @@ macro(reader_volume_tools)
   endif()
 endmacro()
 
-# The assembly file generated beside SOURCE (NAME.cpp: NAME.S), which takes in the image.
+# The assembly file generated beside SOURCE (NAME.cpp: NAME.S), which takes in the image; none
+# where the image is an array in SOURCE.
 function(reader_embedded_image_assembly VAR SOURCE)
-  string(REGEX REPLACE "\\.cpp$" ".S" assembly "${SOURCE}")
+  set(assembly "")
+  if(NOT READER_EMBED_AS_ARRAY)
+    string(REGEX REPLACE "\\.cpp$" ".S" assembly "${SOURCE}")
+  endif()
   set(${VAR} "${assembly}" PARENT_SCOPE)
 endfunction()
 
-# Generates the source SOURCE and its assembly file that carry IMAGE, for the executable NAME.
+# Generates the source SOURCE and its assembly file that carry IMAGE, for the executable NAME
+# (SOURCE alone, with the image as an array, where the objects are not ELF).
 function(reader_embedded_image_source SOURCE NAME IMAGE)
   reader_volume_tools()
   set(source "${SOURCE}")
+  if(READER_EMBED_AS_ARRAY)
+    add_custom_command(
+      OUTPUT "${source}"
+      COMMAND $<TARGET_FILE:${embed}> --array "${IMAGE}" "${source}"
+      DEPENDS ${embed_depends} "${IMAGE}"
+      COMMENT "Embedding the volume of ${NAME}"
+      VERBATIM)
+    return()
+  endif()
   reader_embedded_image_assembly(assembly "${source}")
   add_custom_command(
     OUTPUT "${assembly}" "${source}"
@@ -89,7 +110,7 @@ function(reader_volume_source VAR NAME MANUSCRIPT)
   set(source "${dir}/${NAME}_volume.cpp")
   reader_embedded_image_source("${source}" ${NAME} "${image}")
   reader_embedded_image_assembly(assembly "${source}")
-  set(${VAR} "${source}" "${assembly}" PARENT_SCOPE)
+  set(${VAR} "${source}" ${assembly} PARENT_SCOPE)
 endfunction()
 
 # reader_add_volume exists once the program's entry app/main.cpp does (callers test for it
@@ -177,10 +198,24 @@ if(EXISTS "${READER_SOURCE_DIR}/app/main.cpp" OR READER_INSTALLED_PACKAGE)
     list(GET source 0 source)
     reader_embedded_image_assembly(assembly "${source}")
     if(TARGET reader::reader_main)
-      add_executable(${TARGET} "${source}" "${assembly}")
+      add_executable(${TARGET} "${source}" ${assembly})
       target_link_libraries(${TARGET} PRIVATE reader::reader_main)
+    elseif(EMSCRIPTEN)
+      # In a web build: the page TARGET.html, one file.
+      add_executable(${TARGET} "${READER_SOURCE_DIR}/app/main.cpp" "${source}")
+      target_link_libraries(${TARGET} PRIVATE reader_core reader_web)
+      set_target_properties(${TARGET} PROPERTIES SUFFIX ".html")
+      # The page carries no debug information; the HTML minifier is not run (Debian's
+      # emscripten 3.1.6 fails to call it).
+      target_link_options(${TARGET} PRIVATE -g0 -sMINIFY_HTML=0)
+      # Debian's emscripten finds its own acorn (which its link runs) only through NODE_PATH.
+      if(EXISTS /usr/share/nodejs/acorn)
+        set_target_properties(${TARGET} PROPERTIES CXX_LINKER_LAUNCHER
+                              "${CMAKE_COMMAND};-E;env;NODE_PATH=/usr/share/nodejs")
+      endif()
+      return()
     else()
-      add_executable(${TARGET} "${READER_SOURCE_DIR}/app/main.cpp" "${source}" "${assembly}")
+      add_executable(${TARGET} "${READER_SOURCE_DIR}/app/main.cpp" "${source}" ${assembly})
       target_link_libraries(${TARGET} PRIVATE reader_core reader_terminal)
     endif()
     # Lean start: the C++ runtime is linked in (no libstdc++, libgcc_s or libm to load and

@@ -18,23 +18,9 @@ KeyDecoder::Result Nothing() {
   return {};
 }
 
-// Scan codes of F1..F12 in the PC's four groups: plain, Shift, Ctrl, Alt.
-constexpr uint8_t kFunctionScan[4][12] = {
-    {0x3B, 0x3C, 0x3D, 0x3E, 0x3F, 0x40, 0x41, 0x42, 0x43, 0x44, 0x85, 0x86},
-    {0x54, 0x55, 0x56, 0x57, 0x58, 0x59, 0x5A, 0x5B, 0x5C, 0x5D, 0x87, 0x88},
-    {0x5E, 0x5F, 0x60, 0x61, 0x62, 0x63, 0x64, 0x65, 0x66, 0x67, 0x89, 0x8A},
-    {0x68, 0x69, 0x6A, 0x6B, 0x6C, 0x6D, 0x6E, 0x6F, 0x70, 0x71, 0x8B, 0x8C},
-};
-
 // The keypad's digits 0..9 as the PC's keypad keys with NumLock off: Ins, End, Down, PgDn,
 // Left, the middle key, Right, Home, Up, PgUp.
 constexpr uint8_t kKeypadScan[10] = {0x52, 0x4F, 0x50, 0x51, 0x4B, 0x4C, 0x4D, 0x47, 0x48, 0x49};
-
-// Scan codes of the letters a..z, as the PC's keyboard numbers its keys.
-constexpr uint8_t kLetterScan[26] = {
-    0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x23, 0x17, 0x24, 0x25, 0x26, 0x32,
-    0x31, 0x18, 0x19, 0x10, 0x13, 0x1F, 0x14, 0x16, 0x2F, 0x11, 0x2D, 0x15, 0x2C,
-};
 
 }  // namespace
 
@@ -50,7 +36,7 @@ KeyDecoder::Result KeyDecoder::FromFunctionKey(int keyCode) const {
     const int n = keyCode - key::F(1);
     const int group = n / 12;
     if (group == 3) return Nothing();  // Ctrl-Shift
-    return Scan(kFunctionScan[group == 4 ? 3 : group][n % 12]);
+    return Scan(scan::kFunction[group == 4 ? 3 : group][n % 12]);
   }
   switch (keyCode) {
     case key::kUp:
@@ -133,10 +119,10 @@ KeyDecoder::Result KeyDecoder::FromCharacter(uint32_t ch) const {
 }
 
 std::optional<KeyEvent> KeyDecoder::AltKey(uint32_t ch) {
-  if (ch >= 'a' && ch <= 'z') return KeyEvent{kLetterScan[ch - 'a'], true};
-  if (ch >= 'A' && ch <= 'Z') return KeyEvent{kLetterScan[ch - 'A'], true};
-  if (ch >= '1' && ch <= '9') return KeyEvent{static_cast<uint8_t>(0x78 + (ch - '1')), true};
-  if (ch == '0') return KeyEvent{0x81, true};
+  if (ch >= 'a' && ch <= 'z') return KeyEvent{scan::kLetter[ch - 'a'], true};
+  if (ch >= 'A' && ch <= 'Z') return KeyEvent{scan::kLetter[ch - 'A'], true};
+  if (ch >= '1' && ch <= '9') return KeyEvent{static_cast<uint8_t>(scan::kAlt1 + (ch - '1')), true};
+  if (ch == '0') return KeyEvent{scan::kAlt0, true};
   return std::nullopt;
 }
 

@@ -13,6 +13,7 @@
 
 #include "host/local_file_service.h"
 #include "host/program_end.h"
+#include "host/program_run.h"
 #include "host/terminal/null_printer_channel.h"
 
 namespace reader {
@@ -80,23 +81,9 @@ int RunOnTerminal(std::function<std::unique_ptr<PrinterChannel>()> makePrinter,
   std::string note;
   {
     TerminalHost& terminal = *made;
-    try {
-      program(terminal.host());
-      terminal.exitChain().Run();
-    } catch (const ProgramEnd& programEnd) {
-      end = programEnd;
-    } catch (const std::exception& error) {
-      fatal = error.what();
-    } catch (...) {
-      fatal = "unexpected error";
-    }
-    if (!fatal.empty()) {
-      try {
-        terminal.exitChain().Run();
-      } catch (...) {
-        // The program is ending on an error already.
-      }
-    }
+    ProgramOutcome outcome = RunProgram(program, terminal.host(), terminal.exitChain());
+    end = outcome.end;
+    fatal = std::move(outcome.fatal);
     if (end.signal == 0) end.signal = terminal.PendingSignal();
     note = terminal.Note();
     const bool orderly = fatal.empty() && !end.ctrlBreak && end.signal == 0;
