@@ -1,4 +1,4 @@
-// The program: the reader on the terminal, showing the volume linked into this executable.
+// The program: the reader on the terminal (on Windows: the console), showing the volume linked into this executable.
 
 #include <clocale>
 #include <cstdio>
@@ -11,7 +11,11 @@
 #include "app/reading_position.h"
 #include "app/start_up.h"
 #include "host/printer/make_printer_channel.h"
+#ifdef _WIN32
+#include "host/windows/windows_host.h"
+#else
 #include "host/terminal/terminal_host.h"
+#endif
 #include "ui/embedded_volume.h"
 #include "ui/reader.h"
 #include "volume/volume.h"
@@ -36,11 +40,23 @@ int main(int argc, char** argv) {
       break;
   }
   if (command.resume) {
+#ifdef _WIN32
+    // The state of a Windows user's programs on this machine.
+    const char* localAppData = std::getenv("LOCALAPPDATA");
+    const std::string folder =
+        localAppData != nullptr && localAppData[0] != '\0' ? std::string(localAppData) + "\\reader"
+                                                            : std::string();
+#else
     const std::string folder =
         reader::StateFolder(std::getenv("XDG_STATE_HOME"), std::getenv("HOME"));
+#endif
     if (!folder.empty()) command.options.positionFile = reader::PositionFileFor(folder, image);
   }
+#ifdef _WIN32
+  return reader::RunOnWindowsConsole(
+#else
   return reader::RunOnTerminal(
+#endif
       [] { return reader::MakePrinterChannel(std::getenv("READER_PRINTER")); },
       [&image, &command](reader::Host& host) {
         reader::Reader r(host, image, std::move(command.arguments), std::move(command.options));

@@ -1,7 +1,10 @@
 #pragma once
 
 #include <functional>
+#include <string>
 #include <vector>
+
+#include "host/program_end.h"
 
 namespace reader {
 
@@ -22,5 +25,18 @@ class ExitChain {
  private:
   std::vector<Step> steps_;
 };
+
+// How a program run on a host ended: the ProgramEnd it threw (exit code 0 when it returned), or
+// the text of the error that ended it (empty: none).
+struct ProgramOutcome {
+  ProgramEnd end;
+  std::string fatal;
+};
+// Runs program, then the exit chain; after an error the exit chain runs too (an error of its own
+// then is ignored). What the program entries of the hosts share.
+ProgramOutcome RunWithExitChain(ExitChain& chain, const std::function<void()>& program);
+// What a run leaves once the console is given back: "^C" and a line end on standard output
+// after Ctrl-Break, "reader: " and the error on standard error. True when an error ended it.
+bool ReportOutcome(const ProgramOutcome& outcome);
 
 }  // namespace reader

@@ -74,41 +74,19 @@ int RunOnTerminal(std::function<std::unique_ptr<PrinterChannel>()> makePrinter,
     std::fprintf(stderr, "reader: %s\n", error.what());
     return 1;
   }
-  ProgramEnd end;
-  std::string fatal;
+  ProgramOutcome outcome;
+  ProgramEnd& end = outcome.end;
   {
     TerminalHost& terminal = *made;
-    try {
-      program(terminal.host());
-      terminal.exitChain().Run();
-    } catch (const ProgramEnd& programEnd) {
-      end = programEnd;
-    } catch (const std::exception& error) {
-      fatal = error.what();
-    } catch (...) {
-      fatal = "unexpected error";
-    }
-    if (!fatal.empty()) {
-      try {
-        terminal.exitChain().Run();
-      } catch (...) {
-        // The program is ending on an error already.
-      }
-    }
+    outcome =
+        RunWithExitChain(terminal.exitChain(), [&program, &terminal] { program(terminal.host()); });
     if (end.signal == 0) end.signal = terminal.PendingSignal();
-    const bool orderly = fatal.empty() && !end.ctrlBreak && end.signal == 0;
+    const bool orderly = outcome.fatal.empty() && !end.ctrlBreak && end.signal == 0;
     terminal.GiveBackTerminal(orderly ? TerminalScreen::Handover::kAtProgramCursor
                                       : TerminalScreen::Handover::kOnClearedBottomRow);
   }
   made.reset();
-  if (end.ctrlBreak) {
-    std::fputs("^C\n", stdout);
-    std::fflush(stdout);
-  }
-  if (!fatal.empty()) {
-    std::fprintf(stderr, "reader: %s\n", fatal.c_str());
-    return 1;
-  }
+  if (ReportOutcome(outcome)) return 1;
   if (end.signal != 0) {
     SignalWatch::RaiseWithDefaultAction(end.signal);
     return 128 + end.signal;
