@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
-#include <csignal>
 #include <cstring>
 #include <cwchar>
 
@@ -35,10 +34,15 @@ struct LocaleGlyphs {
   std::string text[256];
 };
 
+// The exit status a shell shows for a program that a closed pipe ended (128 + SIGPIPE).
+constexpr int kEndedByClosedPipe = 128 + 13;
+
 // Writes all of bytes; errno is set when it returns false.
 bool WriteAll(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
-    const ssize_t written = write(fd, bytes.data(), bytes.size());
+    // At most a gigabyte at a time: Windows' write takes an unsigned int.
+    const auto chunk = static_cast<unsigned>(std::min<size_t>(bytes.size(), size_t{1} << 30));
+    const auto written = write(fd, bytes.data(), chunk);
     if (written < 0 && errno == EINTR) continue;
     if (written <= 0) return false;
     bytes.remove_prefix(static_cast<size_t>(written));
@@ -105,7 +109,7 @@ int DumpText(const Volume& volume, const DumpRequest& request, const std::string
     if (out.size() < kWriteSize && line < last) continue;
     if (!WriteAll(outFd, out)) {
       // The reader of a pipe went away (head, a pager that quit): an end, not a fault.
-      if (errno == EPIPE) return 128 + SIGPIPE;
+      if (errno == EPIPE) return kEndedByClosedPipe;
       return fail(1, std::string("cannot write the text: ") + std::strerror(errno));
     }
     out.clear();

@@ -1,7 +1,9 @@
-// The program: the reader on the terminal (in a web build: in the page), showing the volume
-// linked into this executable.
+// The program: the reader on the terminal (on Windows: the console; in a web build: in the
+// page), showing the volume linked into this executable.
 
+#ifndef _WIN32
 #include <sys/auxv.h>
+#endif
 
 #include <clocale>
 #include <cstdio>
@@ -21,7 +23,11 @@
 #include "host/web/web_host.h"
 #else
 #include "host/printer/make_printer_channel.h"
+#ifdef _WIN32
+#include "host/windows/windows_host.h"
+#else
 #include "host/terminal/terminal_host.h"
+#endif
 #endif
 #include "ui/embedded_volume.h"
 #include "ui/reader.h"
@@ -86,8 +92,10 @@ int main(int argc, char** argv) {
                               STDOUT_FILENO, stderr);
     case reader::CommandLine::Outcome::kLicence:
       std::fputs(reader::LicenceText(), stdout);
+#ifndef _WIN32
       // No program interpreter: the C library is linked in too.
       if (getauxval(AT_BASE) == 0) std::fputs(reader::StaticLicenceText(), stdout);
+#endif
       return 0;
     case reader::CommandLine::Outcome::kUsageError:
       std::fputs(command.error.c_str(), stderr);
@@ -96,11 +104,23 @@ int main(int argc, char** argv) {
       break;
   }
   if (command.resume) {
+#ifdef _WIN32
+    // The state of a Windows user's programs on this machine.
+    const char* localAppData = std::getenv("LOCALAPPDATA");
+    const std::string folder =
+        localAppData != nullptr && localAppData[0] != '\0' ? std::string(localAppData) + "\\reader"
+                                                            : std::string();
+#else
     const std::string folder =
         reader::StateFolder(std::getenv("XDG_STATE_HOME"), std::getenv("HOME"));
+#endif
     if (!folder.empty()) command.options.positionFile = reader::PositionFileFor(folder, image);
   }
+#ifdef _WIN32
+  return reader::RunOnWindowsConsole(
+#else
   return reader::RunOnTerminal(
+#endif
       [] { return reader::MakePrinterChannel(std::getenv("READER_PRINTER")); },
       [&image, &command](reader::Host& host) {
         reader::Reader r(host, image, std::move(command.arguments), std::move(command.options));

@@ -1,13 +1,7 @@
 #include "app/reading_position.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <charconv>
 #include <cstdio>
-#include <cstring>
 
 #include "host/atomic_file.h"
 
@@ -46,21 +40,6 @@ std::optional<unsigned> TakeField(std::string_view& text, std::string_view name,
   }
   text.remove_prefix(end + 1);
   return value;
-}
-
-// Makes the folder that holds file and those above it that are missing, each readable by the
-// user alone.
-bool MakeFoldersOf(const std::string& file, std::string& error) {
-  for (size_t slash = file.find('/', 1); slash != std::string::npos;
-       slash = file.find('/', slash + 1)) {
-    if (file[slash - 1] == '/') continue;  // a doubled slash names no further folder
-    const std::string path = file.substr(0, slash);
-    if (mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) {
-      error = path + ": " + std::strerror(errno);
-      return false;
-    }
-  }
-  return true;
 }
 
 // folder/name, with one slash between them.
@@ -104,16 +83,9 @@ std::optional<ReadingPosition> ParsePosition(std::string_view text) {
 }
 
 std::optional<ReadingPosition> LoadPosition(const std::string& file) {
-  // Not blocking: a pipe or a device put in the file's place must not hold the start up.
-  const int fd = open(file.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) return std::nullopt;
-  struct stat info {};
-  char bytes[kLongestFile + 1];
-  ssize_t length = -1;
-  if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) length = read(fd, bytes, sizeof bytes);
-  close(fd);
-  if (length < 0 || static_cast<size_t>(length) > kLongestFile) return std::nullopt;
-  return ParsePosition(std::string_view(bytes, static_cast<size_t>(length)));
+  const std::optional<std::string> text = ReadSmallFile(file, kLongestFile);
+  if (!text) return std::nullopt;
+  return ParsePosition(*text);
 }
 
 bool SavePosition(const std::string& file, ReadingPosition position, std::string& error) {

@@ -216,7 +216,12 @@ if(EXISTS "${READER_SOURCE_DIR}/app/main.cpp" OR READER_INSTALLED_PACKAGE)
       return()
     else()
       add_executable(${TARGET} "${READER_SOURCE_DIR}/app/main.cpp" "${source}" ${assembly})
-      target_link_libraries(${TARGET} PRIVATE reader_core reader_terminal)
+      # The console host: the terminal's, or on Windows the Windows console's.
+      if(WIN32)
+        target_link_libraries(${TARGET} PRIVATE reader_core reader_windows)
+      else()
+        target_link_libraries(${TARGET} PRIVATE reader_core reader_terminal)
+      endif()
     endif()
     # Lean start: the C++ runtime is linked in (no libstdc++, libgcc_s or libm to load and
     # relocate), unused sections are dropped, and unused shared libraries are not loaded.

@@ -169,30 +169,35 @@ void DiscardStagedFile(const StagedFile& staged) {
   if (!staged.temporary.empty()) unlink(staged.temporary.c_str());
 }
 
-bool WriteFileAtomically(const std::string& path, std::span<const uint8_t> bytes,
-                         std::string& error) {
-  StagedFile staged;
-  return StageFile(path, bytes, staged, error) && CommitStagedFile(staged, error);
-}
+}  // namespace reader
 
-bool WriteFilesAtomically(const std::vector<FileToWrite>& files, std::string& failedPath,
-                          std::string& error) {
-  std::vector<StagedFile> staged(files.size());
-  for (size_t k = 0; k < files.size(); ++k) {
-    if (!StageFile(files[k].path, files[k].bytes, staged[k], error)) {
-      failedPath = files[k].path;
-      for (size_t j = 0; j < k; ++j) DiscardStagedFile(staged[j]);
-      return false;
-    }
-  }
-  for (size_t k = 0; k < files.size(); ++k) {
-    if (!CommitStagedFile(staged[k], error)) {
-      failedPath = files[k].path;
-      for (size_t j = k + 1; j < files.size(); ++j) DiscardStagedFile(staged[j]);
+namespace reader {
+
+bool MakeFoldersOf(const std::string& file, std::string& error) {
+  for (size_t slash = file.find('/', 1); slash != std::string::npos;
+       slash = file.find('/', slash + 1)) {
+    if (file[slash - 1] == '/') continue;  // a doubled slash names no further folder
+    const std::string path = file.substr(0, slash);
+    if (mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) {
+      error = path + ": " + std::strerror(errno);
       return false;
     }
   }
   return true;
+}
+
+std::optional<std::string> ReadSmallFile(const std::string& path, size_t longest) {
+  // Not blocking: a pipe or a device put in the file's place must not hold the caller up.
+  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  struct stat info {};
+  std::string bytes(longest + 1, '\0');
+  ssize_t length = -1;
+  if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) length = read(fd, bytes.data(), bytes.size());
+  close(fd);
+  if (length < 0 || static_cast<size_t>(length) > longest) return std::nullopt;
+  bytes.resize(static_cast<size_t>(length));
+  return bytes;
 }
 
 }  // namespace reader

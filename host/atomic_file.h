@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -35,5 +36,13 @@ struct FileToWrite {
 // are they renamed into place. On failure `failedPath` names the file that could not be written.
 bool WriteFilesAtomically(const std::vector<FileToWrite>& files, std::string& failedPath,
                           std::string& error);
+
+// Makes the folder that holds file and those above it that are missing, each readable by the
+// user alone. False with the folder and the cause in `error`.
+bool MakeFoldersOf(const std::string& file, std::string& error);
+
+// The bytes of a regular file of at most `longest` bytes. Nothing when the file is missing,
+// unreadable, longer, or no regular file (a pipe or device put in its place is not waited on).
+std::optional<std::string> ReadSmallFile(const std::string& path, size_t longest);
 
 }  // namespace reader

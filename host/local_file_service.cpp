@@ -13,15 +13,6 @@
 
 namespace reader {
 
-LocalFileService::LocalFileService(std::string base, bool confined, OutputWait* wait)
-    : base_(std::move(base)), confined_(confined), wait_(wait) {
-  buffer_.reserve(kBufferSize);
-}
-
-LocalFileService::~LocalFileService() {
-  if (IsOpen()) Close();
-}
-
 // Names are handled as strings, not std::filesystem::path, whose code every start would map.
 std::string LocalFileService::Resolve(const std::string& name) const {
   if (name.empty() || name.find('\0') != std::string::npos) return {};
@@ -123,19 +114,6 @@ bool LocalFileService::Flush() {
   const bool written = WriteWithoutBlocking(fd_, buffer_, wait_);
   buffer_.clear();
   return written;
-}
-
-bool LocalFileService::Write(std::string_view bytes) {
-  if (!IsOpen()) return false;
-  bool ok = true;
-  while (!bytes.empty()) {
-    const size_t room = kBufferSize - buffer_.size();
-    const size_t take = bytes.size() < room ? bytes.size() : room;
-    buffer_.append(bytes.substr(0, take));
-    bytes.remove_prefix(take);
-    if (buffer_.size() == kBufferSize && !Flush()) ok = false;
-  }
-  return ok;
 }
 
 bool LocalFileService::Close() {

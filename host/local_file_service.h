@@ -1,7 +1,6 @@
 #pragma once
 
-#include <sys/types.h>
-
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -40,8 +39,8 @@ class LocalFileService : public FileService {
     bool exists = false;
     bool link = false;
     bool target = false;  // the file the name stands for (a link's target) is there
-    dev_t device = 0;     // of that file
-    ino_t inode = 0;
+    uint64_t device = 0;  // of that file
+    uint64_t inode = 0;
   };
 
   // The path a name stands for, or empty when the name is refused.
@@ -56,8 +55,8 @@ class LocalFileService : public FileService {
   int fd_ = -1;
   std::string erasePath_;  // the file itself: a link's target, not the link
   bool erasable_ = false;  // a regular file that Create made or emptied
-  dev_t device_ = 0;
-  ino_t inode_ = 0;
+  uint64_t device_ = 0;
+  uint64_t inode_ = 0;
   std::string buffer_;
 };
 

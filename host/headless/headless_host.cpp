@@ -1,6 +1,10 @@
 #include "host/headless/headless_host.h"
 
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <poll.h>
+#endif
 #include <stdlib.h>
 
 #include <system_error>
@@ -12,7 +16,9 @@ namespace reader {
 
 namespace {
 
+#ifndef _WIN32
 constexpr int kFilePollMs = 1;
+#endif
 
 struct ScriptedKey {
   KeyEvent key;
@@ -65,9 +71,14 @@ class ScriptedBackend : public ConsoleBackend {
     if (signal != 0) return OutputWaitEnd::kSignal;
     if (KeyWaiting()) return OutputWaitEnd::kKey;
     if (timeoutMs > 0) elapsedMs += static_cast<uint64_t>(timeoutMs);
+#ifdef _WIN32
+    // Files on Windows are written without a readiness wait.
+    return fd >= 0 ? OutputWaitEnd::kReady : OutputWaitEnd::kTimeout;
+#else
     pollfd file{fd, POLLOUT, 0};
     return poll(&file, fd >= 0 ? 1 : 0, fd >= 0 ? kFilePollMs : 0) == 0 ? OutputWaitEnd::kTimeout
                                                                         : OutputWaitEnd::kReady;
+#endif
   }
 
   std::deque<ScriptedKey> keys;
@@ -101,11 +112,25 @@ class RecordingPrinter : public PrinterChannel {
 
 // A fresh folder under the system's temporary folder.
 std::filesystem::path MakeScratchFolder() {
+#ifdef _WIN32
+  const std::filesystem::path base = std::filesystem::temp_directory_path();
+  for (unsigned attempt = 0;; ++attempt) {
+    std::filesystem::path folder =
+        base / ("reader-scratch-" + std::to_string(GetCurrentProcessId()) + "-" +
+                std::to_string(GetTickCount64() + attempt));
+    if (CreateDirectoryW(folder.c_str(), nullptr)) return folder;
+    if (GetLastError() != ERROR_ALREADY_EXISTS || attempt > 1000) {
+      throw std::system_error(static_cast<int>(GetLastError()), std::system_category(),
+                              "CreateDirectory");
+    }
+  }
+#else
   std::string pattern = (std::filesystem::temp_directory_path() / "reader-scratch-XXXXXX").string();
   if (::mkdtemp(pattern.data()) == nullptr) {
     throw std::system_error(errno, std::generic_category(), "mkdtemp");
   }
   return pattern;
+#endif
 }
 
 }  // namespace
@@ -118,7 +143,7 @@ struct HeadlessHost::Impl {
         video(options.rows),
         console(video, backend, exitChain),
         pc(options.adapter, console),
-        files(scratch, true, &console),
+        files(scratch.string(), true, &console),
         host{video, console, pc, printer, files} {
     pc.printerReady = [this] { return printer.ready; };
   }

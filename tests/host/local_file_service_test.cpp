@@ -8,9 +8,9 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <sstream>
 #include <string>
 
+#include "tests/host/file_folder_fixture.h"
 #include "tests/support/stalled_pipe.h"
 
 namespace reader {
@@ -18,89 +18,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class LocalFileServiceTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "reader-files-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    dir = pattern;
-  }
-  void TearDown() override { fs::remove_all(dir); }
-
-  std::string Contents(const std::string& name) const {
-    std::ifstream in(dir / name, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
-
-  fs::path dir;
-};
-
-TEST_F(LocalFileServiceTest, CreateWriteCloseAndReadBack) {
-  LocalFileService files(dir, true);
-  EXPECT_FALSE(files.Exists("out.txt"));
-  ASSERT_TRUE(files.Create("out.txt"));
-  EXPECT_TRUE(files.IsOpen());
-  EXPECT_TRUE(files.Write("\r\n\r\n"));
-  EXPECT_TRUE(files.Write(std::string(3000, 'x')));
-  EXPECT_TRUE(files.Close());
-  EXPECT_FALSE(files.IsOpen());
-  EXPECT_TRUE(files.Exists("out.txt"));
-  EXPECT_EQ(Contents("out.txt"), "\r\n\r\n" + std::string(3000, 'x'));
-}
-
-TEST_F(LocalFileServiceTest, DataReachTheFileInBlocksOf1024) {
-  LocalFileService files(dir, true);
-  ASSERT_TRUE(files.Create("b.txt"));
-  ASSERT_TRUE(files.Write(std::string(1023, 'a')));
-  EXPECT_EQ(fs::file_size(dir / "b.txt"), 0u);
-  ASSERT_TRUE(files.Write("b"));
-  EXPECT_EQ(fs::file_size(dir / "b.txt"), 1024u);
-  ASSERT_TRUE(files.Close());
-}
-
-TEST_F(LocalFileServiceTest, CreateEmptiesAnExistingFile) {
-  std::ofstream(dir / "old.txt") << "old contents";
-  LocalFileService files(dir, true);
-  ASSERT_TRUE(files.Create("old.txt"));
-  ASSERT_TRUE(files.Close());
-  EXPECT_EQ(Contents("old.txt"), "");
-}
-
-TEST_F(LocalFileServiceTest, ConfinedModeRefusesNamesOutsideTheFolder) {
-  LocalFileService files(dir / "inner", true);
-  fs::create_directory(dir / "inner");
-  std::ofstream(dir / "outside.txt") << "keep";
-  for (const char* name : {"../outside.txt", "/tmp/reader-escape.txt", "a/../../outside.txt", ""}) {
-    EXPECT_FALSE(files.Create(name)) << name;
-    EXPECT_FALSE(files.Exists(name)) << name;
-  }
-  EXPECT_EQ(Contents("outside.txt"), "keep");
-  EXPECT_FALSE(fs::exists("/tmp/reader-escape.txt"));
-  EXPECT_TRUE(files.Create("fine..name"));  // dots inside a name are no parent folder
-  files.Erase();
-}
-
-TEST_F(LocalFileServiceTest, UnconfinedTakesNamesRelativeToBase) {
-  LocalFileService files(dir, false);
-  ASSERT_TRUE(files.Create((dir / "abs.txt").string()));
-  ASSERT_TRUE(files.Write("x"));
-  ASSERT_TRUE(files.Close());
-  EXPECT_EQ(Contents("abs.txt"), "x");
-}
-
-TEST_F(LocalFileServiceTest, EraseRemovesCreatedOrEmptiedFile) {
-  std::ofstream(dir / "existing.txt") << "data";
-  LocalFileService files(dir, true);
-  for (const char* name : {"new.txt", "existing.txt"}) {
-    ASSERT_TRUE(files.Create(name));
-    ASSERT_TRUE(files.Write("partial"));
-    files.Erase();
-    EXPECT_FALSE(files.IsOpen());
-    EXPECT_FALSE(fs::exists(dir / name)) << name;
-  }
-}
+using LocalFileServiceTest = FileFolderTest;
 
 TEST_F(LocalFileServiceTest, EraseNeverRemovesADevice) {
   LocalFileService files;
@@ -110,14 +28,6 @@ TEST_F(LocalFileServiceTest, EraseNeverRemovesADevice) {
   struct stat st {};
   ASSERT_EQ(::stat("/dev/null", &st), 0);
   EXPECT_TRUE(S_ISCHR(st.st_mode));
-}
-
-TEST_F(LocalFileServiceTest, AFolderIsNoFileThatCanBeReadOrCreated) {
-  fs::create_directory(dir / "folder");
-  LocalFileService files(dir, true);
-  EXPECT_FALSE(files.Exists("folder"));
-  EXPECT_FALSE(files.Create("folder"));
-  EXPECT_TRUE(fs::is_directory(dir / "folder"));
 }
 
 TEST_F(LocalFileServiceTest, APipeWithoutAReaderCannotBeCreatedAndDoesNotWait) {
@@ -159,13 +69,6 @@ TEST_F(LocalFileServiceTest, FullDeviceFailsWriteAndClose) {
   EXPECT_FALSE(files.Write(std::string(LocalFileService::kBufferSize, 'x')));
   files.Erase();
   EXPECT_TRUE(fs::exists("/dev/full"));
-}
-
-TEST_F(LocalFileServiceTest, CreateInMissingFolderFails) {
-  LocalFileService files(dir, true);
-  EXPECT_FALSE(files.Create("no/such/folder.txt"));
-  EXPECT_FALSE(files.IsOpen());
-  EXPECT_FALSE(files.Write("x"));
 }
 
 // Gives a waiting write up after a number of waits, as Esc would; records what it waited on.

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <cstdint>
+
+namespace reader {
+
+// A screen cell as the Windows console holds it (CHAR_INFO): a UTF-16 glyph and an attribute
+// word.
+struct ConsoleCell {
+  char16_t glyph = u' ';
+  uint16_t attributes = 0x07;
+  bool operator==(const ConsoleCell&) const = default;
+};
+
+// The cell of a code page 437 character and a PC attribute byte. The console's attribute word
+// has the PC's layout (blue, green, red, intensity; the same for the background), so its own 16
+// colours show the PC's. Bit 7 is the bright background when the PC has it switched so, and
+// blinking otherwise, which the console cannot show (the background stays dark).
+ConsoleCell ComposeConsoleCell(uint8_t character, uint8_t attribute, bool brightBackground);
+
+// The console cursor's size in percent of the cell for the PC's cursor shape (start and end
+// scan lines of an 8-line cell), 1..100.
+uint32_t ConsoleCursorSize(uint8_t start, uint8_t end);
+
+}  // namespace reader

@@ -1,0 +1,176 @@
+#!/bin/bash
+# End-to-end checks of reader.exe on wine's console in a tmux pane (80 x 25): wine runs the
+# program on the pane as its console, keys come from tmux send-keys and the pane's text and
+# colours are read back. Usage: wine_e2e.sh WINE READER_EXE CASE. Exit 77: skipped.
+set -u
+WINE=$1
+READER=$(realpath "$2")
+CASE=$3
+unset TMUX  # a private tmux server, also when the tests run inside tmux
+export WINEDEBUG=-all
+
+if ! command -v tmux > /dev/null; then
+  echo "SKIP: tmux is not installed"
+  exit 77
+fi
+if ! command -v "$WINE" > /dev/null; then
+  echo "SKIP: wine is not installed"
+  exit 77
+fi
+
+WORK=$(mktemp -d)
+SOCKET="reader-wine-e2e-$$"
+FAILURES=0
+cleanup() {
+  tmux -L "$SOCKET" kill-server > /dev/null 2>&1
+  rm -rf "$WORK"
+}
+trap cleanup EXIT
+
+T() { tmux -L "$SOCKET" "$@"; }
+fail() {
+  echo "FAIL: $*"
+  FAILURES=$((FAILURES + 1))
+}
+pane() { T capture-pane -p "$@"; }
+# The pane's text, or a row of it (1-based).
+row() { pane | sed -n "${1}p"; }
+
+# Waits until a command succeeds (up to 60 s: wine's first start in a fresh prefix is slow).
+wait_until() {
+  local i
+  for ((i = 0; i < 1200; i++)); do
+    if eval "$1"; then return 0; fi
+    sleep 0.05
+  done
+  return 1
+}
+expect_screen() {
+  wait_until "pane | grep -qF -- \"$1\"" || fail "no '$1' on the screen"
+}
+
+# The pane: a shell in the scratch folder that runs the reader and records its exit code.
+start() {
+  cat > "$WORK/pane.sh" << SCRIPT
+cd "$WORK"
+"$WINE" "$READER" $* 2> "$WORK/stderr"
+echo "EXIT=\$?" > "$WORK/exit"
+sleep 600
+SCRIPT
+  T new-session -d -x 80 -y 25 "bash $WORK/pane.sh"
+  expect_screen "The Reader Handbook"
+}
+keys() {
+  T send-keys "$@"
+  sleep 0.3
+}
+# Wine's console reads Home and End in their xterm forms only (ESC [ H, ESC [ F), which tmux
+# does not send for its key names: the bytes go as they are.
+bytes() {
+  T send-keys -l "$1"
+  sleep 0.3
+}
+exit_code() {
+  wait_until "[ -s '$WORK/exit' ]" || fail "the reader did not end"
+  cat "$WORK/exit" 2> /dev/null
+}
+# Opens the first section from the contents menu.
+first_section() {
+  keys Enter
+  expect_screen "What the reader is"
+}
+
+case "$CASE" in
+  first-screen)
+    start
+    [[ "$(row 1)" == *"The Reader Handbook"* ]] || fail "top row: $(row 1)"
+    for entry in "What the reader is" "Finding text" "Packing and building"; do
+      pane | grep -qF "$entry" || fail "no menu entry '$entry'"
+    done
+    expect_screen "Use arrow keys or type letters"
+    ;;
+  paging)
+    start
+    first_section
+    expect_screen " L:   29 "
+    keys PageDown
+    expect_screen " L:   51 "
+    keys PageUp
+    expect_screen " L:   29 "
+    bytes $'\e[F'  # End
+    expect_screen "100%"
+    bytes $'\e[H'  # Home
+    expect_screen " L:   23 "
+    ;;
+  menu)
+    start
+    first_section
+    keys m
+    expect_screen "Use arrow keys or type letters"
+    keys Down Down Down Enter
+    wait_until "row 1 | grep -qF 'Finding text'" || fail "top bar: $(row 1)"
+    ;;
+  find)
+    start
+    first_section
+    keys F
+    expect_screen "Text to find:"
+    keys "phrase table" Enter
+    keys Enter
+    # The hit marked in the find colour (black on cyan in the first scheme).
+    wait_until "pane -e | grep -qF $'\e[30m\e[46mphrase table'" ||
+      fail "no marked hit: $(pane -e | grep -F 'phrase table' | cat -v)"
+    ;;
+  info)
+    start
+    first_section
+    keys i
+    expect_screen "This volume is the handbook of reader"
+    keys Space
+    wait_until "! pane | grep -qF 'This volume is the handbook'" || fail "the box stayed"
+    ;;
+  send-to-file)
+    start
+    first_section
+    keys t
+    expect_screen "<W>hole manuscript"
+    keys w
+    expect_screen "Filename to send to:"
+    keys "book.txt" Enter
+    wait_until "[ -s '$WORK/book.txt' ]" || fail "no book.txt"
+    wait_until "grep -qF \$'book-length manuscript. Each build of the program carries exactly one\r' '$WORK/book.txt'" ||
+      fail "book.txt lacks the text with CR LF"
+    # Again: the overwrite question; N leaves the file as it is.
+    keys t w "book.txt" Enter
+    expect_screen "File already exists, Overwrite? (Y/N)"
+    keys n
+    [ "$(stat -c %s "$WORK/book.txt")" -gt 20000 ] || fail "book.txt changed"
+    ;;
+  ctrl-c)
+    start
+    first_section
+    keys C-c
+    code=$(exit_code)
+    [ "$code" = "EXIT=255" ] || fail "Ctrl-C: $code"
+    expect_screen "^C"
+    ;;
+  quit)
+    start
+    first_section
+    keys q
+    code=$(exit_code)
+    [ "$code" = "EXIT=0" ] || fail "quit: $code"
+    [ ! -s "$WORK/stderr" ] || fail "standard error: $(cat "$WORK/stderr")"
+    ;;
+  *)
+    echo "unknown case $CASE"
+    exit 2
+    ;;
+esac
+
+if [ "$FAILURES" -ne 0 ]; then
+  echo "--- pane:"
+  pane
+  exit 1
+fi
+echo "PASS: $CASE"
