@@ -17,8 +17,8 @@ std::string LastError() {
   const DWORD code = GetLastError();
   DWORD length = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
                                 code, 0, text, 256, nullptr);
-  while (length > 0 && (text[length - 1] == L'\n' || text[length - 1] == L'\r' ||
-                        text[length - 1] == L'.')) {
+  while (length > 0 &&
+         (text[length - 1] == L'\n' || text[length - 1] == L'\r' || text[length - 1] == L'.')) {
     --length;
   }
   if (length == 0) return "error " + std::to_string(code);
@@ -67,7 +67,8 @@ bool StageFile(const std::string& givenPath, std::span<const uint8_t> bytes, Sta
     while (written && done < bytes.size()) {
       DWORD wrote = 0;
       written = WriteFile(file, bytes.data() + done, static_cast<DWORD>(bytes.size() - done),
-                          &wrote, nullptr) != 0 && wrote > 0;
+                          &wrote, nullptr) != 0 &&
+                wrote > 0;
       done += wrote;
     }
     if (written) written = FlushFileBuffers(file) != 0;
@@ -112,9 +113,9 @@ bool MakeFoldersOf(const std::string& file, std::string& error) {
 }
 
 std::optional<std::string> ReadSmallFile(const std::string& path, size_t longest) {
-  HANDLE file = CreateFileW(AnsiToWide(path).c_str(), GENERIC_READ,
-                            FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE file =
+      CreateFileW(AnsiToWide(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return std::nullopt;
   std::string bytes(longest + 1, '\0');
   DWORD length = 0;
@@ -122,8 +123,8 @@ std::optional<std::string> ReadSmallFile(const std::string& path, size_t longest
   const bool regular = GetFileType(file) == FILE_TYPE_DISK &&
                        GetFileInformationByHandle(file, &info) &&
                        (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
-  const bool read = regular && ReadFile(file, bytes.data(), static_cast<DWORD>(bytes.size()),
-                                        &length, nullptr);
+  const bool read =
+      regular && ReadFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &length, nullptr);
   CloseHandle(file);
   if (!read || length > longest) return std::nullopt;
   bytes.resize(length);

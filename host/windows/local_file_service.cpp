@@ -94,8 +94,9 @@ int LocalFileService::OpenExisting(const std::string& path, const Found* found) 
     if (!found->exists || !found->target) return -1;
     if (!found->link) flags |= FILE_FLAG_OPEN_REPARSE_POINT;
   }
-  HANDLE file = CreateFileW(Cp437ToWide(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
-                            OPEN_EXISTING, flags, nullptr);
+  HANDLE file =
+      CreateFileW(Cp437ToWide(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE,
+                  nullptr, OPEN_EXISTING, flags, nullptr);
   if (file == INVALID_HANDLE_VALUE) return -1;
   if (found != nullptr) {
     uint64_t volume = 0, index = 0;
@@ -122,8 +123,9 @@ bool LocalFileService::Create(const std::string& name) {
   // a device the user named is written as it is and never removed.
   bool made = true;
   int fd = -1;
-  HANDLE file = CreateFileW(Cp437ToWide(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
-                            CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE file =
+      CreateFileW(Cp437ToWide(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE,
+                  nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file != INVALID_HANDLE_VALUE) {
     fd = _open_osfhandle(reinterpret_cast<intptr_t>(file), 0);
     if (fd < 0) CloseHandle(file);
@@ -145,7 +147,8 @@ bool LocalFileService::Create(const std::string& name) {
   if (!made && found && found->link) {
     erasePath_.clear();
     wchar_t target[MAX_PATH * 4];
-    const DWORD length = GetFinalPathNameByHandleW(file, target, MAX_PATH * 4, FILE_NAME_NORMALIZED);
+    const DWORD length =
+        GetFinalPathNameByHandleW(file, target, MAX_PATH * 4, FILE_NAME_NORMALIZED);
     if (length > 0 && length < MAX_PATH * 4) erasePath_ = WideToAnsi(target);
   }
   fd_ = fd;
@@ -191,8 +194,8 @@ void LocalFileService::Erase() {
   erasable_ = false;
   // Only the very file that was created or emptied, and only while it is still a plain file
   // under that path (not a reparse point put there since): checked on the handle that deletes.
-  const std::wstring wide = erasePath_.starts_with("\\\\?\\") ? AnsiToWide(erasePath_)
-                                                               : Cp437ToWide(erasePath_);
+  const std::wstring wide =
+      erasePath_.starts_with("\\\\?\\") ? AnsiToWide(erasePath_) : Cp437ToWide(erasePath_);
   HANDLE file = CreateFileW(wide.c_str(), DELETE | FILE_READ_ATTRIBUTES,
                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                             OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);

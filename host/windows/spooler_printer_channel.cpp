@@ -92,14 +92,13 @@ SpoolerPrinterChannel::SpoolerPrinterChannel(std::string printer, std::unique_pt
 
 bool SpoolerPrinterChannel::StatusReady(uint32_t status) {
   // Busy or printing (another job) still takes a job; a fault or a stop does not.
-  constexpr uint32_t kFaults = PRINTER_STATUS_PAUSED | PRINTER_STATUS_ERROR |
-                               PRINTER_STATUS_PENDING_DELETION | PRINTER_STATUS_PAPER_JAM |
-                               PRINTER_STATUS_PAPER_OUT | PRINTER_STATUS_MANUAL_FEED |
-                               PRINTER_STATUS_PAPER_PROBLEM | PRINTER_STATUS_OFFLINE |
-                               PRINTER_STATUS_OUTPUT_BIN_FULL | PRINTER_STATUS_NOT_AVAILABLE |
-                               PRINTER_STATUS_NO_TONER | PRINTER_STATUS_USER_INTERVENTION |
-                               PRINTER_STATUS_OUT_OF_MEMORY | PRINTER_STATUS_DOOR_OPEN |
-                               PRINTER_STATUS_SERVER_UNKNOWN | PRINTER_STATUS_POWER_SAVE;
+  constexpr uint32_t kFaults =
+      PRINTER_STATUS_PAUSED | PRINTER_STATUS_ERROR | PRINTER_STATUS_PENDING_DELETION |
+      PRINTER_STATUS_PAPER_JAM | PRINTER_STATUS_PAPER_OUT | PRINTER_STATUS_MANUAL_FEED |
+      PRINTER_STATUS_PAPER_PROBLEM | PRINTER_STATUS_OFFLINE | PRINTER_STATUS_OUTPUT_BIN_FULL |
+      PRINTER_STATUS_NOT_AVAILABLE | PRINTER_STATUS_NO_TONER | PRINTER_STATUS_USER_INTERVENTION |
+      PRINTER_STATUS_OUT_OF_MEMORY | PRINTER_STATUS_DOOR_OPEN | PRINTER_STATUS_SERVER_UNKNOWN |
+      PRINTER_STATUS_POWER_SAVE;
   return (status & kFaults) == 0;
 }
 
@@ -132,8 +131,9 @@ bool DevicePrinterChannel::IsDeviceName(std::string_view name) {
   if (name.starts_with("\\\\.\\")) return true;
   if (name.ends_with(":")) name.remove_suffix(1);
   if (EqualsIgnoringCase(name, "PRN") || EqualsIgnoringCase(name, "AUX")) return true;
-  return name.size() == 4 && (EqualsIgnoringCase(name.substr(0, 3), "LPT") ||
-                              EqualsIgnoringCase(name.substr(0, 3), "COM")) &&
+  return name.size() == 4 &&
+         (EqualsIgnoringCase(name.substr(0, 3), "LPT") ||
+          EqualsIgnoringCase(name.substr(0, 3), "COM")) &&
          name[3] >= '1' && name[3] <= '9';
 }
 
@@ -146,9 +146,8 @@ DevicePrinterChannel::~DevicePrinterChannel() {
 }
 
 bool DevicePrinterChannel::IsReady() {
-  const std::wstring wide = AnsiToWide(IsDeviceName(path_) && !path_.starts_with("\\\\.\\")
-                                           ? "\\\\.\\" + path_
-                                           : path_);
+  const std::wstring wide =
+      AnsiToWide(IsDeviceName(path_) && !path_.starts_with("\\\\.\\") ? "\\\\.\\" + path_ : path_);
   HANDLE file = CreateFileW(wide.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                             nullptr, OPEN_EXISTING, 0, nullptr);
   if (file != INVALID_HANDLE_VALUE) {

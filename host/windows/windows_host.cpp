@@ -21,16 +21,13 @@
 #include "host/program_run.h"
 #include "host/video_memory.h"
 #include "host/windows/console_cells.h"
+#include "host/windows/control_events.h"
 #include "host/windows/windows_keys.h"
 
 namespace reader {
 
 namespace {
 
-// The numbers the Linux signals have, which the reader's end reports.
-constexpr int kSigHup = 1;
-constexpr int kSigInt = 2;
-constexpr int kSigTerm = 15;
 constexpr int kMinRows = 25;
 constexpr int kMaxRows = 255;
 constexpr auto kShowInterval = std::chrono::milliseconds(16);
@@ -40,7 +37,9 @@ constexpr DWORD kCloseGraceMs = 4000;
 
 // What the console control handler shares with the program (it runs on a thread of its own).
 std::atomic<int> pendingSignal{0};
-std::atomic<bool> ctrlCPressed{false};  // Ctrl-C that came as an event, not as a key
+// Ctrl-C that came as an event, not as a key (a console whose input still processes Ctrl-C
+// sends it so): the key the program handles itself.
+std::atomic<bool> ctrlCPressed{false};
 HANDLE wakeEvent = nullptr;  // set with every signal: ends any wait
 HANDLE doneEvent = nullptr;  // set once the console is given back
 // The console's own state for the crash filter.
@@ -49,30 +48,16 @@ std::atomic<HANDLE> inputHandle{nullptr};
 std::atomic<DWORD> ownInputMode{0};
 
 BOOL WINAPI OnControlEvent(DWORD event) {
-  int sig = 0;
-  switch (event) {
-    case CTRL_C_EVENT:
-      // The key the program handles itself, as it comes on a terminal (a console whose input
-      // still processes Ctrl-C sends it so).
-      ctrlCPressed = true;
-      SetEvent(wakeEvent);
-      return TRUE;
-    case CTRL_BREAK_EVENT:
-      sig = kSigInt;
-      break;
-    case CTRL_CLOSE_EVENT:
-      sig = kSigHup;
-      break;
-    default:  // log-off, shut-down
-      sig = kSigTerm;
-      break;
+  const ControlEventMeaning meaning = MeaningOfControlEvent(event);
+  if (meaning.ctrlCKey) {
+    ctrlCPressed = true;
+  } else {
+    int none = 0;
+    pendingSignal.compare_exchange_strong(none, meaning.signal);
   }
-  int none = 0;
-  pendingSignal.compare_exchange_strong(none, sig);
   SetEvent(wakeEvent);
-  // After these the process ends when the handler returns: the program gets its time to run the
-  // exit chain and give the console back.
-  if (sig != kSigInt) WaitForSingleObject(doneEvent, kCloseGraceMs);
+  // The program gets its time to run the exit chain and give the console back.
+  if (meaning.endsProcess) WaitForSingleObject(doneEvent, kCloseGraceMs);
   return TRUE;
 }
 
@@ -205,15 +190,15 @@ class WindowsBackend : public ConsoleBackend {
   }
 
   void SetInputMode() {
-    SetConsoleMode(input_, ENABLE_WINDOW_INPUT | ENABLE_EXTENDED_FLAGS |
-                               (mouse_ ? ENABLE_MOUSE_INPUT : 0));
+    SetConsoleMode(input_,
+                   ENABLE_WINDOW_INPUT | ENABLE_EXTENDED_FLAGS | (mouse_ ? ENABLE_MOUSE_INPUT : 0));
   }
 
   // A screen buffer of the program's own, as wide as the window and as tall as the screen.
   void TakeOver() {
-    screen_ = CreateConsoleScreenBuffer(GENERIC_READ | GENERIC_WRITE,
-                                        FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                        CONSOLE_TEXTMODE_BUFFER, nullptr);
+    screen_ =
+        CreateConsoleScreenBuffer(GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                  nullptr, CONSOLE_TEXTMODE_BUFFER, nullptr);
     if (screen_ == INVALID_HANDLE_VALUE) {
       screen_ = nullptr;
       throw std::runtime_error("cannot make a console screen buffer");
@@ -294,8 +279,8 @@ class WindowsBackend : public ConsoleBackend {
     if (cursorShown_ && *cursorShown_ == cursor) return;
     const CONSOLE_CURSOR_INFO info{cursor.size, cursor.visible ? TRUE : FALSE};
     SetConsoleCursorInfo(screen_, &info);
-    SetConsoleCursorPosition(screen_, COORD{static_cast<SHORT>(cursor.column - 1),
-                                            static_cast<SHORT>(cursor.row - 1)});
+    SetConsoleCursorPosition(
+        screen_, COORD{static_cast<SHORT>(cursor.column - 1), static_cast<SHORT>(cursor.row - 1)});
     cursorShown_ = cursor;
   }
 
@@ -331,10 +316,9 @@ class WindowsBackend : public ConsoleBackend {
     switch (record.EventType) {
       case KEY_EVENT: {
         const KEY_EVENT_RECORD& key = record.Event.KeyEvent;
-        const std::optional<KeyEvent> event =
-            TranslateConsoleKey({key.bKeyDown != FALSE, key.wVirtualKeyCode, key.wVirtualScanCode,
-                                 static_cast<char16_t>(key.uChar.UnicodeChar),
-                                 key.dwControlKeyState});
+        const std::optional<KeyEvent> event = TranslateConsoleKey(
+            {key.bKeyDown != FALSE, key.wVirtualKeyCode, key.wVirtualScanCode,
+             static_cast<char16_t>(key.uChar.UnicodeChar), key.dwControlKeyState});
         if (!event) return false;
         for (WORD n = 0; n < std::max<WORD>(key.wRepeatCount, 1); ++n) Queue(*event);
         return true;
@@ -360,8 +344,8 @@ class WindowsBackend : public ConsoleBackend {
         if (screen_ != nullptr) {
           CONSOLE_SCREEN_BUFFER_INFO info{};
           if (GetConsoleScreenBufferInfo(screen_, &info)) {
-            columns_ = std::max<int>(VideoMemory::kColumns,
-                                     info.srWindow.Right - info.srWindow.Left + 1);
+            columns_ =
+                std::max<int>(VideoMemory::kColumns, info.srWindow.Right - info.srWindow.Left + 1);
           }
           FitBuffer();
           Present();

@@ -29,11 +29,16 @@ struct CursorKey {
   uint8_t plain, ctrl, alt;
 };
 constexpr CursorKey kCursorKeys[] = {
-    {vk::kHome, scan::kHome, scan::kCtrlHome, 0x97},  {vk::kUp, scan::kUp, 0x8D, 0x98},
-    {vk::kPrior, scan::kPgUp, scan::kCtrlPgUp, 0x99}, {vk::kLeft, scan::kLeft, scan::kCtrlLeft, 0x9B},
-    {vk::kRight, scan::kRight, scan::kCtrlRight, 0x9D}, {vk::kEnd, scan::kEnd, scan::kCtrlEnd, 0x9F},
-    {vk::kDown, scan::kDown, 0x91, 0xA0},             {vk::kNext, scan::kPgDn, scan::kCtrlPgDn, 0xA1},
-    {vk::kInsert, scan::kIns, 0x92, 0xA2},            {vk::kDelete, scan::kDel, 0x93, 0xA3},
+    {vk::kHome, scan::kHome, scan::kCtrlHome, 0x97},
+    {vk::kUp, scan::kUp, 0x8D, 0x98},
+    {vk::kPrior, scan::kPgUp, scan::kCtrlPgUp, 0x99},
+    {vk::kLeft, scan::kLeft, scan::kCtrlLeft, 0x9B},
+    {vk::kRight, scan::kRight, scan::kCtrlRight, 0x9D},
+    {vk::kEnd, scan::kEnd, scan::kCtrlEnd, 0x9F},
+    {vk::kDown, scan::kDown, 0x91, 0xA0},
+    {vk::kNext, scan::kPgDn, scan::kCtrlPgDn, 0xA1},
+    {vk::kInsert, scan::kIns, 0x92, 0xA2},
+    {vk::kDelete, scan::kDel, 0x93, 0xA3},
 };
 
 KeyEvent Scan(uint8_t code) {
@@ -42,7 +47,8 @@ KeyEvent Scan(uint8_t code) {
 
 bool IsModifier(uint16_t key) {
   return key == vk::kShift || key == vk::kControl || key == vk::kMenu || key == vk::kCapital ||
-         key == vk::kNumLock || key == vk::kScroll || (key >= vk::kLeftShift && key <= vk::kRightMenu);
+         key == vk::kNumLock || key == vk::kScroll ||
+         (key >= vk::kLeftShift && key <= vk::kRightMenu);
 }
 
 }  // namespace
@@ -62,8 +68,8 @@ std::optional<KeyEvent> TranslateConsoleKey(const ConsoleKeyRecord& record) {
     return Scan(kFunctionScan[group][key - vk::kF1]);
   }
   // A keypad key with NumLock on types its digit (the record carries the character).
-  const bool keypadDigit = (record.controlState & kEnhanced) == 0 && record.character >= '0' &&
-                           record.character <= '9';
+  const bool keypadDigit =
+      (record.controlState & kEnhanced) == 0 && record.character >= '0' && record.character <= '9';
   for (const CursorKey& cursor : kCursorKeys) {
     if (cursor.virtualKey != key || keypadDigit) continue;
     return Scan(alt ? cursor.alt : ctrl ? cursor.ctrl : cursor.plain);

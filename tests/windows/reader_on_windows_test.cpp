@@ -81,8 +81,9 @@ TEST_F(ReaderOnWindows, SendToFileWritesTheVolumeInCodePage437WithCrLf) {
   std::ifstream in(host.scratch() / "book.txt", std::ios::binary);
   std::stringstream text;
   text << in.rdbuf();
-  EXPECT_NE(text.str().find("book-length manuscript. Each build of the program carries exactly one\r\n"),
-            std::string::npos);
+  EXPECT_NE(
+      text.str().find("book-length manuscript. Each build of the program carries exactly one\r\n"),
+      std::string::npos);
   EXPECT_EQ(text.str().find("\n\n"), std::string::npos);  // every line end is CR LF
 }
 

@@ -47,8 +47,12 @@ TEST(SpoolerPrinterChannel, ReadyOnlyWhenThePrinterOpensWithoutAFault) {
     bool ready;
   };
   const Case cases[] = {
-      {"idle", 0u, true},          {"busy", kBusy, true},          {"printing", kPrinting, true},
-      {"paused", kPaused, false},  {"paper out", kPaperOut, false}, {"offline", kOffline, false},
+      {"idle", 0u, true},
+      {"busy", kBusy, true},
+      {"printing", kPrinting, true},
+      {"paused", kPaused, false},
+      {"paper out", kPaperOut, false},
+      {"offline", kOffline, false},
       {"missing", std::nullopt, false},
   };
   for (const Case& c : cases) {
@@ -65,7 +69,9 @@ TEST(SpoolerPrinterChannel, EachRunIsOneRawJobOfTheDefaultPrinter) {
   state.printers["Office"] = 0;
   SpoolerPrinterChannel channel("", std::make_unique<FakeSpooler>(state));
   EXPECT_TRUE(channel.IsReady());
-  EXPECT_TRUE(channel.Write("\x1b" "E"));
+  EXPECT_TRUE(
+      channel.Write("\x1b"
+                    "E"));
   EXPECT_TRUE(channel.Write("page one\r\n\f"));
   EXPECT_TRUE(state.jobs.empty());  // nothing leaves before the run ends
   channel.EndRun();
@@ -74,7 +80,9 @@ TEST(SpoolerPrinterChannel, EachRunIsOneRawJobOfTheDefaultPrinter) {
   channel.EndRun();
   channel.EndRun();  // a run without bytes is no job
   ASSERT_EQ(state.jobs.size(), 2u);
-  EXPECT_EQ(state.jobs[0], (std::pair<std::string, std::string>{"Office", "\x1b" "Epage one\r\n\f"}));
+  EXPECT_EQ(state.jobs[0], (std::pair<std::string, std::string>{"Office",
+                                                                "\x1b"
+                                                                "Epage one\r\n\f"}));
   EXPECT_EQ(state.jobs[1].second, "second");
 }
 
@@ -101,10 +109,12 @@ TEST(MakePrinterChannel, ReaderPrinterNamesASpoolerPrinterADeviceOrAFile) {
     bool device;
   };
   const Case cases[] = {
-      {nullptr, false},        {"", false},           {"HP LaserJet", false},
-      {"\\\\server\\Laser", false}, {"LPT1", true},   {"lpt2:", true},
-      {"COM1", true},          {"PRN", true},         {"\\\\.\\LPT1", true},
-      {"C:\\print.prn", true}, {".\\out.prn", true},  {"/print.prn", true},
+      {nullptr, false},       {"", false},
+      {"HP LaserJet", false}, {"\\\\server\\Laser", false},
+      {"LPT1", true},         {"lpt2:", true},
+      {"COM1", true},         {"PRN", true},
+      {"\\\\.\\LPT1", true},  {"C:\\print.prn", true},
+      {".\\out.prn", true},   {"/print.prn", true},
   };
   for (const Case& c : cases) {
     const std::unique_ptr<PrinterChannel> channel = MakePrinterChannel(c.value);

@@ -56,9 +56,8 @@ TEST_F(WindowsFilesTest, StateFileFoldersAreMadeAndItsFileReadBack) {
   // Replaced whole: no temporary file is left beside it.
   ASSERT_TRUE(WriteFileAtomically(file, std::span<const uint8_t>(), error)) << error;
   EXPECT_EQ(ReadSmallFile(file, 64), "");
-  EXPECT_EQ(std::distance(fs::directory_iterator(dir / "Local" / "reader"),
-                          fs::directory_iterator()),
-            1);
+  EXPECT_EQ(
+      std::distance(fs::directory_iterator(dir / "Local" / "reader"), fs::directory_iterator()), 1);
 }
 
 }  // namespace

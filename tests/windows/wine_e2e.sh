@@ -23,6 +23,7 @@ SOCKET="reader-wine-e2e-$$"
 FAILURES=0
 cleanup() {
   tmux -L "$SOCKET" kill-server > /dev/null 2>&1
+  [ -d "$WORK/prefix" ] && WINEPREFIX="$WORK/prefix" wineserver -k > /dev/null 2>&1
   rm -rf "$WORK"
 }
 trap cleanup EXIT
@@ -49,16 +50,19 @@ expect_screen() {
   wait_until "pane | grep -qF -- \"$1\"" || fail "no '$1' on the screen"
 }
 
-# The pane: a shell in the scratch folder that runs the reader and records its exit code.
+# The pane: a shell in the scratch folder that runs the reader and records its exit code; with
+# PREFIX set, in a wine prefix of its own there (whose %LOCALAPPDATA% no other test sees).
+# FIRST_SCREEN: the text the first screen shows (default: the contents menu's title).
 start() {
   cat > "$WORK/pane.sh" << SCRIPT
 cd "$WORK"
+${PREFIX:+export WINEPREFIX="$WORK/prefix"}
 "$WINE" "$READER" $* 2> "$WORK/stderr"
 echo "EXIT=\$?" > "$WORK/exit"
 sleep 600
 SCRIPT
   T new-session -d -x 80 -y 25 "bash $WORK/pane.sh"
-  expect_screen "The Reader Handbook"
+  expect_screen "${FIRST_SCREEN:-The Reader Handbook}"
 }
 keys() {
   T send-keys "$@"
@@ -138,8 +142,8 @@ case "$CASE" in
     expect_screen "Filename to send to:"
     keys "book.txt" Enter
     wait_until "[ -s '$WORK/book.txt' ]" || fail "no book.txt"
-    wait_until "grep -qF \$'book-length manuscript. Each build of the program carries exactly one\r' '$WORK/book.txt'" ||
-      fail "book.txt lacks the text with CR LF"
+    line=$'book-length manuscript. Each build of the program carries exactly one\r'
+    grep -qF "$line" "$WORK/book.txt" || fail "book.txt lacks the text with CR LF"
     # Again: the overwrite question; N leaves the file as it is.
     keys t w "book.txt" Enter
     expect_screen "File already exists, Overwrite? (Y/N)"
@@ -153,6 +157,23 @@ case "$CASE" in
     code=$(exit_code)
     [ "$code" = "EXIT=255" ] || fail "Ctrl-C: $code"
     expect_screen "^C"
+    ;;
+  resume)
+    # The position kept under %LOCALAPPDATA%\reader and taken up by the next start.
+    PREFIX=1
+    WINEPREFIX="$WORK/prefix" wineboot --init > /dev/null 2>&1
+    WINEPREFIX="$WORK/prefix" wineserver -w
+    start --resume
+    first_section
+    keys PageDown
+    expect_screen " L:   51 "
+    keys q
+    code=$(exit_code)
+    ls "$WORK"/prefix/drive_c/users/*/AppData/Local/reader/*.position > /dev/null 2>&1 ||
+      fail "no position file"
+    T kill-server
+    rm -f "$WORK/exit"
+    FIRST_SCREEN=" L:   51 " start --resume
     ;;
   quit)
     start
