@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "ui/console_attributes.h"
 #include "ui/screen_layout.h"
@@ -69,6 +70,23 @@ std::string HelpLine(const KeyHelp& key, int width) {
   return line + key.action;
 }
 
+// The groups as the box shows them for this volume: of the output keys only those the volume
+// offers, and no output group where it offers neither.
+std::vector<KeyHelpGroup> OfferedGroups(const ManuscriptHeader& header,
+                                        std::vector<KeyHelp>& outputKeys) {
+  if (header.offersPrinting()) outputKeys.push_back(kOutput[0]);
+  if (header.offersSendToFile()) outputKeys.push_back(kOutput[1]);
+  std::vector<KeyHelpGroup> groups;
+  for (const KeyHelpGroup& group : kGroups) {
+    if (group.keys.data() != kOutput) {
+      groups.push_back(group);
+    } else if (!outputKeys.empty()) {
+      groups.push_back({group.name, outputKeys});
+    }
+  }
+  return groups;
+}
+
 }  // namespace
 
 std::span<const KeyHelpGroup> KeyHelpGroups() {
@@ -91,7 +109,9 @@ void ShowHelpBox(Reader& r) {
   const int fore = colour ? 15 : 7;
   const int back = colour ? 1 : 0;
   r.screen.OpenPopup(1, kTop, 80, kBottom, fore, back, 1);
-  const std::span<const KeyHelpGroup> groups = kGroups;
+  std::vector<KeyHelp> outputKeys;
+  const std::vector<KeyHelpGroup> offered = OfferedGroups(r.volume.header, outputKeys);
+  const std::span<const KeyHelpGroup> groups = offered;
   int column = kLeftColumn;
   int width = KeysWidth(groups.first(1));
   int row = kFirstRow;

@@ -25,8 +25,9 @@ std::span<const KeyHelpGroup> KeyHelpGroups();
 // The key list as plain text lines for --help, each ending in a line feed.
 std::string KeyHelpText();
 
-// The key list in a framed box drawn as the information box is (rows 3 to 22); one key closes
-// it and the screen under it comes back exactly as it was.
+// The key list in a framed box drawn as the information box is (rows 3 to 22), with only the
+// output keys the volume offers; one key closes it and the screen under it comes back exactly
+// as it was.
 void ShowHelpBox(Reader& r);
 
 }  // namespace reader

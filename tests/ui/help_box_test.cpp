@@ -69,6 +69,23 @@ TEST(HelpBoxTest, ListsEveryKeyInItsGroupInTheBoxColours) {
   EXPECT_EQ(t.Row(23).substr(0, 7), "Line 22");
 }
 
+TEST(HelpBoxTest, ListsOnlyTheOutputKeysTheVolumeOffers) {
+  const struct {
+    const char* output;
+    bool print, file;
+  } cases[] = {
+      {"both", true, true}, {"print", true, false}, {"file", false, true}, {"none", false, false}};
+  for (const auto& c : cases) {
+    TestReader t(std::string("@output ") + c.output + "\n" + NumberedLines(100));
+    t.host.Key('?');
+    t.Run();
+    EXPECT_EQ(Shows(t, "print"), c.print) << c.output;
+    EXPECT_EQ(Shows(t, "send to file"), c.file) << c.output;
+    EXPECT_EQ(Shows(t, "Output"), c.print || c.file) << c.output;
+    EXPECT_TRUE(Shows(t, "quit, asking")) << c.output;  // the groups after it still shown
+  }
+}
+
 TEST(HelpBoxTest, TheGroupsAreMovingFindingOutputOther) {
   std::vector<std::string> names;
   for (const KeyHelpGroup& group : KeyHelpGroups()) names.emplace_back(group.name);
