@@ -27,7 +27,8 @@ struct LocaleGlyphs {
       std::mbstate_t state{};
       const auto wide = static_cast<wchar_t>(Cp437ToUnicode(static_cast<uint8_t>(code)));
       const size_t length = std::wcrtomb(bytes, wide, &state);
-      text[code] = length == static_cast<size_t>(-1) ? std::string("?") : std::string(bytes, length);
+      text[code] =
+          length == static_cast<size_t>(-1) ? std::string("?") : std::string(bytes, length);
     }
     text[0] = " ";  // a blank, as the screen shows it
   }

@@ -100,7 +100,8 @@ void RepeatFind(Reader& r) {
 }
 
 // The keys of less that the table below leaves free, as they are typed (before the
-// upper-casing; upper-case N, B, J, K, D and U stay free): g is Home, G End. True when the key was one of them.
+// upper-casing; upper-case N, B, J, K, D and U stay free): g is Home, G End. True when the key was
+// one of them.
 bool DispatchPagerKey(Reader& r, uint8_t key) {
   switch (key) {
     case '/':

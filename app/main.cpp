@@ -107,9 +107,9 @@ int main(int argc, char** argv) {
 #ifdef _WIN32
     // The state of a Windows user's programs on this machine.
     const char* localAppData = std::getenv("LOCALAPPDATA");
-    const std::string folder =
-        localAppData != nullptr && localAppData[0] != '\0' ? std::string(localAppData) + "\\reader"
-                                                            : std::string();
+    const std::string folder = localAppData != nullptr && localAppData[0] != '\0'
+                                   ? std::string(localAppData) + "\\reader"
+                                   : std::string();
 #else
     const std::string folder =
         reader::StateFolder(std::getenv("XDG_STATE_HOME"), std::getenv("HOME"));

@@ -54,8 +54,8 @@ void SavePositionAtEveryEnd(Reader& r) {
     std::string error;
     const ReadingPosition position{r.state.topLine, r.state.columnOffset};
     if (!SavePosition(r.options.positionFile, position, error)) {
-      r.host.console.WriteStderr(r.options.programName + ": cannot save the reading position: " +
-                                 error + "\n");
+      r.host.console.WriteStderr(r.options.programName +
+                                 ": cannot save the reading position: " + error + "\n");
     }
   });
 }

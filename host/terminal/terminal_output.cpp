@@ -271,7 +271,8 @@ void TerminalOutput::DrawRow(const std::vector<DrawnCell>& cells, int row) {
     MoveTo(row, tail);
     SetPen(pens_[end.pen]);
     // An erase to the line's end also erases the columns beyond the frame.
-    if (ErasedKey() == end.key && (terminalColumns_ <= columns_ || !s_.bce || pen_.background < 0)) {
+    if (ErasedKey() == end.key &&
+        (terminalColumns_ <= columns_ || !s_.bce || pen_.background < 0)) {
       Append(s_.el);
       std::fill(shown_.begin() + static_cast<ptrdiff_t>(first + tail),
                 shown_.begin() + static_cast<ptrdiff_t>(first + columns_), end.key);

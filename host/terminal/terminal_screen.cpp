@@ -42,11 +42,9 @@ std::string FamilyEntry(std::string_view type) {
   static constexpr struct {
     std::string_view prefix, entry;
   } kFamilies[] = {
-      {"xterm-", "xterm-256color"},    {"kitty", "xterm-256color"},
-      {"foot", "xterm-256color"},      {"alacritty", "xterm-256color"},
-      {"wezterm", "xterm-256color"},   {"ghostty", "xterm-256color"},
-      {"st-", "xterm-256color"},       {"tmux", "tmux-256color"},
-      {"screen", "screen-256color"},
+      {"xterm-", "xterm-256color"},    {"kitty", "xterm-256color"},   {"foot", "xterm-256color"},
+      {"alacritty", "xterm-256color"}, {"wezterm", "xterm-256color"}, {"ghostty", "xterm-256color"},
+      {"st-", "xterm-256color"},       {"tmux", "tmux-256color"},     {"screen", "screen-256color"},
   };
   for (const auto& family : kFamilies) {
     if (type.starts_with(family.prefix)) return std::string(family.entry);

@@ -40,8 +40,8 @@ class WindowsHost {
 
 // The program entry's frame on the Windows console, as RunOnTerminal is on a terminal: the
 // host built with the printer makePrinter gives, program run on it, the exit chain run, the
-// console given back; "^C" after Ctrl-C; the program's name and the cause on standard error with 1 for
-// an error; after a signal the exit code of a program ended by Ctrl-C (STATUS_CONTROL_C_EXIT).
+// console given back; "^C" after Ctrl-C; the program's name and the cause on standard error with 1
+// for an error; after a signal the exit code of a program ended by Ctrl-C (STATUS_CONTROL_C_EXIT).
 int RunOnWindowsConsole(std::function<std::unique_ptr<PrinterChannel>()> makePrinter,
                         std::function<void(Host&)> program, const std::string& programName);
 

@@ -15,7 +15,6 @@
 namespace reader::test {
 namespace {
 
-
 enum class Kind { kScope, kYesNo, kRange, kPrinter, kOverwrite };
 
 BottomRowQuestion QuestionOf(Kind kind, uint8_t promptAttr) {

@@ -110,13 +110,14 @@ TEST_F(OptionsE2E, DumpWritesTheTextAndEndsQuietlyOnAClosedPipe) {
   }
   {
     // The whole volume through a pipe whose reader takes one line and goes.
-    TmuxPane pane(25, "exec bash -c " + ShellQuote("LC_ALL=C.UTF-8 " +
-                                                   ShellQuote(READER_E2E_OPTIONS_BINARY) +
-                                                   " --dump 2> stderr.txt | head -n 1 > stdout.txt;"
-                                                   " echo ${PIPESTATUS[0]} > code.tmp;"
-                                                   " mv code.tmp code.txt; exec sleep 600"));
+    TmuxPane pane(
+        25, "exec bash -c " + ShellQuote("LC_ALL=C.UTF-8 " + ShellQuote(READER_E2E_OPTIONS_BINARY) +
+                                         " --dump 2> stderr.txt | head -n 1 > stdout.txt;"
+                                         " echo ${PIPESTATUS[0]} > code.tmp;"
+                                         " mv code.tmp code.txt; exec sleep 600"));
     ASSERT_TRUE(pane.WaitForFile("code.txt"));
-    EXPECT_EQ(pane.ReadFile("stdout.txt"), "Opt line 001 caf\u00e9 \u2500\u2502\u250c \u00a7 bold\n");
+    EXPECT_EQ(pane.ReadFile("stdout.txt"),
+              "Opt line 001 caf\u00e9 \u2500\u2502\u250c \u00a7 bold\n");
     EXPECT_EQ(pane.ReadFile("stderr.txt"), "");
     const std::string code = pane.ReadFile("code.txt");
     EXPECT_TRUE(code == "0\n" || code == "141\n") << code;

@@ -174,9 +174,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         StartUpCase{"NoFilesForTheSignalPipe", 4, "xterm-256color",
                     std::string(kName) + "cannot create the signal pipe: Too many open files\n"},
-        StartUpCase{"NoFileForTheTerminalDescription", 5, "xterm-256color",
-                    std::string(kName) +
-                        "cannot read the terminal description: Too many open files\n"},
+        StartUpCase{
+            "NoFileForTheTerminalDescription", 5, "xterm-256color",
+            std::string(kName) + "cannot read the terminal description: Too many open files\n"},
         StartUpCase{"UnknownTerminalType", 0, "reader-no-such-terminal",
                     NoEntry("reader-no-such-terminal")},
         StartUpCase{"UnknownTypeWithControlCharacters", 0, "reader-\x1b]2;x\a",
