@@ -7,7 +7,7 @@
 // delay always running out, so that every sequence and report is cut and its tail dropped.
 // Checked: no crash or stack overflow (the decoding takes bounded stack for any input),
 // every key one the decoder's tables give, and without Esc in the input the same keys however
-// the bytes are split, every ASCII byte among them where no byte begins a sequence.
+// the bytes are split, every ASCII byte among them in order where no byte begins a sequence.
 
 #include <pthread.h>
 
@@ -215,19 +215,28 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (escape) return 0;
   if (!SameKeys(burst.keys, bytewise.keys)) Fail("the keys depend on how the bytes are split");
   if (beginsSequence) return 0;
-  // Every ASCII byte is a key of its own, whatever stands around it (Ctrl-@ is none; the
-  // terminal's Backspace 127 is 8).
-  std::vector<KeyEvent> ascii;
-  for (const KeyEvent& key : burst.keys) {
-    if (!key.extended && key.code < 128) ascii.push_back(key);
-  }
+  // Every ASCII byte is a key of its own, in order, whatever stands around it (Ctrl-@ is none;
+  // the terminal's Backspace 127 is 8). A character the code page lacks may arrive as ASCII keys
+  // of its own (ø as o), so only an input of ASCII alone gives no other ASCII key.
+  bool allAscii = true;
   size_t next = 0;
   for (size_t i = 0; i < size; ++i) {
+    allAscii = allAscii && data[i] < 128;
     if (data[i] >= 128 || data[i] == 0) continue;
     const uint8_t expected = data[i] == 127 ? 8 : data[i];
-    if (next >= ascii.size() || ascii[next].code != expected) Fail("an ASCII byte lost");
+    while (next < burst.keys.size() &&
+           (burst.keys[next].extended || burst.keys[next].code != expected)) {
+      const KeyEvent& other = burst.keys[next];
+      if (allAscii && !other.extended && other.code < 128) Fail("an ASCII key from no ASCII byte");
+      ++next;
+    }
+    if (next == burst.keys.size()) Fail("an ASCII byte lost");
     ++next;
   }
-  if (next != ascii.size()) Fail("an ASCII key from no ASCII byte");
+  for (; allAscii && next < burst.keys.size(); ++next) {
+    if (!burst.keys[next].extended && burst.keys[next].code < 128) {
+      Fail("an ASCII key from no ASCII byte");
+    }
+  }
   return 0;
 }
