@@ -89,14 +89,9 @@ std::optional<ReadingPosition> LoadPosition(const std::string& file) {
 }
 
 bool SavePosition(const std::string& file, ReadingPosition position, std::string& error) {
-  if (!MakeFoldersOf(file, error)) return false;
   const std::string text = FormatPosition(position);
   const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
-  if (!WriteFileAtomically(file, std::span(bytes, text.size()), error)) {
-    error = file + ": " + error;
-    return false;
-  }
-  return true;
+  return WritePrivateFileAtomically(file, std::span(bytes, text.size()), error);
 }
 
 }  // namespace reader

@@ -31,8 +31,10 @@ std::optional<ReadingPosition> ParsePosition(std::string_view text);
 // The position saved in file; nothing when the file is missing, unreadable, not a regular file
 // or damaged.
 std::optional<ReadingPosition> LoadPosition(const std::string& file);
-// Saves the position atomically (a temporary file renamed into place), making the folders that
-// are missing (readable by the user alone). False with the reason in error on failure.
+// Saves the position atomically (a temporary file renamed over the name, which a link, pipe or
+// device there does not redirect), making the folders that are missing (readable by the user
+// alone); the file's folder must be the user's own and writable by no one else. False with the
+// reason in error on failure.
 bool SavePosition(const std::string& file, ReadingPosition position, std::string& error);
 
 }  // namespace reader
