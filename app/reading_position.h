@@ -16,8 +16,11 @@ struct ReadingPosition {
 };
 
 // The folder of the reader's saved state: $XDG_STATE_HOME/reader, or ~/.local/state/reader
-// when XDG_STATE_HOME is unset, empty or not an absolute path. Empty when there is neither.
-std::string StateFolder(const char* xdgStateHome, const char* home);
+// when XDG_STATE_HOME is unset or unusable. A value is usable when it is an absolute path with
+// no ".." component whose position files' names stay within the system's limits, so that
+// nothing is made on the way to a folder that cannot be used. Empty when neither is usable,
+// with the reason in `problem`.
+std::string StateFolder(const char* xdgStateHome, const char* home, std::string& problem);
 
 // The file that keeps the position in this volume image: one per image, named by a hash of all
 // its bytes, so that another volume or a rebuilt one with other text has a file of its own.

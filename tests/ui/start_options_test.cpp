@@ -276,6 +276,17 @@ TEST(ResumeTest, ABadSchemeArgumentSavesNothingAndAFailedSaveIsReported) {
   EXPECT_TRUE(
       failing.host.standardError().starts_with("reader: cannot save the reading position: "))
       << failing.host.standardError();
+
+  // No state folder to save in (HOME and XDG_STATE_HOME unset): the same report, at the end.
+  TestReader::Options noFolder;
+  noFolder.options.positionProblem = "neither XDG_STATE_HOME nor HOME is set";
+  TestReader unsaved(NumberedLines(100), noFolder);
+  unsaved.host.Key('q');
+  const RunResult unsavedEnd = unsaved.Run();
+  ASSERT_TRUE(unsavedEnd.ended);
+  EXPECT_EQ(unsavedEnd.exitCode, 0);
+  EXPECT_EQ(unsaved.host.standardError(),
+            "reader: cannot save the reading position: neither XDG_STATE_HOME nor HOME is set\n");
 }
 
 fs::perms PermissionsOf(const fs::path& path) {
@@ -436,20 +447,39 @@ TEST(ReadingPositionTest, TextRoundTripsAndFileNamesFollowTheImage) {
   EXPECT_EQ(name.filename().string().size(), 16u + std::string(".position").size());
 }
 
+// An unusable value (relative, with a ".." component, or too long for its position files) is
+// ignored, and with no usable one the reason is given; nothing is made on the way.
 TEST(ReadingPositionTest, StateFolderFollowsXdgStateHome) {
+  const std::string longValue = "/" + std::string(5000, 's');
+  const std::string longName = "/x/" + std::string(256, 's');
   const struct {
     const char* xdg;
     const char* home;
     fs::path folder;
+    std::string problem;
   } cases[] = {
-      {"/x/state", "/home/u", "/x/state/reader"},
-      {nullptr, "/home/u", "/home/u/.local/state/reader"},
-      {"", "/home/u", "/home/u/.local/state/reader"},
-      {"relative/state", "/home/u", "/home/u/.local/state/reader"},  // not absolute: ignored
-      {nullptr, nullptr, ""},
-      {nullptr, "", ""},
+      {"/x/state", "/home/u", "/x/state/reader", ""},
+      {nullptr, "/home/u", "/home/u/.local/state/reader", ""},
+      {"", "/home/u", "/home/u/.local/state/reader", ""},
+      {"relative/state", "/home/u", "/home/u/.local/state/reader", ""},
+      {"/x/no/such/../../state", "/home/u", "/home/u/.local/state/reader", ""},
+      {longValue.c_str(), "/home/u", "/home/u/.local/state/reader", ""},
+      {"/x/..state/.", "/home/u", "/x/..state/./reader", ""},
+      {nullptr, nullptr, "", "neither XDG_STATE_HOME nor HOME is set"},
+      {nullptr, "", "", "neither XDG_STATE_HOME nor HOME is set"},
+      {nullptr, "home/u", "", "HOME is not an absolute path"},
+      {"state", nullptr, "", "XDG_STATE_HOME is not an absolute path and HOME is not set"},
+      {nullptr, "/home/u/..", "", "HOME has a \"..\" component"},
+      {"/x/../state", "/..", "", "HOME has a \"..\" component"},
+      {nullptr, longValue.c_str(), "", "HOME is too long"},
+      {longName.c_str(), nullptr, "",
+       "XDG_STATE_HOME has a folder name that is too long and HOME is not set"},
   };
-  for (const auto& c : cases) EXPECT_EQ(StateFolder(c.xdg, c.home), c.folder);
+  for (const auto& c : cases) {
+    std::string problem = "left from before";
+    EXPECT_EQ(StateFolder(c.xdg, c.home, problem), c.folder) << c.problem;
+    EXPECT_EQ(problem, c.problem);
+  }
 }
 
 }  // namespace
