@@ -167,11 +167,14 @@ TEST(ResumeTest, ASavedPositionOpensThereAndTheLineAskedForWins) {
   clamped.Run();
   EXPECT_EQ(clamped.state().topLine, 98);
 
+  // The line asked for replaces the saved top line; the saved sideways offset stays.
+  WriteText(file, "reader position\nline 61\ncolumn 3\n");
   TestReader::Options options = WithPositionFile(file);
   options.options.startLine = 10;
   TestReader line(SectionedVolume(), options);
   line.Run();
   EXPECT_EQ(line.state().topLine, 10);
+  EXPECT_EQ(line.state().columnOffset, 3);
 }
 
 TEST(ResumeTest, AMissingUnreadableOrDamagedPositionIsIgnoredWithoutAMessage) {
@@ -186,6 +189,8 @@ TEST(ResumeTest, AMissingUnreadableOrDamagedPositionIsIgnoredWithoutAMessage) {
       "reader position\nline 12\ncolumn 194\n",
       "reader position\nline 12\ncolumn 1\nmore\n",
       "reader position\nline +12\ncolumn 1\n",
+      "reader position\nline 12x\ncolumn 1\n",
+      "reader position\nline 12\ncolumn 1x\n",
       "reader position\nline 12\ncolumn 1",
       "reader position\nline 12\ncolumn 1\n" + std::string(100, '\n'),
   };
