@@ -110,9 +110,10 @@ int main(int argc, char** argv) {
     const std::string folder = localAppData != nullptr && localAppData[0] != '\0'
                                    ? std::string(localAppData) + "\\reader"
                                    : std::string();
+    if (folder.empty()) command.options.positionProblem = "LOCALAPPDATA is not set";
 #else
-    const std::string folder =
-        reader::StateFolder(std::getenv("XDG_STATE_HOME"), std::getenv("HOME"));
+    const std::string folder = reader::StateFolder(
+        std::getenv("XDG_STATE_HOME"), std::getenv("HOME"), command.options.positionProblem);
 #endif
     if (!folder.empty()) command.options.positionFile = reader::PositionFileFor(folder, image);
   }

@@ -1,5 +1,6 @@
 #include "app/reading_position.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 
@@ -12,6 +13,9 @@ namespace {
 constexpr std::string_view kHeading = "reader position\n";
 constexpr size_t kLongestFile = 64;         // a saved position is far shorter
 constexpr uint8_t kLastColumnOffset = 193;  // Tab's limit
+// The longest path and file name the system takes (Linux's PATH_MAX less its end, NAME_MAX).
+constexpr size_t kLongestPath = 4095;
+constexpr size_t kLongestName = 255;
 
 // FNV-1a, 64 bits: the same image always gives the same name, on every build of the reader.
 uint64_t ImageHash(std::span<const uint8_t> image) {
@@ -49,13 +53,44 @@ std::string Joined(std::string folder, std::string_view name) {
   return folder;
 }
 
+// Why a variable's value cannot lead to the state folder `folder` made from it; empty when it
+// can.
+std::string FolderProblem(std::string_view variable, std::string_view value,
+                          const std::string& folder) {
+  const std::string name(variable);
+  if (value.empty() || value.front() != '/') return name + " is not an absolute path";
+  // The position file's name in the folder: the hash and ".position".
+  constexpr size_t kFileNameLength = 16 + 9;
+  if (folder.size() + 1 + kFileNameLength > kLongestPath) return name + " is too long";
+  for (size_t start = 0; start < folder.size();) {
+    const size_t end = std::min(folder.find('/', start), folder.size());
+    const std::string_view component = std::string_view(folder).substr(start, end - start);
+    if (component == "..") return name + " has a \"..\" component";
+    if (component.size() > kLongestName) return name + " has a folder name that is too long";
+    start = end + 1;
+  }
+  return {};
+}
+
 }  // namespace
 
 // Names are built as strings, not std::filesystem::path, whose code every start would map.
-std::string StateFolder(const char* xdgStateHome, const char* home) {
-  if (xdgStateHome != nullptr && xdgStateHome[0] == '/') return Joined(xdgStateHome, "reader");
-  if (home != nullptr && home[0] != '\0') return Joined(home, ".local/state/reader");
-  return {};
+std::string StateFolder(const char* xdgStateHome, const char* home, std::string& problem) {
+  problem.clear();
+  if (xdgStateHome != nullptr && xdgStateHome[0] != '\0') {
+    std::string folder = Joined(xdgStateHome, "reader");
+    problem = FolderProblem("XDG_STATE_HOME", xdgStateHome, folder);
+    if (problem.empty()) return folder;
+  }
+  if (home == nullptr || home[0] == '\0') {
+    problem = problem.empty() ? "neither XDG_STATE_HOME nor HOME is set"
+                              : problem + " and HOME is not set";
+    return {};
+  }
+  std::string folder = Joined(home, ".local/state/reader");
+  problem = FolderProblem("HOME", home, folder);
+  if (!problem.empty()) return {};
+  return folder;
 }
 
 std::string PositionFileFor(const std::string& stateFolder, std::span<const uint8_t> image) {
@@ -89,14 +124,9 @@ std::optional<ReadingPosition> LoadPosition(const std::string& file) {
 }
 
 bool SavePosition(const std::string& file, ReadingPosition position, std::string& error) {
-  if (!MakeFoldersOf(file, error)) return false;
   const std::string text = FormatPosition(position);
   const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
-  if (!WriteFileAtomically(file, std::span(bytes, text.size()), error)) {
-    error = file + ": " + error;
-    return false;
-  }
-  return true;
+  return WritePrivateFileAtomically(file, std::span(bytes, text.size()), error);
 }
 
 }  // namespace reader

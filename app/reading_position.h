@@ -16,8 +16,11 @@ struct ReadingPosition {
 };
 
 // The folder of the reader's saved state: $XDG_STATE_HOME/reader, or ~/.local/state/reader
-// when XDG_STATE_HOME is unset, empty or not an absolute path. Empty when there is neither.
-std::string StateFolder(const char* xdgStateHome, const char* home);
+// when XDG_STATE_HOME is unset or unusable. A value is usable when it is an absolute path with
+// no ".." component whose position files' names stay within the system's limits, so that
+// nothing is made on the way to a folder that cannot be used. Empty when neither is usable,
+// with the reason in `problem`.
+std::string StateFolder(const char* xdgStateHome, const char* home, std::string& problem);
 
 // The file that keeps the position in this volume image: one per image, named by a hash of all
 // its bytes, so that another volume or a rebuilt one with other text has a file of its own.
@@ -31,8 +34,10 @@ std::optional<ReadingPosition> ParsePosition(std::string_view text);
 // The position saved in file; nothing when the file is missing, unreadable, not a regular file
 // or damaged.
 std::optional<ReadingPosition> LoadPosition(const std::string& file);
-// Saves the position atomically (a temporary file renamed into place), making the folders that
-// are missing (readable by the user alone). False with the reason in error on failure.
+// Saves the position atomically (a temporary file renamed over the name, which a link, pipe or
+// device there does not redirect), making the folders that are missing (readable by the user
+// alone); the file's folder must be the user's own and writable by no one else. False with the
+// reason in error on failure.
 bool SavePosition(const std::string& file, ReadingPosition position, std::string& error);
 
 }  // namespace reader

@@ -48,12 +48,12 @@ void StartMouse(Reader& r) {
 }
 
 void SavePositionAtEveryEnd(Reader& r) {
-  if (r.options.positionFile.empty()) return;
+  if (r.options.positionFile.empty() && r.options.positionProblem.empty()) return;
   r.host.console.exitChain().PushHead([&r, alive = r.lifetime()] {
     if (alive.expired()) return;  // the run ended by an error that took the Reader with it
-    std::string error;
+    std::string error = r.options.positionProblem;
     const ReadingPosition position{r.state.topLine, r.state.columnOffset};
-    if (!SavePosition(r.options.positionFile, position, error)) {
+    if (!error.empty() || !SavePosition(r.options.positionFile, position, error)) {
       r.host.console.WriteStderr(r.options.programName +
                                  ": cannot save the reading position: " + error + "\n");
     }

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -11,9 +12,26 @@
 #include <string_view>
 #include <vector>
 
+#include "host/file_sync.h"
+
 namespace reader {
 
 namespace {
+
+SyncCall syncCall = fsync;
+
+// A mode kept from a replaced file, without the bits that would run the new contents as that
+// file's owner or group.
+mode_t KeptMode(mode_t mode) {
+  return mode & 07777 & ~static_cast<mode_t>(S_ISUID | S_ISGID);
+}
+
+// Syncs the folder open at fd, so that a rename in it outlasts a power loss.
+bool SyncFolder(int fd, std::string& error) {
+  if (syncCall(fd) == 0) return true;
+  error = std::string("the folder cannot be synced: ") + std::strerror(errno);
+  return false;
+}
 
 bool WriteAll(int fd, std::span<const uint8_t> bytes) {
   size_t done = 0;
@@ -143,9 +161,9 @@ bool StageFile(const std::string& givenPath, std::span<const uint8_t> bytes, Sta
   if (!WriteAll(fd, bytes)) return fail(errno);
   // mkstemp makes the file readable by its owner only; a file that replaces another keeps that
   // file's mode, a new one gets the mode the umask gives.
-  const mode_t mode = exists ? (existing.st_mode & 07777) : NewFileMode();
+  const mode_t mode = exists ? KeptMode(existing.st_mode) : NewFileMode();
   if (fchmod(fd, mode) != 0) return fail(errno);
-  if (fsync(fd) != 0) return fail(errno);
+  if (syncCall(fd) != 0) return fail(errno);
   if (close(fd) != 0) {
     error = std::strerror(errno);
     unlink(name.data());
@@ -157,16 +175,132 @@ bool StageFile(const std::string& givenPath, std::span<const uint8_t> bytes, Sta
 
 bool CommitStagedFile(const StagedFile& staged, std::string& error) {
   if (staged.temporary.empty()) return true;
+  std::string folder = FolderOf(staged.path);
+  if (folder.empty()) folder = ".";
+  const int folderFd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (folderFd < 0) {
+    error = std::strerror(errno);
+    unlink(staged.temporary.c_str());
+    return false;
+  }
   if (std::rename(staged.temporary.c_str(), staged.path.c_str()) != 0) {
     error = std::strerror(errno);
     unlink(staged.temporary.c_str());
+    close(folderFd);
+    return false;
+  }
+  const bool synced = SyncFolder(folderFd, error);
+  close(folderFd);
+  return synced;
+}
+
+void DiscardStagedFile(const StagedFile& staged) {
+  if (!staged.temporary.empty()) unlink(staged.temporary.c_str());
+}
+
+SyncCall ReplaceSyncCall(SyncCall call) {
+  const SyncCall replaced = syncCall;
+  syncCall = call;
+  return replaced;
+}
+
+namespace {
+
+// The folder of a private file open at folderFd when it is one this user alone controls: no
+// link, owned by this user and writable by no one else (as ssh asks of ~/.ssh).
+bool OwnFolder(const std::string& folder, int folderFd, std::string& error) {
+  struct stat info {};
+  if (fstat(folderFd, &info) != 0) {
+    error = folder + ": " + std::strerror(errno);
+    return false;
+  }
+  if (info.st_uid != geteuid()) {
+    error = folder + ": the folder belongs to another user";
+    return false;
+  }
+  if ((info.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
+    error = folder + ": the folder is writable by others";
     return false;
   }
   return true;
 }
 
-void DiscardStagedFile(const StagedFile& staged) {
-  if (!staged.temporary.empty()) unlink(staged.temporary.c_str());
+// Makes the temporary file for name in the folder open at folderFd, new and no link: a unique
+// suffix after the name, cut so that it stays within the longest name the folder allows.
+int MakeTemporaryIn(int folderFd, const std::string& name, std::string& temporary) {
+  static unsigned counter = 0;
+  long nameMax = fpathconf(folderFd, _PC_NAME_MAX);
+  if (nameMax <= 0) nameMax = NAME_MAX;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    char suffix[32];
+    std::snprintf(suffix, sizeof suffix, ".%ld-%u", static_cast<long>(getpid()), counter++);
+    const size_t keep = static_cast<size_t>(nameMax) - std::strlen(suffix);
+    temporary = name.substr(0, std::min(name.size(), keep)) + suffix;
+    const int fd = openat(folderFd, temporary.c_str(),
+                          O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0600);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  errno = EEXIST;
+  return -1;
+}
+
+// Writes the temporary file in the folder open at folderFd and renames it over name.
+bool WriteInOwnFolder(int folderFd, const std::string& name, std::span<const uint8_t> bytes,
+                      std::string& error) {
+  // Only a regular file this user owns passes its permissions on; a link, pipe or device at the
+  // name is replaced like a missing file.
+  struct stat existing {};
+  const bool keepMode = fstatat(folderFd, name.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0 &&
+                        S_ISREG(existing.st_mode) && existing.st_uid == geteuid();
+  std::string temporary;
+  const int fd = MakeTemporaryIn(folderFd, name, temporary);
+  if (fd < 0) {
+    error = std::strerror(errno);
+    return false;
+  }
+  const mode_t mode = keepMode ? KeptMode(existing.st_mode) & 0777 : NewFileMode();
+  if (!WriteAll(fd, bytes) || fchmod(fd, mode) != 0 || syncCall(fd) != 0) {
+    error = std::strerror(errno);
+    close(fd);
+    unlinkat(folderFd, temporary.c_str(), 0);
+    return false;
+  }
+  if (close(fd) != 0 || renameat(folderFd, temporary.c_str(), folderFd, name.c_str()) != 0) {
+    error = std::strerror(errno);
+    unlinkat(folderFd, temporary.c_str(), 0);
+    return false;
+  }
+  return SyncFolder(folderFd, error);
+}
+
+}  // namespace
+
+bool WritePrivateFileAtomically(const std::string& path, std::span<const uint8_t> bytes,
+                                std::string& error) {
+  const size_t slash = path.find_last_of('/');
+  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  std::string folder = FolderOf(path);
+  if (folder.empty()) folder = ".";
+  if (name.empty() || name == "." || name == "..") {
+    error = path + ": " + std::strerror(EISDIR);
+    return false;
+  }
+  if (!MakeFoldersOf(path, error)) return false;
+  const int folderFd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (folderFd < 0) {
+    const int cause = errno;
+    struct stat link {};
+    const bool isLink = lstat(folder.c_str(), &link) == 0 && S_ISLNK(link.st_mode);
+    error = folder + ": " + (isLink ? "the folder is a symbolic link" : std::strerror(cause));
+    return false;
+  }
+  bool written = OwnFolder(folder, folderFd, error);
+  if (written && !WriteInOwnFolder(folderFd, name, bytes, error)) {
+    error = path + ": " + error;
+    written = false;
+  }
+  close(folderFd);
+  return written;
 }
 
 }  // namespace reader

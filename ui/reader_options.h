@@ -15,6 +15,9 @@ struct ReaderOptions {
   std::optional<std::string> findText;
   // Where the reading position of this volume is kept; empty: nothing is read or saved.
   std::string positionFile;
+  // Why the reading position asked for has no file (no usable state folder): reported at the
+  // end of the run in place of saving it.
+  std::string positionProblem;
   // The wheel and presses of the first button act (mouse tracking on).
   bool mouse = false;
   // Send-to-file writes the Unicode forms of the glyphs in UTF-8 with LF line ends.

@@ -46,11 +46,9 @@ std::string FollowLinks(const std::string& path) {
   return WideToAnsi(std::wstring_view(target, length));
 }
 
-}  // namespace
-
-bool StageFile(const std::string& givenPath, std::span<const uint8_t> bytes, StagedFile& staged,
-               std::string& error) {
-  staged = {FollowLinks(givenPath), {}};
+// Writes the temporary file beside staged.path (which names the file itself, links followed or
+// not).
+bool StageAt(std::span<const uint8_t> bytes, StagedFile& staged, std::string& error) {
   for (unsigned attempt = 0;; ++attempt) {
     staged.temporary = staged.path + ".tmp" + std::to_string(GetCurrentProcessId()) + "-" +
                        std::to_string(GetTickCount() + attempt);
@@ -80,6 +78,27 @@ bool StageFile(const std::string& givenPath, std::span<const uint8_t> bytes, Sta
     }
     return true;
   }
+}
+
+}  // namespace
+
+bool StageFile(const std::string& givenPath, std::span<const uint8_t> bytes, StagedFile& staged,
+               std::string& error) {
+  staged = {FollowLinks(givenPath), {}};
+  return StageAt(bytes, staged, error);
+}
+
+// The name itself is replaced: a reparse point there is not followed. The folder under
+// %LOCALAPPDATA% is the user's own by the system's rules.
+bool WritePrivateFileAtomically(const std::string& path, std::span<const uint8_t> bytes,
+                                std::string& error) {
+  if (!MakeFoldersOf(path, error)) return false;
+  StagedFile staged{path, {}};
+  if (!StageAt(bytes, staged, error) || !CommitStagedFile(staged, error)) {
+    error = path + ": " + error;
+    return false;
+  }
+  return true;
 }
 
 bool CommitStagedFile(const StagedFile& staged, std::string& error) {

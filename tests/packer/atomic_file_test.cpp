@@ -1,6 +1,7 @@
 // Writing the image: a new file or a replaced one gets the bytes whole, through a link the link
 // stays and its file gets them, and a device or pipe named as the image is written, not
-// replaced by a plain file.
+// replaced by a plain file. Both atomic writes (the image's and the saved state's) sync the
+// file before the rename and its folder after it, and report a sync that fails.
 #include "host/atomic_file.h"
 
 #include <fcntl.h>
@@ -13,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include "host/file_sync.h"
 #include "packer_files.h"
 
 namespace reader {
@@ -74,11 +76,98 @@ TEST(ImageWrite, NewFilesFollowTheUmaskAndReplacedFilesKeepTheirMode) {
   const std::string old = folder.Write("old.img", "old");
   ::chmod(old.c_str(), 0600);
   const bool replaced = WriteFileAtomically(old, kBytes, error);
+  // New contents never run as the replaced file's owner or group.
+  const std::string setId = folder.Write("set-id.img", "old");
+  ::chmod(setId.c_str(), 06755);
+  const bool setIdReplaced = WriteFileAtomically(setId, kBytes, error);
   ::umask(saved);
-  ASSERT_TRUE(made && replaced) << error;
+  ASSERT_TRUE(made && replaced && setIdReplaced) << error;
   EXPECT_EQ(ModeOf(folder.File("new.img")), 0640u);
   EXPECT_EQ(ModeOf(old), 0600u);
   EXPECT_EQ(TempFolder::Read(old), Text(kBytes));
+  EXPECT_EQ(ModeOf(setId), 0755u);
+}
+
+// The syncs one write makes, as ReplaceSyncCall's stand-in sees them: whether it synced a folder,
+// and what the file written held at that moment.
+struct Sync {
+  bool folder;
+  std::string fileText;
+  bool operator==(const Sync&) const = default;
+};
+std::vector<Sync> syncs;
+std::string watchedFile;
+enum class Fail { kNone, kFile, kFolder } failing = Fail::kNone;
+
+int RecordingSync(int fd) {
+  struct stat st {};
+  const bool folder = ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode);
+  syncs.push_back({folder, TempFolder::Read(watchedFile)});
+  if (failing == (folder ? Fail::kFolder : Fail::kFile)) {
+    errno = EIO;
+    return -1;
+  }
+  return ::fsync(fd);
+}
+
+// Puts RecordingSync in fsync's place for one test.
+class RecordedSyncs {
+ public:
+  RecordedSyncs(const std::string& file, Fail fail) : replaced_(ReplaceSyncCall(RecordingSync)) {
+    syncs.clear();
+    watchedFile = file;
+    failing = fail;
+  }
+  ~RecordedSyncs() { ReplaceSyncCall(replaced_); }
+
+ private:
+  SyncCall replaced_;
+};
+
+using Writer = bool (*)(const std::string&, std::span<const uint8_t>, std::string&);
+const struct {
+  const char* name;
+  Writer write;
+} kWriters[] = {
+    {"image", WriteFileAtomically},
+    {"private file", WritePrivateFileAtomically},
+};
+
+TEST(ImageWrite, TheFileIsSyncedBeforeTheRenameAndItsFolderAfterIt) {
+  for (const auto& w : kWriters) {
+    TempFolder folder;
+    const std::string file = folder.Write("book.img", "old");
+    RecordedSyncs recorded(file, Fail::kNone);
+    std::string error;
+    ASSERT_TRUE(w.write(file, kBytes, error)) << w.name << ": " << error;
+    const std::vector<Sync> expected = {{false, "old"}, {true, Text(kBytes)}};
+    EXPECT_EQ(syncs, expected) << w.name;
+  }
+}
+
+TEST(ImageWrite, AFailedSyncIsReportedAndLeavesNoTemporaryFile) {
+  const struct {
+    Fail fail;
+    const char* message;  // in the error
+    const char* left;     // what the file then holds
+  } cases[] = {
+      // Before the rename: the old file stays as it was.
+      {Fail::kFile, "Input/output error", "old"},
+      // After it: the new file is in place, but its name may not outlast a power loss.
+      {Fail::kFolder, "the folder cannot be synced: Input/output error", nullptr},
+  };
+  for (const auto& w : kWriters) {
+    for (const auto& c : cases) {
+      TempFolder folder;
+      const std::string file = folder.Write("book.img", "old");
+      RecordedSyncs recorded(file, c.fail);
+      std::string error;
+      EXPECT_FALSE(w.write(file, kBytes, error)) << w.name;
+      EXPECT_NE(error.find(c.message), std::string::npos) << w.name << ": " << error;
+      EXPECT_EQ(TempFolder::Read(file), c.left != nullptr ? c.left : Text(kBytes)) << w.name;
+      EXPECT_EQ(folder.Names(), std::vector<std::string>{"book.img"}) << w.name;
+    }
+  }
 }
 
 // The temporary file beside the image stays within the longest name a folder allows.

@@ -1,6 +1,8 @@
 // What the options change at start-up: a start line, a start search, and the reading position
 // that --resume reads and saves.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -46,6 +48,7 @@ class ScratchFolder {
       : path_(fs::temp_directory_path() / ("reader-resume-test-" + std::to_string(getpid()) + "-" +
                                            std::to_string(reinterpret_cast<uintptr_t>(this)))) {
     fs::create_directories(path_);
+    fs::permissions(path_, fs::perms::owner_all);
   }
   ~ScratchFolder() {
     std::error_code ignored;
@@ -164,11 +167,14 @@ TEST(ResumeTest, ASavedPositionOpensThereAndTheLineAskedForWins) {
   clamped.Run();
   EXPECT_EQ(clamped.state().topLine, 98);
 
+  // The line asked for replaces the saved top line; the saved sideways offset stays.
+  WriteText(file, "reader position\nline 61\ncolumn 3\n");
   TestReader::Options options = WithPositionFile(file);
   options.options.startLine = 10;
   TestReader line(SectionedVolume(), options);
   line.Run();
   EXPECT_EQ(line.state().topLine, 10);
+  EXPECT_EQ(line.state().columnOffset, 3);
 }
 
 TEST(ResumeTest, AMissingUnreadableOrDamagedPositionIsIgnoredWithoutAMessage) {
@@ -183,6 +189,8 @@ TEST(ResumeTest, AMissingUnreadableOrDamagedPositionIsIgnoredWithoutAMessage) {
       "reader position\nline 12\ncolumn 194\n",
       "reader position\nline 12\ncolumn 1\nmore\n",
       "reader position\nline +12\ncolumn 1\n",
+      "reader position\nline 12x\ncolumn 1\n",
+      "reader position\nline 12\ncolumn 1x\n",
       "reader position\nline 12\ncolumn 1",
       "reader position\nline 12\ncolumn 1\n" + std::string(100, '\n'),
   };
@@ -273,6 +281,161 @@ TEST(ResumeTest, ABadSchemeArgumentSavesNothingAndAFailedSaveIsReported) {
   EXPECT_TRUE(
       failing.host.standardError().starts_with("reader: cannot save the reading position: "))
       << failing.host.standardError();
+
+  // No state folder to save in (HOME and XDG_STATE_HOME unset): the same report, at the end.
+  TestReader::Options noFolder;
+  noFolder.options.positionProblem = "neither XDG_STATE_HOME nor HOME is set";
+  TestReader unsaved(NumberedLines(100), noFolder);
+  unsaved.host.Key('q');
+  const RunResult unsavedEnd = unsaved.Run();
+  ASSERT_TRUE(unsavedEnd.ended);
+  EXPECT_EQ(unsavedEnd.exitCode, 0);
+  EXPECT_EQ(unsaved.host.standardError(),
+            "reader: cannot save the reading position: neither XDG_STATE_HOME nor HOME is set\n");
+}
+
+fs::perms PermissionsOf(const fs::path& path) {
+  return fs::symlink_status(path).permissions();
+}
+
+// What may stand at the state folder or at the position file when the position is saved, left
+// by accident or planted by someone else: the position goes only into a regular file of a
+// folder that is the user's own and writable by no one else, never through a link, into a pipe
+// or a device, and never with set-user or set-group bits; anything else is reported unsaved.
+// A file outside the folder is never written.
+TEST(ResumeTest, SavesOnlyIntoARegularFileOfAFolderOfTheUsersOwn) {
+  const std::string saved = "reader position\nline 23\ncolumn 0\n";
+  struct Case {
+    const char* name;
+    std::function<void(const fs::path& state, const fs::path& file, const fs::path& outside)> plant;
+    const char* error;  // nullptr: saved
+  };
+  int heldPipe = -1;
+  const Case cases[] = {
+      {"a link to a file outside",
+       [](const fs::path&, const fs::path& file, const fs::path& outside) {
+         fs::create_symlink(outside, file);
+       },
+       nullptr},
+      {"a link to a file that does not exist",
+       [](const fs::path&, const fs::path& file, const fs::path& outside) {
+         fs::create_symlink(outside.parent_path() / "missing", file);
+       },
+       nullptr},
+      {"a link to /dev/full",
+       [](const fs::path&, const fs::path& file, const fs::path&) {
+         fs::create_symlink("/dev/full", file);
+       },
+       nullptr},
+      // Held open here, so that a write into the pipe would not wait for a reader.
+      {"a pipe",
+       [&heldPipe](const fs::path&, const fs::path& file, const fs::path&) {
+         ASSERT_EQ(mkfifo(file.c_str(), 0600), 0);
+         heldPipe = open(file.c_str(), O_RDWR | O_NONBLOCK);
+       },
+       nullptr},
+      {"a file with set-user and set-group bits",
+       [](const fs::path&, const fs::path& file, const fs::path&) {
+         WriteText(file, "old");
+         ASSERT_EQ(chmod(file.c_str(), 06640), 0);
+       },
+       nullptr},
+      {"a folder",
+       [](const fs::path&, const fs::path& file, const fs::path&) { fs::create_directory(file); },
+       "Is a directory"},
+      {"a folder writable by everyone",
+       [](const fs::path& state, const fs::path& file, const fs::path& outside) {
+         ASSERT_EQ(chmod(state.c_str(), 0777), 0);
+         fs::create_symlink(outside, file);
+       },
+       "the folder is writable by others"},
+      {"a sticky folder writable by everyone",
+       [](const fs::path& state, const fs::path& file, const fs::path& outside) {
+         ASSERT_EQ(chmod(state.c_str(), 01777), 0);
+         fs::create_symlink(outside, file);
+       },
+       "the folder is writable by others"},
+      {"a folder writable by its group",
+       [](const fs::path& state, const fs::path&, const fs::path&) {
+         ASSERT_EQ(chmod(state.c_str(), 0770), 0);
+       },
+       "the folder is writable by others"},
+      {"a link in the folder's place",
+       [](const fs::path& state, const fs::path&, const fs::path& outside) {
+         fs::remove(state);
+         fs::create_directory(outside.parent_path() / "elsewhere");
+         fs::permissions(outside.parent_path() / "elsewhere", fs::perms::owner_all);
+         fs::create_symlink(outside.parent_path() / "elsewhere", state);
+       },
+       "the folder is a symbolic link"},
+  };
+  for (const Case& c : cases) {
+    ScratchFolder folder;
+    const fs::path state = folder.path() / "state";
+    const fs::path file = state / "book.position";
+    const fs::path outside = folder.path() / "outside";
+    fs::create_directory(state);
+    fs::permissions(state, fs::perms::owner_all);
+    WriteText(outside, "not the position");
+    ASSERT_EQ(chmod(outside.c_str(), 04600), 0);
+    c.plant(state, file, outside);
+    TestReader t(NumberedLines(100), WithPositionFile(file));
+    t.host.Extended(key::kPgDn);
+    t.host.Key('q');
+    ASSERT_TRUE(t.Run().ended) << c.name;
+    if (heldPipe >= 0) close(heldPipe);
+    heldPipe = -1;
+    EXPECT_EQ(ReadText(outside), "not the position") << c.name;
+    EXPECT_EQ(PermissionsOf(outside),
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::set_uid)
+        << c.name;
+    if (c.error == nullptr) {
+      EXPECT_EQ(t.host.standardError(), "") << c.name;
+      EXPECT_EQ(fs::symlink_status(file).type(), fs::file_type::regular) << c.name;
+      EXPECT_EQ(ReadText(file), saved) << c.name;
+      EXPECT_EQ(PermissionsOf(file) & (fs::perms::set_uid | fs::perms::set_gid), fs::perms::none)
+          << c.name;
+      EXPECT_EQ(std::distance(fs::directory_iterator(state), fs::directory_iterator()), 1)
+          << c.name;  // no temporary file left
+    } else {
+      const std::string& message = t.host.standardError();
+      EXPECT_TRUE(message.starts_with("reader: cannot save the reading position: ")) << c.name;
+      EXPECT_NE(message.find(c.error), std::string::npos) << c.name << ": " << message;
+    }
+  }
+}
+
+// Root reading with another user's HOME (as `su` without `-` leaves it): that user's state
+// folder, and the link to a file of root's planted in it, are not written through.
+TEST(ResumeTest, AStateFolderOfAnotherUserIsNotWritten) {
+  if (geteuid() != 0) GTEST_SKIP() << "making files of another user needs root";
+  const passwd* other = getpwnam("nobody");
+  if (other == nullptr) GTEST_SKIP() << "there is no user nobody";
+  ScratchFolder folder;
+  const fs::path home = folder.path() / "home";
+  const fs::path state = home / ".local/state/reader";
+  fs::create_directories(state);
+  for (const fs::path& p : {home, home / ".local", home / ".local/state", state}) {
+    fs::permissions(p, fs::perms::owner_all);
+    ASSERT_EQ(chown(p.c_str(), other->pw_uid, other->pw_gid), 0);
+  }
+  const fs::path rootsFile = folder.path() / "root-only";
+  WriteText(rootsFile, "root's");
+  ASSERT_EQ(chmod(rootsFile.c_str(), 04700), 0);
+  const fs::path file = state / "book.position";
+  fs::create_symlink(rootsFile, file);
+  ASSERT_EQ(lchown(file.c_str(), other->pw_uid, other->pw_gid), 0);
+
+  TestReader t(NumberedLines(100), WithPositionFile(file));
+  t.host.Key('q');
+  ASSERT_TRUE(t.Run().ended);
+  EXPECT_EQ(ReadText(rootsFile), "root's");
+  struct stat info {};
+  ASSERT_EQ(stat(rootsFile.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 04700u);
+  EXPECT_TRUE(fs::is_symlink(file));
+  EXPECT_EQ(t.host.standardError(), "reader: cannot save the reading position: " + state.string() +
+                                        ": the folder belongs to another user\n");
 }
 
 TEST(ReadingPositionTest, TextRoundTripsAndFileNamesFollowTheImage) {
@@ -289,20 +452,39 @@ TEST(ReadingPositionTest, TextRoundTripsAndFileNamesFollowTheImage) {
   EXPECT_EQ(name.filename().string().size(), 16u + std::string(".position").size());
 }
 
+// An unusable value (relative, with a ".." component, or too long for its position files) is
+// ignored, and with no usable one the reason is given; nothing is made on the way.
 TEST(ReadingPositionTest, StateFolderFollowsXdgStateHome) {
+  const std::string longValue = "/" + std::string(5000, 's');
+  const std::string longName = "/x/" + std::string(256, 's');
   const struct {
     const char* xdg;
     const char* home;
     fs::path folder;
+    std::string problem;
   } cases[] = {
-      {"/x/state", "/home/u", "/x/state/reader"},
-      {nullptr, "/home/u", "/home/u/.local/state/reader"},
-      {"", "/home/u", "/home/u/.local/state/reader"},
-      {"relative/state", "/home/u", "/home/u/.local/state/reader"},  // not absolute: ignored
-      {nullptr, nullptr, ""},
-      {nullptr, "", ""},
+      {"/x/state", "/home/u", "/x/state/reader", ""},
+      {nullptr, "/home/u", "/home/u/.local/state/reader", ""},
+      {"", "/home/u", "/home/u/.local/state/reader", ""},
+      {"relative/state", "/home/u", "/home/u/.local/state/reader", ""},
+      {"/x/no/such/../../state", "/home/u", "/home/u/.local/state/reader", ""},
+      {longValue.c_str(), "/home/u", "/home/u/.local/state/reader", ""},
+      {"/x/..state/.", "/home/u", "/x/..state/./reader", ""},
+      {nullptr, nullptr, "", "neither XDG_STATE_HOME nor HOME is set"},
+      {nullptr, "", "", "neither XDG_STATE_HOME nor HOME is set"},
+      {nullptr, "home/u", "", "HOME is not an absolute path"},
+      {"state", nullptr, "", "XDG_STATE_HOME is not an absolute path and HOME is not set"},
+      {nullptr, "/home/u/..", "", "HOME has a \"..\" component"},
+      {"/x/../state", "/..", "", "HOME has a \"..\" component"},
+      {nullptr, longValue.c_str(), "", "HOME is too long"},
+      {longName.c_str(), nullptr, "",
+       "XDG_STATE_HOME has a folder name that is too long and HOME is not set"},
   };
-  for (const auto& c : cases) EXPECT_EQ(StateFolder(c.xdg, c.home), c.folder);
+  for (const auto& c : cases) {
+    std::string problem = "left from before";
+    EXPECT_EQ(StateFolder(c.xdg, c.home, problem), c.folder) << c.problem;
+    EXPECT_EQ(problem, c.problem);
+  }
 }
 
 }  // namespace
