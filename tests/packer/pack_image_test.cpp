@@ -271,6 +271,40 @@ TEST(PackImage, FoldsLatinLettersByCanonicalDecomposition) {
   }
 }
 
+// A letter keeps at most 30 combining marks (Unicode's stream-safe limit): the rest are dropped
+// with one warning a line, at the first letter that has more. Below the limit nothing is said.
+TEST(PackImage, ALetterKeepsAtMost30CombiningMarks) {
+  const auto marks = [](size_t count, char32_t mark) { return std::u32string(count, mark); };
+  struct Case {
+    std::u32string line;
+    const char* bytes;
+    const char* warning;  // null: none
+  };
+  const Case cases[] = {
+      {U"e" + marks(30, U'\u0301'), "\x82", nullptr},
+      {U"e" + marks(31, U'\u0301'), "\x82",
+       "f.txt:2: warning: the character at column 1 carries 31 combining marks; the first 30 are "
+       "kept, the rest dropped"},
+      {U"ab e" + marks(100000, U'\u0301') + U" u" + marks(40, U'\u0308'), "ab \x82 \x81",
+       "f.txt:2: warning: the character at column 4 carries 100000 combining marks; the first "
+       "30 are kept, the rest dropped"},
+      // The marks past the limit are dropped whatever they are.
+      {U"a" + marks(30, U'\u0300') + U"\u0334", "\x85", "carries 31 combining marks"},
+  };
+  for (const Case& c : cases) {
+    const PackResult result = PackManuscript("@phrases off\n" + Utf8(c.line) + "\n", "f.txt");
+    const std::string trace = c.warning ? c.warning : c.bytes;
+    ASSERT_TRUE(result.ok()) << trace << " " << result.errors.front();
+    EXPECT_EQ(result.lines[0], c.bytes) << trace;
+    if (c.warning == nullptr) {
+      EXPECT_TRUE(result.warnings.empty()) << result.warnings.front();
+    } else {
+      ASSERT_EQ(result.warnings.size(), 1u) << trace;
+      EXPECT_NE(result.warnings[0].find(c.warning), std::string::npos) << result.warnings[0];
+    }
+  }
+}
+
 // Latin letters without a canonical decomposition: a form of a base letter by its Unicode
 // name (with stroke, dotless, barred) is that letter; a compatibility decomposition gives the
 // forms of its parts. Each is one fold, --strict refuses each, and letters that are no form of
