@@ -173,6 +173,24 @@ TEST(PackImage, MarkupTabsAndHiddenMarks) {
   EXPECT_EQ(result.warnings[0].rfind("dir/my-book.txt:4: warning: 1 hidden mark", 0), 0u);
 }
 
+// One warning for all the hidden marks, with their count, naming the first line that has one
+// (a directive's "~" is a plain character and counts for nothing).
+TEST(PackImage, HiddenMarkWarningNamesTheFirstLineWithOne) {
+  const struct {
+    const char* manuscript;
+    const char* warning;
+  } cases[] = {
+      {"plain\n~a\nb\nc~~\n", "f.txt:2: warning: 3 hidden mark(s)"},
+      {"@title ~\na\nb\nc~\n~\n", "f.txt:4: warning: 2 hidden mark(s)"},
+      {"a\nb\nc\n~\n", "f.txt:4: warning: 1 hidden mark(s)"},
+  };
+  for (const auto& c : cases) {
+    const PackResult result = PackManuscript(c.manuscript, "f.txt");
+    ASSERT_EQ(result.warnings.size(), 1u) << c.manuscript;
+    EXPECT_EQ(result.warnings[0].rfind(c.warning, 0), 0u) << result.warnings[0];
+  }
+}
+
 TEST(PackImage, DirectiveTextsHoldNoMarkup) {
   PackResult result = Pack("@title <b>~\n@section a<i>\nx\n");
   ManuscriptHeader h(result.image.data());
