@@ -111,9 +111,12 @@ INSTANTIATE_TEST_SUITE_P(
                   true},
         // C1 controls, as Latin-1 reads the bytes 0x80 to 0x9F and as UTF-8 writes them.
         ErrorCase{"Latin1NextLine", "x\nab\x85z\n", 2,
-                  "the control character U+0085 NEXT LINE at column 3",
-                  false, SourceEncoding::kLatin1},
-        ErrorCase{"Utf8C1Control", "\xC2\x9B" "2J\n", 1, "the control character U+009B"},
+                  "the control character U+0085 NEXT LINE at column 3", false,
+                  SourceEncoding::kLatin1},
+        ErrorCase{"Utf8C1Control",
+                  "\xC2\x9B"
+                  "2J\n",
+                  1, "the control character U+009B"},
         ErrorCase{"FormFeed", "page\fbreak\n", 1, "U+000C FORM FEED at column 5"},
         ErrorCase{"InvalidUtf8", "fine\nab\xE9z\n", 2, "byte 0xE9 at column 3"},
         ErrorCase{"InvalidUtf8SuggestsEncoding", "caf\xE9\n", 1, "--encoding"},
