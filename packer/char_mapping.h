@@ -61,6 +61,10 @@ class CharMapper {
   const icu::Normalizer2* nfkc_;
 };
 
+// The most combining marks one character carries: Unicode's stream-safe text format puts no
+// more than 30 after a starter.
+inline constexpr size_t kMaxCombiningMarks = 30;
+
 // A byte that printers take as a control code (1 to 31 and 127).
 inline bool IsPrinterControlByte(uint8_t b) {
   return (b >= 1 && b <= 31) || b == 127;

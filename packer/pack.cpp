@@ -125,8 +125,13 @@ class Packer {
     result_.warnings.push_back(shownName_ + ":" + std::to_string(line) + ": warning: " + what);
   }
 
+  // What a line has been warned of already: each warning comes once a line.
+  struct LineWarnings {
+    bool control = false;
+    bool marks = false;
+  };
   bool MapChar(const SourceLine& line, size_t column, std::u32string_view cluster, std::string& out,
-               bool& warnedControl);
+               LineWarnings& warned);
   std::optional<std::string> MapHeaderText(const SourceLine& line, const std::u32string& chars,
                                            size_t firstColumn);
   void TextLineFrom(const SourceLine& line, const std::u32string& chars, size_t firstColumn);
@@ -180,18 +185,28 @@ class Packer {
 };
 
 // Appends the code page 437 form of a character and the combining marks after it; reports it
-// and returns false when there is none.
+// and returns false when there is none. Marks past the first kMaxCombiningMarks are dropped:
+// no letter takes more (Unicode's stream-safe limit), and composing costs grow with each.
 bool Packer::MapChar(const SourceLine& line, size_t column, std::u32string_view cluster,
-                     std::string& out, bool& warnedControl) {
-  const MappedChar mapped = mapper_.Map(cluster);
-  const char32_t c = mapped.named;
+                     std::string& out, LineWarnings& warned) {
   // Built only for a message: most characters need none.
   const auto where = [column] { return " at column " + std::to_string(column); };
+  if (cluster.size() > kMaxCombiningMarks + 1) {
+    if (!warned.marks) {
+      warned.marks = true;
+      Warning(line.number, "the character" + where() + " carries " +
+                               std::to_string(cluster.size() - 1) + " combining marks; the first " +
+                               std::to_string(kMaxCombiningMarks) + " are kept, the rest dropped");
+    }
+    cluster = cluster.substr(0, kMaxCombiningMarks + 1);
+  }
+  const MappedChar mapped = mapper_.Map(cluster);
+  const char32_t c = mapped.named;
   switch (mapped.kind) {
     case MappedChar::Kind::kByte: {
       auto b = static_cast<uint8_t>(mapped.bytes[0]);
-      if (IsPrinterControlByte(b) && !warnedControl) {
-        warnedControl = true;
+      if (IsPrinterControlByte(b) && !warned.control) {
+        warned.control = true;
         Warning(line.number, DescribeCharacter(c) + where() + " is the printer control byte " +
                                  std::to_string(b) + "; printing and files get that byte as it is");
       }
@@ -233,7 +248,7 @@ std::optional<std::string> Packer::MapHeaderText(const SourceLine& line,
                                                  const std::u32string& chars, size_t firstColumn) {
   std::string out;
   bool ok = true;
-  bool warned = false;
+  LineWarnings warned;
   size_t marks = 0;  // combining marks so far, which take no column of their own
   for (size_t i = 0; i < chars.size();) {
     const size_t column = firstColumn + i - marks;
@@ -255,7 +270,7 @@ std::optional<std::string> Packer::MapHeaderText(const SourceLine& line,
 
 void Packer::TextLineFrom(const SourceLine& line, const std::u32string& chars, size_t firstColumn) {
   std::string out;
-  bool warned = false;
+  LineWarnings warned;
   size_t marks = 0;  // combining marks so far, which take no column of their own
   for (size_t i = 0; i < chars.size(); ++i) {
     char32_t c = chars[i];

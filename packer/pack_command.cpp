@@ -145,6 +145,14 @@ int RunPackCommand(const std::vector<std::string>& args, std::ostream& out, std:
   std::optional<std::string> seriesPrefix;
   if (series && operands.size() == 2) seriesPrefix = operands[0];
   if (series && image) return Usage(err, "--series names its images OUT-PREFIX-N.img; no -o");
+  // The images' names must be names of their own: not "-1.img" in a folder (which commands
+  // would take for an option), nor a folder's name.
+  if (seriesPrefix) {
+    const std::string base = seriesPrefix->substr(seriesPrefix->find_last_of('/') + 1);
+    if (base.empty() || base[0] == '-')
+      return Usage(err, "OUT-PREFIX \"" + ShownFileName(*seriesPrefix) +
+                            "\" must end in a name that does not begin with \"-\"");
+  }
   if (series && !seriesPrefix && !stats && operands.size() == 1)
     return Usage(err, "--series needs OUT-PREFIX before the manuscript (or --stats)");
   if (operands.size() > (seriesPrefix ? 2u : 1u))

@@ -3,7 +3,10 @@
 // without the phrase coding. Unpacked, the whole novel needs more than 7 blocks, so the
 // baseline and its phrase-coded pair run on the first 8000 lines. PackSeries runs on the novel
 // three times over (some 2.4 MB, three volumes), cut at its chapters and, without them, at empty
-// lines; the whole novel packed once is its baseline.
+// lines; the whole novel packed once is its baseline. BM_PackMarksOnOneLetter packs one line of
+// a letter with N combining acute accents after it; its baseline, BM_PackMarksOnEveryLetter,
+// the same number of accents each on a letter of its own: the ratio of the two stays flat when
+// the marks on one letter cost no more than the letters they could have gone on.
 #include <benchmark/benchmark.h>
 
 #include <fstream>
@@ -93,10 +96,39 @@ void BM_PackSeries(benchmark::State& state) {
                           static_cast<int64_t>(manuscript.size()));
 }
 
+// A line of `count` combining acute accents (U+0301): all after one "e", or each after an "e"
+// of its own, 100 letters a line.
+std::string AccentText(int64_t count, bool oneLetter) {
+  std::string text = "@phrases off\ne";
+  for (int64_t k = 1; k <= count; ++k) {
+    text += "\xCC\x81";
+    if (!oneLetter && k < count) text += k % 100 == 0 ? "\ne" : "e";
+  }
+  return text + "\n";
+}
+
+void PackAccents(benchmark::State& state, bool oneLetter) {
+  const std::string manuscript = AccentText(state.range(0), oneLetter);
+  for (auto _ : state) {
+    reader::PackResult result = reader::PackManuscript(manuscript, "accents.txt");
+    if (!result.ok()) return state.SkipWithError(result.errors.front().c_str());
+    benchmark::DoNotOptimize(result.image.data());
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+void BM_PackMarksOnEveryLetter(benchmark::State& state) {
+  PackAccents(state, false);
+}
+void BM_PackMarksOnOneLetter(benchmark::State& state) {
+  PackAccents(state, true);
+}
+
 BENCHMARK(BM_PackPartPlain)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PackPart)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PackWholeNovel)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PhraseCodeLines)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PackMarksOnEveryLetter)->Arg(250)->Arg(1000)->Arg(4000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PackMarksOnOneLetter)->Arg(250)->Arg(1000)->Arg(4000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PackSeries)->ArgName("sections")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -113,6 +113,20 @@ TEST_P(Printing, FullPageAndOneLineMoreOnBothPrinterKinds) {
   }
 }
 
+// Every printed line starts with the volume's margin, up to the widest, 80 blanks; the page
+// header does not move.
+TEST_P(Printing, EveryLineCarriesTheMargin) {
+  for (const int margin : {0, 1, 80}) {
+    OutputReader t("@output print\n@margin " + std::to_string(margin) + "\n" + NumberedLines(2),
+                   GetParam());
+    t.host.Type("PEW\rN");
+    ASSERT_TRUE(t.Run());
+    EXPECT_EQ(t.Printed(), kEpson66 + Header(1) + NumberedOutput(1, 2, std::string(margin, ' ')) +
+                               Repeat(kCrLf, 58))
+        << margin;
+  }
+}
+
 TEST_P(Printing, ShortPagesNumberEveryPage) {
   // Page length 13: one text line a page.
   OutputReader t("@output print\n" + NumberedLines(11), GetParam());

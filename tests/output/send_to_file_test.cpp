@@ -98,6 +98,22 @@ TEST(SendToFile, LinesReachingTheLimitKeepAll255CharactersAndLongerOnesAreCut) {
             kStart + "     " + full + "\r\n" + "     " + std::string(250, 'b') + "\r\n");
 }
 
+// Every exported line starts with the volume's margin, up to the widest, 80 blanks, in both
+// file encodings.
+TEST(SendToFile, EveryLineCarriesTheMargin) {
+  for (const bool utf8 : {false, true}) {
+    for (const int margin : {0, 1, 80}) {
+      OutputReader t("@output file\n@margin " + std::to_string(margin) + "\n" + NumberedLines(2));
+      t.reader().options.utf8Files = utf8;
+      t.host.Type("TWm.txt\r");
+      ASSERT_TRUE(t.Run());
+      std::string expected = kStart + NumberedOutput(1, 2, std::string(margin, ' '));
+      if (utf8) std::erase(expected, '\r');
+      EXPECT_EQ(ReadFileBytes(t.Scratch("m.txt")), expected) << margin << " " << utf8;
+    }
+  }
+}
+
 TEST(SendToFile, ScreenRangeOfAWindowShowingLines10To32) {
   OutputReader t("@output both\n@margin 2\n" + NumberedLines(100));
   for (int i = 0; i < 9; ++i) t.host.Extended(key::kDown);

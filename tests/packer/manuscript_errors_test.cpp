@@ -27,6 +27,7 @@ struct ErrorCase {
   int line;             // the line the message names
   const char* message;  // a part of the message
   bool strict = false;
+  SourceEncoding encoding = SourceEncoding::kUtf8;
 };
 
 void PrintTo(const ErrorCase& c, std::ostream* os) {
@@ -39,6 +40,7 @@ TEST_P(ManuscriptErrors, AreReportedWithTheirLineAndWriteNoImage) {
   const ErrorCase& c = GetParam();
   PackOptions options;
   options.strict = c.strict;
+  options.encoding = c.encoding;
   PackResult result = PackManuscript(c.manuscript, "book.txt", options);
   ASSERT_FALSE(result.ok());
   EXPECT_TRUE(result.image.empty());
@@ -53,6 +55,7 @@ TEST_P(ManuscriptErrors, AreReportedWithTheirLineAndWriteNoImage) {
   std::string manuscript = folder.Write("book.txt", c.manuscript);
   std::vector<std::string> args = {manuscript, "-o", folder.File("book.img")};
   if (c.strict) args.push_back("--strict");
+  if (c.encoding == SourceEncoding::kLatin1) args.insert(args.end(), {"--encoding", "latin1"});
   testing::CommandRun run = RunPack(args);
   EXPECT_EQ(run.exitCode, 1);
   EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
@@ -106,6 +109,14 @@ INSTANTIATE_TEST_SUITE_P(
                   "the control character U+001B ESCAPE at column 2"},
         ErrorCase{"UnfoldedWhenStrict", "\xE2\x80\x9Cq\n", 1, "U+201C LEFT DOUBLE QUOTATION MARK",
                   true},
+        // C1 controls, as Latin-1 reads the bytes 0x80 to 0x9F and as UTF-8 writes them.
+        ErrorCase{"Latin1NextLine", "x\nab\x85z\n", 2,
+                  "the control character U+0085 NEXT LINE at column 3", false,
+                  SourceEncoding::kLatin1},
+        ErrorCase{"Utf8C1Control",
+                  "\xC2\x9B"
+                  "2J\n",
+                  1, "the control character U+009B"},
         ErrorCase{"FormFeed", "page\fbreak\n", 1, "U+000C FORM FEED at column 5"},
         ErrorCase{"InvalidUtf8", "fine\nab\xE9z\n", 2, "byte 0xE9 at column 3"},
         ErrorCase{"InvalidUtf8SuggestsEncoding", "caf\xE9\n", 1, "--encoding"},

@@ -173,6 +173,24 @@ TEST(PackImage, MarkupTabsAndHiddenMarks) {
   EXPECT_EQ(result.warnings[0].rfind("dir/my-book.txt:4: warning: 1 hidden mark", 0), 0u);
 }
 
+// One warning for all the hidden marks, with their count, naming the first line that has one
+// (a directive's "~" is a plain character and counts for nothing).
+TEST(PackImage, HiddenMarkWarningNamesTheFirstLineWithOne) {
+  const struct {
+    const char* manuscript;
+    const char* warning;
+  } cases[] = {
+      {"plain\n~a\nb\nc~~\n", "f.txt:2: warning: 3 hidden mark(s)"},
+      {"@title ~\na\nb\nc~\n~\n", "f.txt:4: warning: 2 hidden mark(s)"},
+      {"a\nb\nc\n~\n", "f.txt:4: warning: 1 hidden mark(s)"},
+  };
+  for (const auto& c : cases) {
+    const PackResult result = PackManuscript(c.manuscript, "f.txt");
+    ASSERT_EQ(result.warnings.size(), 1u) << c.manuscript;
+    EXPECT_EQ(result.warnings[0].rfind(c.warning, 0), 0u) << result.warnings[0];
+  }
+}
+
 TEST(PackImage, DirectiveTextsHoldNoMarkup) {
   PackResult result = Pack("@title <b>~\n@section a<i>\nx\n");
   ManuscriptHeader h(result.image.data());
@@ -268,6 +286,40 @@ TEST(PackImage, FoldsLatinLettersByCanonicalDecomposition) {
     EXPECT_EQ(result.lines[0], std::string("[") + c.bytes + "]") << code;
     EXPECT_EQ(result.stats.folded, 1) << code;
     EXPECT_FALSE(PackManuscript(manuscript, "f.txt", strict).ok()) << code;
+  }
+}
+
+// A letter keeps at most 30 combining marks (Unicode's stream-safe limit): the rest are dropped
+// with one warning a line, at the first letter that has more. Below the limit nothing is said.
+TEST(PackImage, ALetterKeepsAtMost30CombiningMarks) {
+  const auto marks = [](size_t count, char32_t mark) { return std::u32string(count, mark); };
+  struct Case {
+    std::u32string line;
+    const char* bytes;
+    const char* warning;  // null: none
+  };
+  const Case cases[] = {
+      {U"e" + marks(30, U'\u0301'), "\x82", nullptr},
+      {U"e" + marks(31, U'\u0301'), "\x82",
+       "f.txt:2: warning: the character at column 1 carries 31 combining marks; the first 30 are "
+       "kept, the rest dropped"},
+      {U"ab e" + marks(100000, U'\u0301') + U" u" + marks(40, U'\u0308'), "ab \x82 \x81",
+       "f.txt:2: warning: the character at column 4 carries 100000 combining marks; the first "
+       "30 are kept, the rest dropped"},
+      // The marks past the limit are dropped whatever they are.
+      {U"a" + marks(30, U'\u0300') + U"\u0334", "\x85", "carries 31 combining marks"},
+  };
+  for (const Case& c : cases) {
+    const PackResult result = PackManuscript("@phrases off\n" + Utf8(c.line) + "\n", "f.txt");
+    const std::string trace = c.warning ? c.warning : c.bytes;
+    ASSERT_TRUE(result.ok()) << trace << " " << result.errors.front();
+    EXPECT_EQ(result.lines[0], c.bytes) << trace;
+    if (c.warning == nullptr) {
+      EXPECT_TRUE(result.warnings.empty()) << result.warnings.front();
+    } else {
+      ASSERT_EQ(result.warnings.size(), 1u) << trace;
+      EXPECT_NE(result.warnings[0].find(c.warning), std::string::npos) << result.warnings[0];
+    }
   }
 }
 

@@ -1,7 +1,12 @@
 // A manuscript longer than one volume packed as a series, read back with the reader's decoder.
 #include "packer/series.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -11,7 +16,10 @@
 #include <string>
 #include <vector>
 
+#include "packer/manuscript_file.h"
 #include "packer/pack.h"
+#include "packer/series_command.h"
+#include "packer/series_files.h"
 #include "packer_files.h"
 #include "ui/reader_state.h"
 #include "volume/line_decoder.h"
@@ -348,7 +356,8 @@ TEST(SeriesCommand, WritesEveryVolumeOrNone) {
   EXPECT_EQ(TempFolder::Read(prefix + "-1.img"), "old");
   std::vector<std::string> names = folder.Names();
   std::sort(names.begin(), names.end());
-  EXPECT_EQ(names, (std::vector<std::string>{"book-1.img", "book-2.img", "book.txt"}));
+  // The lock file stays for the next run; no temporary file is left.
+  EXPECT_EQ(names, (std::vector<std::string>{"book-1.img", "book-2.img", "book.lock", "book.txt"}));
 
   std::filesystem::remove(prefix + "-2.img");
   run = RunPack({"--stats", "--series", prefix, manuscript});
@@ -429,6 +438,173 @@ TEST(SeriesCommand, OnlyAManuscriptTooLongForOneVolumeIsPointedToTheSeries) {
   }
 }
 
+// The series PREFIX-1.img, PREFIX-2.img, ... as it is on the disk, up to the first name missing.
+std::vector<std::vector<uint8_t>> SeriesOnDisk(const std::string& prefix) {
+  std::vector<std::vector<uint8_t>> volumes;
+  for (int k = 1; std::filesystem::exists(prefix + "-" + std::to_string(k) + ".img"); ++k) {
+    const std::string bytes = TempFolder::Read(prefix + "-" + std::to_string(k) + ".img");
+    volumes.emplace_back(bytes.begin(), bytes.end());
+  }
+  return volumes;
+}
+
+std::vector<std::vector<uint8_t>> Images(const SeriesResult& series) {
+  std::vector<std::vector<uint8_t>> images;
+  for (const SeriesVolume& volume : series.volumes) images.push_back(volume.image);
+  return images;
+}
+
+// Runs reader-pack --series PREFIX MANUSCRIPT in a child process, which `step` may stop (by
+// killing it, say); the child's wait status.
+int RunSeriesInChild(const std::string& prefix, const std::string& manuscript,
+                     const SeriesStep& step) {
+  const pid_t child = fork();
+  if (child == 0) {
+    ManuscriptFile file;
+    std::string error;
+    std::ostringstream out, err;
+    const bool read = ReadManuscriptFile(manuscript, file, error);
+    _exit(read ? RunSeriesCommand(file, manuscript, prefix, false, {}, out, err, step) : 99);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  return status;
+}
+
+// A kill -9 at any step of writing a series leaves the old series or, once the commit record
+// is written, one that the next run completes (even a run whose manuscript fails): the next
+// run finds the old series whole or the new one whole, and no temporary file.
+TEST(SeriesCommand, AKillAtAnyStepLeavesTheOldSeriesOrTheNewOne) {
+  const std::string oldText = kParagraphs + kParagraphs;                          // three volumes
+  const std::string newText = Repeat(Repeat("Another line.\n", 9) + "\n", 1800);  // two
+  const struct {
+    const char* step;
+    bool committed;
+  } cases[] = {
+      {"staged 1", false}, {"staged 2", false}, {"committed", true},
+      {"renamed 1", true}, {"renamed 2", true}, {"old volumes removed", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.step);
+    TempFolder folder;
+    const std::string prefix = folder.File("saga");
+    const std::string manuscript = folder.Write("saga.txt", oldText);
+    ASSERT_EQ(RunPack({"--series", prefix, manuscript}).exitCode, 0);
+    const auto oldSeries = SeriesOnDisk(prefix);
+    ASSERT_EQ(oldSeries.size(), 3u);
+    folder.Write("saga.txt", newText);
+    const auto newSeries = Images(PackSeries(newText, manuscript));
+    ASSERT_EQ(newSeries.size(), 2u);
+
+    const int status = RunSeriesInChild(prefix, manuscript, [&](const std::string& step) {
+      if (step == c.step) raise(SIGKILL);
+    });
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+    EXPECT_EQ(std::filesystem::exists(prefix + ".commit"), c.committed);
+    if (!c.committed) {
+      EXPECT_EQ(SeriesOnDisk(prefix), oldSeries);
+    }
+
+    folder.Write("saga.txt", "@scheme 99\nx\n");
+    const testing::CommandRun next = RunPack({"--series", prefix, manuscript});
+    EXPECT_EQ(next.exitCode, 1);
+    EXPECT_EQ(SeriesOnDisk(prefix) == (c.committed ? newSeries : oldSeries), true) << next.err;
+    std::vector<std::string> names = folder.Names();
+    std::sort(names.begin(), names.end());
+    std::vector<std::string> expected = {"saga-1.img", "saga-2.img", "saga-3.img", "saga.lock",
+                                         "saga.txt"};
+    if (c.committed) expected.erase(expected.begin() + 2);
+    EXPECT_EQ(names, expected) << next.err;
+  }
+}
+
+// A second run on the same prefix waits until the first has its series in place.
+TEST(SeriesCommand, ARunWaitsWhileAnotherHoldsTheSeries) {
+  TempFolder folder;
+  const std::string prefix = folder.File("book");
+  const std::string manuscript = folder.Write("book.txt", kParagraphs);
+  // Another run's lock.
+  const int lock = open((prefix + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  ASSERT_GE(lock, 0);
+  ASSERT_EQ(flock(lock, LOCK_EX), 0);
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
+  const pid_t child = fork();
+  if (child == 0) {
+    const int status = RunSeriesInChild(prefix, manuscript, [&](const std::string& step) {
+      if (step == "waiting") (void)!write(ready[1], "w", 1);
+    });
+    _exit(WIFEXITED(status) ? WEXITSTATUS(status) : 98);
+  }
+  close(ready[1]);
+  char byte = 0;
+  ASSERT_EQ(read(ready[0], &byte, 1), 1);  // the child waits for the lock
+  close(ready[0]);
+  EXPECT_TRUE(SeriesOnDisk(prefix).empty());
+  std::vector<std::string> names = folder.Names();
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"book.lock", "book.txt"}));
+  // The lock is the open file's, which the child shares too: unlocked for both.
+  ASSERT_EQ(flock(lock, LOCK_UN), 0);
+  close(lock);
+  int status = 0;
+  waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status)) << status;
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(SeriesOnDisk(prefix), Images(PackSeries(kParagraphs, manuscript)));
+}
+
+// The temporary files of runs cut off are removed: the series' own, and only those.
+TEST(SeriesCommand, RemovesTheTemporaryFilesOfRunsCutOff) {
+  TempFolder folder;
+  const std::string prefix = folder.File("book");
+  const std::string manuscript = folder.Write("book.txt", "Short.\n");
+  const struct {
+    const char* name;
+    bool removed;
+  } cases[] = {
+      {"book-1.img.a1B2c3", true}, {"book-12.img.XyZ789", true},  {"book.commit.Qw3rty", true},
+      {"book-1.img.a1B2c", false}, {"book-x.img.a1B2c3", false},  {"books-1.img.a1B2c3", false},
+      {"book-1.img", false},       {"other-1.img.a1B2c3", false}, {"book-1-1.img.a1B2c3", false},
+  };
+  for (const auto& c : cases) folder.Write(c.name, "staged");
+  std::filesystem::create_symlink(manuscript, folder.File("book-2.img.link00"));
+  const testing::CommandRun run = RunPack({"--series", prefix, manuscript});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_NE(run.err.find("removed 3 temporary file(s)"), std::string::npos) << run.err;
+  for (const auto& c : cases)
+    EXPECT_EQ(std::filesystem::exists(folder.File(c.name)), !c.removed) << c.name;
+  EXPECT_TRUE(std::filesystem::is_symlink(folder.File("book-2.img.link00")));
+  EXPECT_EQ(TempFolder::Read(manuscript), "Short.\n");
+}
+
+// A commit record that is damaged or names files that are not the series' temporaries is
+// left as it is, and nothing is written.
+TEST(SeriesCommand, ACommitRecordThatIsNotTheSeriesIsLeftAsItIs) {
+  TempFolder folder;
+  const std::string prefix = folder.File("book");
+  const std::string manuscript = folder.Write("book.txt", "Short.\n");
+  const std::string outside = folder.Write("outside.abcdef", "not staged");
+  SeriesCommit foreign{1, "book", {{outside, prefix + "-1.img"}}};
+  SeriesCommit otherVolume{1, "book", {{folder.File("x.img.abcdef"), folder.File("x.img")}}};
+  const std::string records[] = {
+      "junk\n",
+      FormatSeriesCommit({1, "book", {}}).substr(1),
+      FormatSeriesCommit(foreign),
+      FormatSeriesCommit(otherVolume),
+  };
+  for (const std::string& record : records) {
+    folder.Write("book.commit", record);
+    const testing::CommandRun run = RunPack({"--series", prefix, manuscript});
+    EXPECT_EQ(run.exitCode, 1) << record;
+    EXPECT_NE(run.err.find("book.commit: not a commit record of this series"), std::string::npos)
+        << run.err;
+    EXPECT_EQ(TempFolder::Read(folder.File("book.commit")), record);
+    EXPECT_FALSE(std::filesystem::exists(prefix + "-1.img"));
+    EXPECT_EQ(TempFolder::Read(outside), "not staged");
+  }
+}
+
 TEST(SeriesCommand, UsageErrors) {
   TempFolder folder;
   const std::string manuscript = folder.Write("book.txt", "Text.\n");
@@ -436,6 +612,10 @@ TEST(SeriesCommand, UsageErrors) {
       {"--series", manuscript},
       {"--series", "p", manuscript, "-o", "x.img"},
       {"--series", "p", "q", manuscript},
+      // Images named "-1.img", "-2.img", ...
+      {"--series", "", manuscript},
+      {"--series", folder.File(""), manuscript},
+      {"--series", folder.File("-x"), manuscript},
   };
   for (const auto& args : cases) EXPECT_EQ(RunPack(args).exitCode, 2) << args.back();
   const testing::CommandRun run = RunPack({"--stats", "--series", manuscript});
