@@ -4,7 +4,6 @@
 #include <optional>
 #include <span>
 #include <string>
-#include <vector>
 
 namespace reader {
 
@@ -40,15 +39,6 @@ bool StageFile(const std::string& path, std::span<const uint8_t> bytes, StagedFi
                std::string& error);
 bool CommitStagedFile(const StagedFile& staged, std::string& error);
 void DiscardStagedFile(const StagedFile& staged);
-
-struct FileToWrite {
-  std::string path;
-  std::span<const uint8_t> bytes;
-};
-// Writes several files all or none: every file is staged first, and only when all are written
-// are they renamed into place. On failure `failedPath` names the file that could not be written.
-bool WriteFilesAtomically(const std::vector<FileToWrite>& files, std::string& failedPath,
-                          std::string& error);
 
 // Makes the folder that holds file and those above it that are missing, each readable by the
 // user alone. False with the folder and the cause in `error`.
