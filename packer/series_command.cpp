@@ -5,8 +5,8 @@
 #include <cstring>
 
 #include "host/atomic_file.h"
+#include "host/shown_text.h"
 #include "packer/series.h"
-#include "packer/shown_text.h"
 
 namespace reader {
 
