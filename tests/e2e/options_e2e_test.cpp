@@ -32,10 +32,6 @@ std::string Show(const std::string& environment, const std::string& arguments) {
          " 2> stderr.txt; echo $? > code.tmp; mv code.tmp code.txt; exec sleep 600";
 }
 
-bool HasBottomBar(const std::vector<PaneRow>& rows) {
-  return rows.back().Text().find("<Q>uit") != std::string::npos;
-}
-
 bool OnMenu(const std::vector<PaneRow>& rows) {
   return rows[23].Text().find("Use arrow keys or type letters:") != std::string::npos;
 }
@@ -170,7 +166,7 @@ TEST_F(OptionsE2E, StartLinePastTheMenuAndStartSearchWithTheHitMarked) {
   find.SendKeys("r");  // a repeat of the start search finds no further hit
   ASSERT_TRUE(find.WaitFor(BottomHolds("- Repeat (global) search unsuccessful -"), rows))
       << rows.back().Text();
-  ASSERT_TRUE(find.WaitFor(HasBottomBar, rows));
+  ASSERT_TRUE(find.WaitFor(ShowsBottomBar, rows));
   find.SendKeys("q");
   ExpectEnd(find);
 }
@@ -296,14 +292,14 @@ TEST_F(OptionsE2E, SendToFileInCodePage437AndInUtf8) {
     std::vector<PaneRow> rows;
     ASSERT_TRUE(pane.WaitFor(OnMenu, rows));
     pane.SendKeys("Enter");
-    ASSERT_TRUE(pane.WaitFor(HasBottomBar, rows));
+    ASSERT_TRUE(pane.WaitFor(ShowsBottomBar, rows));
     pane.SendKeys("t");
     ASSERT_TRUE(pane.WaitFor(BottomStartsWith(" <W>hole manuscript"), rows));
     pane.SendKeys("w");
     ASSERT_TRUE(pane.WaitFor(BottomStartsWith(" Filename to send to: "), rows));
     pane.SendKeys("-l out.txt");
     pane.SendKeys("Enter");
-    ASSERT_TRUE(pane.WaitFor(HasBottomBar, rows)) << rows.back().Text();
+    ASSERT_TRUE(pane.WaitFor(ShowsBottomBar, rows)) << rows.back().Text();
     pane.SendKeys("q");
     ExpectEnd(pane);
     const std::string bytes = pane.ReadFile("out.txt");
