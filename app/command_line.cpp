@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "host/cp437.h"
+#include "host/shown_text.h"
 #include "host/typed_fold.h"
 #include "ui/help_box.h"
 #include "volume/manuscript_header.h"
@@ -144,7 +145,7 @@ bool DumpPart(const char* value, DumpRequest& dump, std::string& error) {
       return true;
     }
   }
-  error = "--dump: '" + std::string(part) + "' is neither section:N nor lines:A-B (A <= B)";
+  error = "--dump: '" + ShownUtf8(part) + "' is neither section:N nor lines:A-B (A <= B)";
   return false;
 }
 
@@ -158,7 +159,7 @@ bool Switch(const Environment& environment, const char* name, bool& on, std::str
     on = true;
     return true;
   }
-  error = std::string(name) + ": '" + value + "' is neither 1 nor 0";
+  error = std::string(name) + ": '" + ShownUtf8(value) + "' is neither 1 nor 0";
   return false;
 }
 
@@ -171,7 +172,7 @@ bool FileEncoding(const Environment& environment, bool& utf8, std::string& error
     return true;
   }
   if (name.empty() || name == "cp437" || name == "CP437") return true;
-  error = "READER_FILE_ENCODING: '" + std::string(name) + "' is neither utf-8 nor cp437";
+  error = "READER_FILE_ENCODING: '" + ShownUtf8(name) + "' is neither utf-8 nor cp437";
   return false;
 }
 
@@ -179,14 +180,14 @@ std::string ProgramName(int argc, char* const* argv) {
   if (argc < 1 || argv[0] == nullptr || argv[0][0] == '\0') return "reader";
   const std::string_view path(argv[0]);
   const size_t slash = path.rfind('/');
-  return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
+  return ShownFileName(slash == std::string_view::npos ? path : path.substr(slash + 1));
 }
 
 CommandLine UsageError(const std::string& programName, const std::string& message) {
   CommandLine result;
   result.outcome = CommandLine::Outcome::kUsageError;
-  result.error = programName + ": " + message + "\nTry '" + programName +
-                 " --help' for more information.\n";
+  result.error =
+      programName + ": " + message + "\nTry '" + programName + " --help' for more information.\n";
   result.programName = programName;
   return result;
 }
@@ -223,7 +224,7 @@ bool SplitOptionWords(int argc, char* const* argv, CommandLine& result, OptionWo
     } else if (argument.starts_with('+')) {
       const std::optional<uint32_t> line = LineNumber(argument.substr(1));
       if (!line) {
-        error = "'" + std::string(argument) + "' is no line number";
+        error = "'" + ShownUtf8(argument) + "' is no line number";
         return false;
       }
       result.options.startLine = *line;
@@ -260,7 +261,7 @@ bool TakeOption(int id, const std::vector<char*>& words, CommandLine& result, Op
     case kLine: {
       const std::optional<uint32_t> line = LineNumber(optarg);
       if (!line) {
-        error = "--line: '" + std::string(optarg) + "' is no line number";
+        error = "--line: '" + ShownUtf8(optarg) + "' is no line number";
         return false;
       }
       result.options.startLine = *line;
@@ -291,9 +292,9 @@ bool TakeOption(int id, const std::vector<char*>& words, CommandLine& result, Op
       if (optopt >= kHelp) {
         error = "option '--" + std::string(OptionName(optopt)) + "' takes no value";
       } else if (optopt != 0) {
-        error = "unknown option '-" + std::string(1, static_cast<char>(optopt)) + "'";
+        error = "unknown option '-" + ShownUtf8(std::string(1, static_cast<char>(optopt))) + "'";
       } else {
-        error = "unknown option '" + std::string(words[static_cast<size_t>(optind - 1)]) + "'";
+        error = "unknown option '" + ShownUtf8(words[static_cast<size_t>(optind - 1)]) + "'";
       }
       return false;
   }
@@ -307,11 +308,12 @@ CommandLine ParseCommandLine(int argc, char* const* argv, const Environment& env
   result.programName = programName;
   result.options.programName = programName;
   std::string error;
+  // A bad value in the environment matters only to a run: --help, --version and --licence
+  // still answer.
+  std::string environmentError;
+  const bool environmentTaken = ReadEnvironment(environment, result, environmentError);
   OptionWords split;
-  if (!ReadEnvironment(environment, result, error) ||
-      !SplitOptionWords(argc, argv, result, split, error)) {
-    return UsageError(programName, error);
-  }
+  if (!SplitOptionWords(argc, argv, result, split, error)) return UsageError(programName, error);
   const int count = static_cast<int>(split.words.size());
   split.words.push_back(nullptr);
 
@@ -328,6 +330,9 @@ CommandLine ParseCommandLine(int argc, char* const* argv, const Environment& env
   for (int i = optind; i < count; ++i) result.arguments.emplace_back(split.words[i]);
   result.arguments.insert(result.arguments.end(), split.afterOptions.begin(),
                           split.afterOptions.end());
+  if (!environmentTaken && !found.help && !found.version && !split.licence) {
+    return UsageError(programName, environmentError);
+  }
   if (found.help) {
     result.outcome = CommandLine::Outcome::kHelp;
   } else if (found.version) {
@@ -371,9 +376,8 @@ std::string UsageText(const std::string& programName) {
 std::string VersionText(const ManuscriptHeader& header) {
   return std::string("reader ") + READER_VERSION +
          "\nCopyright (c) 2026-2027 the reader developers; MIT licence; see --licence" +
-         "\nVolume: " + Cp437ToUtf8(header.shortTitle()) +
-         ", " + std::to_string(header.lineCount()) +
-         (header.lineCount() == 1 ? " line" : " lines") + "\n";
+         "\nVolume: " + Cp437ToUtf8(header.shortTitle()) + ", " +
+         std::to_string(header.lineCount()) + (header.lineCount() == 1 ? " line" : " lines") + "\n";
 }
 
 }  // namespace reader

@@ -5,6 +5,7 @@
 
 #include "app/reading_position.h"
 #include "console/upper_case.h"
+#include "host/shown_text.h"
 #include "search/find_text.h"
 #include "ui/reader.h"
 
@@ -54,8 +55,8 @@ void SavePositionAtEveryEnd(Reader& r) {
     std::string error = r.options.positionProblem;
     const ReadingPosition position{r.state.topLine, r.state.columnOffset};
     if (!error.empty() || !SavePosition(r.options.positionFile, position, error)) {
-      r.host.console.WriteStderr(r.options.programName +
-                                 ": cannot save the reading position: " + error + "\n");
+      r.host.console.WriteStderr(r.options.programName + ": cannot save the reading position: " +
+                                 ShownFileName(error) + "\n");
     }
   });
 }

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "host/cp437.h"
+#include "host/shown_text.h"
 #include "packer/char_mapping.h"
 #include "packer/char_names.h"
 #include "packer/directives.h"
@@ -14,7 +15,6 @@
 #include "packer/pack_lines.h"
 #include "packer/phrase_coder.h"
 #include "packer/plain_text.h"
-#include "packer/shown_text.h"
 #include "packer/source_text.h"
 #include "volume/line_codes.h"
 #include "volume/manuscript_header.h"

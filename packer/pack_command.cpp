@@ -5,11 +5,11 @@
 #include <stdexcept>
 
 #include "host/atomic_file.h"
+#include "host/shown_text.h"
 #include "packer/manuscript_file.h"
 #include "packer/pack.h"
 #include "packer/plain_text.h"
 #include "packer/series_command.h"
-#include "packer/shown_text.h"
 
 #ifndef READER_VERSION
 #define READER_VERSION "0.0.0"
@@ -129,15 +129,15 @@ int RunPackCommand(const std::vector<std::string>& args, std::ostream& out, std:
         image = value;
       } else {
         auto encoding = ParseEncodingName(value);
-        if (!encoding) return Usage(err, "unknown encoding " + ShownFileName(value));
+        if (!encoding) return Usage(err, "unknown encoding " + ShownUtf8(value));
         options.encoding = *encoding;
       }
     } else if (arg.rfind("--encoding=", 0) == 0) {
       auto encoding = ParseEncodingName(arg.substr(11));
-      if (!encoding) return Usage(err, "unknown encoding " + ShownFileName(arg.substr(11)));
+      if (!encoding) return Usage(err, "unknown encoding " + ShownUtf8(arg.substr(11)));
       options.encoding = *encoding;
     } else if (arg.size() > 1 && arg[0] == '-') {
-      return Usage(err, "unknown option " + ShownFileName(arg));
+      return Usage(err, "unknown option " + ShownUtf8(arg));
     } else {
       operands.push_back(arg);
     }

@@ -8,10 +8,10 @@
 #include <unordered_set>
 #include <utility>
 
+#include "host/shown_text.h"
 #include "packer/directives.h"
 #include "packer/pack_lines.h"
 #include "packer/plain_text.h"
-#include "packer/shown_text.h"
 #include "packer/source_text.h"
 #include "volume/manuscript_header.h"
 

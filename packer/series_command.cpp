@@ -9,9 +9,9 @@
 #include <filesystem>
 
 #include "host/atomic_file.h"
+#include "host/shown_text.h"
 #include "packer/series.h"
 #include "packer/series_files.h"
-#include "packer/shown_text.h"
 
 namespace reader {
 

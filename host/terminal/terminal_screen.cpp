@@ -14,6 +14,7 @@
 #include <stdexcept>
 
 #include "host/cp437.h"
+#include "host/shown_text.h"
 #include "host/terminal/crash_guard.h"
 #include "host/terminal/terminfo_keys.h"
 
@@ -26,14 +27,10 @@ constexpr int kMostRows = 255;
 
 constexpr std::string_view kTermHint = "TERM=xterm-256color suits most terminals";
 
-// The terminal type that `term` stands for (empty: $TERM), printable: it goes into messages.
+// The terminal type that `term` stands for (empty: $TERM), as messages quote it.
 std::string TypeName(const std::string& term) {
   const char* type = term.empty() ? std::getenv("TERM") : term.c_str();
-  std::string name = type != nullptr ? type : "";
-  for (char& c : name) {
-    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
-  }
-  return name;
+  return ShownUtf8(type != nullptr ? type : "");
 }
 
 // The common entry of a family of terminals whose own entries are often missing on a machine

@@ -104,5 +104,32 @@ TEST_F(EmptyInfoBoxTest, VolumeWithoutInfoLinesGivesAnEmptyBox) {
   EXPECT_TRUE(Finishes([&] { ShowInfoBox(r()); }));
 }
 
+// A damaged image whose information line count is above ten: the box shows the ten lines that
+// the record has room for, and nothing past the record is read (the image ends soon after it).
+TEST(DamagedInfoBoxTest, ACountAboveTenShowsTheTenLinesTheRecordHolds) {
+  std::string manuscript;
+  for (int i = 1; i <= 10; ++i) manuscript += "@info Info " + std::to_string(i) + "\n";
+  manuscript += NumberedLines(5);
+  for (const int count : {11, 12, 255}) {
+    std::vector<uint8_t> image = MakeVolume(manuscript);
+    image[header_layout::kInfoLineCount] = static_cast<uint8_t>(count);
+    TestReader t(std::move(image), TestReader::Options{});
+    ASSERT_TRUE(t.Run().scriptExhausted) << count;
+    std::vector<std::string> below;  // the rows under the box
+    for (int row = 21; row <= t.state().screenRows; ++row) below.push_back(t.Row(row));
+    EXPECT_THROW(ShowInfoBox(t.reader()), ScriptExhausted) << count;
+    for (int i = 1; i <= 10; ++i) {
+      EXPECT_EQ(t.Text(10, 7 + i, 61).find("Info " + std::to_string(i)), 27u) << count;
+    }
+    for (const int row : {18, 19}) {
+      EXPECT_EQ(t.Text(10, row, 61), std::string(61, ' ')) << count << " row " << row;
+    }
+    EXPECT_EQ(t.host.CharAt(9, 20), 192) << count;
+    for (int row = 21; row <= t.state().screenRows; ++row) {
+      EXPECT_EQ(t.Row(row), below[static_cast<size_t>(row - 21)]) << count << " row " << row;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace reader::test

@@ -32,10 +32,6 @@ std::string Show(const std::string& environment, const std::string& arguments) {
          " 2> stderr.txt; echo $? > code.tmp; mv code.tmp code.txt; exec sleep 600";
 }
 
-bool HasBottomBar(const std::vector<PaneRow>& rows) {
-  return rows.back().Text().find("<Q>uit") != std::string::npos;
-}
-
 bool OnMenu(const std::vector<PaneRow>& rows) {
   return rows[23].Text().find("Use arrow keys or type letters:") != std::string::npos;
 }
@@ -125,28 +121,42 @@ TEST_F(OptionsE2E, DumpWritesTheTextAndEndsQuietlyOnAClosedPipe) {
 }
 
 TEST_F(OptionsE2E, HelpVersionAndUsageErrors) {
+  // A value that would set the terminal's title, were it written as it is.
+  const std::string title = ShellQuote("\x1b]2;PWNED\x07");
   const struct {
+    std::string environment;
     std::string arguments;
     std::string code;
     std::string stdoutStart;  // what standard output begins with
     std::string stderrText;   // standard error, whole
   } cases[] = {
-      {"--help", "0\n", "Usage: reader_e2e_options [OPTION]... [SCHEME]\n", ""},
-      {"--version", "0\n", "reader ", ""},
-      {"--bogus", "2\n", "",
+      {"", "--help", "0\n", "Usage: reader_e2e_options [OPTION]... [SCHEME]\n", ""},
+      {"", "--version", "0\n", "reader ", ""},
+      {"", "--bogus", "2\n", "",
        "reader_e2e_options: unknown option '--bogus'\n"
        "Try 'reader_e2e_options --help' for more information.\n"},
-      {"--line=x", "2\n", "",
+      {"", "--line=x", "2\n", "",
        "reader_e2e_options: --line: 'x' is no line number\n"
        "Try 'reader_e2e_options --help' for more information.\n"},
-      {"--mouse 19", "2\n", "", "\nValid colours 0..18\n"},
-      {"-1", "2\n", "", "\nValid colours 0..18\n"},
+      {"", "--mouse 19", "2\n", "", "\nValid colours 0..18\n"},
+      {"", "-1", "2\n", "", "\nValid colours 0..18\n"},
+      // Outside text is quoted safely, and a bad environment leaves --help and --version be.
+      {"", "--line=" + ShellQuote("\x1b[31mX"), "2\n", "",
+       "reader_e2e_options: --line: '^[[31mX' is no line number\n"
+       "Try 'reader_e2e_options --help' for more information.\n"},
+      {"READER_MOUSE=" + title, "", "2\n", "",
+       "reader_e2e_options: READER_MOUSE: '^[]2;PWNED^G' is neither 1 nor 0\n"
+       "Try 'reader_e2e_options --help' for more information.\n"},
+      {"READER_MOUSE=" + title, "--help", "0\n", "Usage: reader_e2e_options [OPTION]... [SCHEME]\n",
+       ""},
+      {"READER_RESUME=yes", "--version", "0\n", "reader ", ""},
   };
   for (const auto& c : cases) {
-    TmuxPane pane(25, Capture("", c.arguments));
+    const std::string context = c.environment + " " + c.arguments;
+    TmuxPane pane(25, Capture(c.environment, c.arguments));
     ExpectEnd(pane, c.code);
-    EXPECT_TRUE(pane.ReadFile("stdout.txt").starts_with(c.stdoutStart)) << c.arguments;
-    EXPECT_EQ(pane.ReadFile("stderr.txt"), c.stderrText) << c.arguments;
+    EXPECT_TRUE(pane.ReadFile("stdout.txt").starts_with(c.stdoutStart)) << context;
+    EXPECT_EQ(pane.ReadFile("stderr.txt"), c.stderrText) << context;
   }
   TmuxPane version(25, Capture("", "--version"));
   ExpectEnd(version);
@@ -170,7 +180,7 @@ TEST_F(OptionsE2E, StartLinePastTheMenuAndStartSearchWithTheHitMarked) {
   find.SendKeys("r");  // a repeat of the start search finds no further hit
   ASSERT_TRUE(find.WaitFor(BottomHolds("- Repeat (global) search unsuccessful -"), rows))
       << rows.back().Text();
-  ASSERT_TRUE(find.WaitFor(HasBottomBar, rows));
+  ASSERT_TRUE(find.WaitFor(ShowsBottomBar, rows));
   find.SendKeys("q");
   ExpectEnd(find);
 }
@@ -296,14 +306,14 @@ TEST_F(OptionsE2E, SendToFileInCodePage437AndInUtf8) {
     std::vector<PaneRow> rows;
     ASSERT_TRUE(pane.WaitFor(OnMenu, rows));
     pane.SendKeys("Enter");
-    ASSERT_TRUE(pane.WaitFor(HasBottomBar, rows));
+    ASSERT_TRUE(pane.WaitFor(ShowsBottomBar, rows));
     pane.SendKeys("t");
     ASSERT_TRUE(pane.WaitFor(BottomStartsWith(" <W>hole manuscript"), rows));
     pane.SendKeys("w");
     ASSERT_TRUE(pane.WaitFor(BottomStartsWith(" Filename to send to: "), rows));
     pane.SendKeys("-l out.txt");
     pane.SendKeys("Enter");
-    ASSERT_TRUE(pane.WaitFor(HasBottomBar, rows)) << rows.back().Text();
+    ASSERT_TRUE(pane.WaitFor(ShowsBottomBar, rows)) << rows.back().Text();
     pane.SendKeys("q");
     ExpectEnd(pane);
     const std::string bytes = pane.ReadFile("out.txt");

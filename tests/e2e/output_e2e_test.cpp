@@ -33,14 +33,10 @@ std::function<bool(const std::vector<PaneRow>&)> BottomRowStartsWith(const std::
   return [text](const std::vector<PaneRow>& rows) { return rows.back().Text().starts_with(text); };
 }
 
-bool HasBottomBar(const std::vector<PaneRow>& rows) {
-  return rows.back().Text().find("<Q>uit") != std::string::npos;
-}
-
 // P, Epson, the whole volume, page length 66, no pause.
 void Print(TmuxPane& pane) {
   std::vector<PaneRow> rows;
-  ASSERT_TRUE(pane.WaitFor(HasBottomBar, rows)) << rows.back().Text();
+  ASSERT_TRUE(pane.WaitFor(ShowsBottomBar, rows)) << rows.back().Text();
   pane.SendKeys("p");
   ASSERT_TRUE(pane.WaitFor(BottomRowStartsWith(" <H>ewlett Packard"), rows)) << rows.back().Text();
   pane.SendKeys("e");
@@ -50,7 +46,7 @@ void Print(TmuxPane& pane) {
   pane.SendKeys("Enter");
   ASSERT_TRUE(pane.WaitFor(BottomRowStartsWith(" Pause after each page ? (Y/N) Y"), rows));
   pane.SendKeys("n");
-  ASSERT_TRUE(pane.WaitFor(HasBottomBar, rows)) << rows.back().Text();
+  ASSERT_TRUE(pane.WaitFor(ShowsBottomBar, rows)) << rows.back().Text();
 }
 
 void Quit(TmuxPane& pane) {
@@ -62,7 +58,7 @@ void Quit(TmuxPane& pane) {
 // P answers "Printer not ready", Esc goes back to the text, and Q ends the program.
 void ExpectPrinterNotReady(TmuxPane& pane) {
   std::vector<PaneRow> rows;
-  ASSERT_TRUE(pane.WaitFor(HasBottomBar, rows)) << rows.back().Text();
+  ASSERT_TRUE(pane.WaitFor(ShowsBottomBar, rows)) << rows.back().Text();
   pane.SendKeys("p");
   ASSERT_TRUE(pane.WaitFor(BottomRowStartsWith("  Printer not ready.  Press Esc."), rows))
       << rows.back().Text();
@@ -129,7 +125,7 @@ TEST_F(OutputE2E, PrinterFileGetsEachRunAndIsMadeOnlyByPrinting) {
   {
     TmuxPane pane(25, Command("READER_PRINTER=./out.prn"));
     std::vector<PaneRow> rows;
-    ASSERT_TRUE(pane.WaitFor(HasBottomBar, rows)) << rows.back().Text();
+    ASSERT_TRUE(pane.WaitFor(ShowsBottomBar, rows)) << rows.back().Text();
     pane.SendKeys("q");
     ASSERT_TRUE(pane.WaitForFile("code.txt"));
     EXPECT_FALSE(std::filesystem::exists(pane.dir() / "out.prn")) << "no print, no file";
@@ -144,14 +140,14 @@ TEST_F(OutputE2E, PrinterFileGetsEachRunAndIsMadeOnlyByPrinting) {
 TEST_F(OutputE2E, SendToFileWritesTheNamedFile) {
   TmuxPane pane(25, Command(""));
   std::vector<PaneRow> rows;
-  ASSERT_TRUE(pane.WaitFor(HasBottomBar, rows)) << rows.back().Text();
+  ASSERT_TRUE(pane.WaitFor(ShowsBottomBar, rows)) << rows.back().Text();
   pane.SendKeys("t");
   ASSERT_TRUE(pane.WaitFor(BottomRowStartsWith(" <W>hole manuscript"), rows));
   pane.SendKeys("w");
   ASSERT_TRUE(pane.WaitFor(BottomRowStartsWith(" Filename to send to: "), rows));
   pane.SendKeys("-l export.txt");
   pane.SendKeys("Enter");
-  ASSERT_TRUE(pane.WaitFor(HasBottomBar, rows)) << rows.back().Text();
+  ASSERT_TRUE(pane.WaitFor(ShowsBottomBar, rows)) << rows.back().Text();
   pane.SendKeys("q");
   ASSERT_TRUE(pane.WaitForFile("code.txt"));
   EXPECT_EQ(pane.ReadFile("export.txt"),
@@ -196,7 +192,7 @@ TEST_F(OutputE2E, CupsServerThatNeverAnswersIsPrinterNotReadyAndCtrlCStaysLive) 
   }
   TmuxPane pane(25, Command(environment));
   std::vector<PaneRow> rows;
-  ASSERT_TRUE(pane.WaitFor(HasBottomBar, rows)) << rows.back().Text();
+  ASSERT_TRUE(pane.WaitFor(ShowsBottomBar, rows)) << rows.back().Text();
   pane.SendKeys("p");
   pane.SendKeys("C-c");  // while the ready test waits on the server
   ASSERT_TRUE(pane.WaitForFile("code.txt"));

@@ -26,10 +26,6 @@ std::string RunScript(const std::string& arguments) {
          "mv code.tmp code.txt; exec sleep 600";
 }
 
-bool HasBottomBar(const std::vector<PaneRow>& rows) {
-  return rows.back().Text().find("<Q>uit") != std::string::npos;
-}
-
 std::string BottomBar(const std::string& status) {
   return " L:" + status +
          " \u2191/\u2193, PgUp/Dn,Hm,End, <F>ind, <R>epeat, <P>rint, <T>o file, <Q>uit ";
@@ -95,7 +91,7 @@ TEST_F(ReaderScreenE2E, PaneKeepsItsFilesInTmpdirAndLeavesNone) {
 TEST_F(ReaderScreenE2E, BarsPagesColoursAndQuitWithQ) {
   TmuxPane pane(25, RunScript(""));
   std::vector<PaneRow> rows;
-  ASSERT_TRUE(pane.WaitFor(HasBottomBar, rows)) << rows.back().Text();
+  ASSERT_TRUE(pane.WaitFor(ShowsBottomBar, rows)) << rows.back().Text();
 
   const std::string title = "E2E Screen" + std::string(24, ' ') + "\u00a7-The Only Chapter" +
                             std::string(12, ' ') + " <I>nfo, <M>enu ";
@@ -137,7 +133,7 @@ TEST_F(ReaderScreenE2E, BarsPagesColoursAndQuitWithQ) {
 TEST_F(ReaderScreenE2E, FiftyRowsAndQuitWithEscThenEnter) {
   TmuxPane pane(50, RunScript(""));
   std::vector<PaneRow> rows;
-  ASSERT_TRUE(pane.WaitFor(HasBottomBar, rows)) << rows.back().Text();
+  ASSERT_TRUE(pane.WaitFor(ShowsBottomBar, rows)) << rows.back().Text();
   EXPECT_EQ(rows[49].Text(), BottomBar("   48  40%"));
   EXPECT_TRUE(rows[1].Text().starts_with("Row 001 "));
   EXPECT_TRUE(rows[48].Text().starts_with("Row 048 "));
@@ -165,7 +161,7 @@ TEST_F(ReaderScreenE2E, FiftyRowsAndQuitWithEscThenEnter) {
 TEST_F(ReaderScreenE2E, KeypadDigitsUnderPutty) {
   TmuxPane pane(25, "export TERM=putty; " + RunScript(""));
   std::vector<PaneRow> rows;
-  ASSERT_TRUE(pane.WaitFor(HasBottomBar, rows)) << rows.back().Text();
+  ASSERT_TRUE(pane.WaitFor(ShowsBottomBar, rows)) << rows.back().Text();
   pane.SendKeys("-H 1b 4f 73");  // keypad 3: PgDn
   ASSERT_TRUE(pane.WaitFor(
       [](const std::vector<PaneRow>& r) { return r[1].Text().starts_with("Row 023 "); }, rows))
@@ -192,7 +188,7 @@ TEST_F(ReaderScreenE2E, KeypadDigitsUnderPutty) {
 TEST_F(ReaderScreenE2E, EscThenNoKeepsReading) {
   TmuxPane pane(25, RunScript(""));
   std::vector<PaneRow> rows;
-  ASSERT_TRUE(pane.WaitFor(HasBottomBar, rows));
+  ASSERT_TRUE(pane.WaitFor(ShowsBottomBar, rows));
   pane.SendKeys("Escape");
   ASSERT_TRUE(pane.WaitFor(
       [](const std::vector<PaneRow>& r) { return r[24].Text().starts_with("  Quit?"); }, rows));
@@ -210,7 +206,7 @@ TEST_F(ReaderScreenE2E, QuitClearsATerminalWithoutAnAlternateScreen) {
   TmuxPane pane(25, "echo USER-SCREEN-MARKER; TERM=linux " + ShellQuote(READER_E2E_SCREEN_BINARY) +
                         "; echo AFTER-MARKER; exec sleep 600");
   std::vector<PaneRow> rows;
-  ASSERT_TRUE(pane.WaitFor(HasBottomBar, rows)) << rows.back().Text();
+  ASSERT_TRUE(pane.WaitFor(ShowsBottomBar, rows)) << rows.back().Text();
   pane.SendKeys("q");
   const auto after = [](const std::vector<PaneRow>& r) {
     for (const PaneRow& row : r) {
@@ -247,7 +243,7 @@ class NoAlternateScreenE2E : public ::testing::TestWithParam<const char*> {
     TmuxPane pane(25, std::string("echo USER-SCREEN-MARKER; TERM=") + GetParam() + " " +
                           ShellQuote(READER_E2E_SCREEN_BINARY) +
                           "; echo AFTER-MARKER $?; exec sleep 600");
-    ASSERT_TRUE(pane.WaitFor(HasBottomBar, rows)) << rows.back().Text();
+    ASSERT_TRUE(pane.WaitFor(ShowsBottomBar, rows)) << rows.back().Text();
     pane.SendKeys(key);
     ASSERT_TRUE(pane.WaitFor(
         [](const std::vector<PaneRow>& r) { return RowStartingWith(r, "AFTER-MARKER") >= 0; },

@@ -180,7 +180,12 @@ INSTANTIATE_TEST_SUITE_P(
         StartUpCase{"UnknownTerminalType", 0, "reader-no-such-terminal",
                     NoEntry("reader-no-such-terminal")},
         StartUpCase{"UnknownTypeWithControlCharacters", 0, "reader-\x1b]2;x\a",
-                    NoEntry("reader-?]2;x?")},
+                    NoEntry("reader-^[]2;x^G")},
+        StartUpCase{"UnknownTypeWithC1Controls", 0,
+                    "reader-\xc2\x9b"
+                    "2J\x9b"
+                    "1m",
+                    NoEntry("reader-U+009B2J\\x9B1m")},
         StartUpCase{"NoTerminalType", 0, "",
                     std::string(kName) + "the terminal type is not set: run with TERM set to it " +
                         kRemedy},

@@ -216,8 +216,12 @@ bool TmuxPane::WaitForFile(const std::string& name, std::chrono::milliseconds ti
     if (std::chrono::steady_clock::now() > end) return false;
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));  // let the writer finish
   return true;
+}
+
+bool ShowsBottomBar(const std::vector<PaneRow>& rows) {
+  const std::string bottom = rows.back().Text();
+  return bottom.starts_with(" L:") && bottom.find("<Q>uit") != std::string::npos;
 }
 
 std::string TmuxPane::ReadFile(const std::string& name) const {

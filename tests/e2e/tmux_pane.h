@@ -49,6 +49,8 @@ class TmuxPane {
   bool WaitFor(const std::function<bool(const std::vector<PaneRow>&)>& pred,
                std::vector<PaneRow>& rows,
                std::chrono::milliseconds timeout = std::chrono::seconds(10));
+  // Waits for the file to appear in dir(); a file that is read after this is renamed into place
+  // whole (echo > code.tmp; mv code.tmp code.txt), so that it has all of its text when it is there.
   bool WaitForFile(const std::string& name,
                    std::chrono::milliseconds timeout = std::chrono::seconds(10));
   std::string ReadFile(const std::string& name) const;
@@ -65,6 +67,12 @@ class TmuxPane {
   std::string socket_;
   int rows_;
 };
+
+// Whether the pane's bottom row is the reader's bottom bar, whole: its line field at the start
+// and <Q>uit at the end. A prompt or a message drawn over the start of the bar leaves the rest
+// of it standing, so "<Q>uit" alone is there while the reader still takes the keys of a prompt or
+// is still sending, which reads the keys typed meanwhile; a key sent then is lost.
+bool ShowsBottomBar(const std::vector<PaneRow>& rows);
 
 // A shell word that stands for `text`.
 std::string ShellQuote(const std::string& text);

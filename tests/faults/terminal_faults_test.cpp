@@ -48,8 +48,8 @@ std::string RunScript(const Start& start = {}) {
   const std::string script =
       std::string(start.ignoreHangUp ? "trap '' HUP; " : "") + "set -m; " + start.prelude +
       " stty -a > before.txt; echo USER-SCREEN-MARKER; " + start.environment +
-      " READER_PRINTER=./out.prn sh -c 'echo $$ > reader.pid; exec " + start.before + " \"$0\" " +
-      start.redirect + "' " + ShellQuote(READER_FAULTS_BINARY) +
+      " READER_PRINTER=./out.prn sh -c 'echo $$ > pid.tmp; mv pid.tmp reader.pid; exec " +
+      start.before + " \"$0\" " + start.redirect + "' " + ShellQuote(READER_FAULTS_BINARY) +
       "; rc=$?; "
       "if [ $rc = 148 ]; then stty -a > stopped.txt; echo stopped > stopped.flag; "
       "while [ ! -e resume ]; do sleep 0.05; done; fg > /dev/null; rc=$?; fi; "
@@ -126,12 +126,7 @@ class ReaderPane {
   // The reader screen with its bottom bar (no dialogue on the bottom row).
   bool WaitForReaderScreen() {
     std::vector<PaneRow> rows;
-    const bool ok = pane_.WaitFor(
-        [](const std::vector<PaneRow>& r) {
-          return r[kRows - 1].Text().starts_with(" L:") &&
-                 r[kRows - 1].Text().find("<Q>uit") != std::string::npos;
-        },
-        rows);
+    const bool ok = pane_.WaitFor(ShowsBottomBar, rows);
     EXPECT_TRUE(ok) << "no reader screen:\n" << Screen(rows);
     return ok;
   }
@@ -587,8 +582,9 @@ TEST_P(ExportCut, LeavesNoHalfWrittenFile) {
     ReaderPane r;
     ASSERT_TRUE(r.Enter(State::kFileName));
     r.Keys("whole.txt Enter");
-    ASSERT_TRUE(r.pane().WaitForFile("whole.txt"));
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    // Back on the reader screen the file is whole; a key sent while it is written is read by
+    // the export itself.
+    ASSERT_TRUE(r.WaitForReaderScreen());
     r.Keys("q");
     r.ExpectGivenBack(0, false);
     whole = Slurp(r.pane().dir() / "whole.txt");

@@ -148,7 +148,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(ManuscriptFaults, MessagesQuoteTheManuscriptSafely) {
   struct Case {
     std::string manuscript;
-    const char* message;
+    std::string message;
   };
   const Case cases[] = {
       {"@scheme \x1B]0;T\x07\nx\n", "@scheme takes a number from 0 to 18, not \"^[]0;T^G\""},
@@ -159,11 +159,15 @@ TEST(ManuscriptFaults, MessagesQuoteTheManuscriptSafely) {
        "02\nx\n",
        "not \"U+202E02\""},
       {"@output caf\xC3\xA9\nx\n", "not \"caf\xC3\xA9\""},
+      // A long value is quoted as far as a message line holds it.
+      {"@phrases " + std::string(100000, 'y') + "\nx\n",
+       "takes on or off, not \"" + std::string(80, 'y') + "...\""},
   };
   for (const Case& c : cases) {
     const PackResult result = PackManuscript(c.manuscript, "book.txt");
     ASSERT_EQ(result.errors.size(), 1u) << c.message;
     EXPECT_NE(result.errors[0].find(c.message), std::string::npos) << result.errors[0];
+    EXPECT_LT(result.errors[0].size(), 200u) << c.message;
     for (char ch : result.errors[0]) {
       const auto b = static_cast<unsigned char>(ch);
       EXPECT_TRUE(b >= 0x20 && b != 0x7F) << c.message;

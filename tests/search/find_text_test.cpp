@@ -29,7 +29,16 @@ std::string NeedleVolume() {
 }
 
 TEST_F(SearchTest, HitsStandOnTheirRowsMarkedAndRepeatGoesOn) {
-  Open(MakeVolume(NeedleVolume()));
+  // The needle volume with a needle on each of lines 1 to 12 too: up to line 11 a hit leaves
+  // the first page on top, from line 12 on it stands on row 12.
+  std::vector<std::pair<int, std::string>> lines = {{5, "Line 5 has a Needle here"},
+                                                    {11, "NEEDLE on line 11"},
+                                                    {100, "Line 100: needle, needle"},
+                                                    {1000, "Line 1000 needle"}};
+  for (const int n : {1, 2, 3, 4, 6, 7, 8, 9, 10, 12}) {
+    lines.emplace_back(n, "Line " + std::to_string(n) + " needle");
+  }
+  Open(MakeVolume(Lines(1854, lines)));
   struct Step {
     const char* keys;
     int hitLine;
@@ -38,8 +47,18 @@ TEST_F(SearchTest, HitsStandOnTheirRowsMarkedAndRepeatGoesOn) {
     CellList marked;
   };
   const std::vector<Step> steps = {
-      {"Fneedle\r\r", 5, 1, "Line 5 has", Cells(14, 19, 6)},
+      {"Fneedle\r\r", 1, 1, "Line 1 needle", Cells(8, 13, 2)},
+      {"R", 2, 1, "Line 2 needle", Cells(8, 13, 3)},
+      {"R", 3, 1, "Line 3 needle", Cells(8, 13, 4)},
+      {"R", 4, 1, "Line 4 needle", Cells(8, 13, 5)},
+      {"R", 5, 1, "Line 5 has", Cells(14, 19, 6)},
+      {"R", 6, 1, "Line 6 needle", Cells(8, 13, 7)},
+      {"R", 7, 1, "Line 7 needle", Cells(8, 13, 8)},
+      {"R", 8, 1, "Line 8 needle", Cells(8, 13, 9)},
+      {"R", 9, 1, "Line 9 needle", Cells(8, 13, 10)},
+      {"R", 10, 1, "Line 10 needle", Cells(9, 14, 11)},
       {"R", 11, 1, "NEEDLE on", Cells(1, 6, 12)},
+      {"R", 12, 2, "Line 12 needle", Cells(9, 14, 12)},
       {"R", 100, 90, "Line 100:", Cells(11, 16, 12)},
       // The second "needle" on line 100 is skipped: a repeat starts on the next line.
       {"R", 1000, 990, "Line 1000 ", Cells(11, 16, 12)},

@@ -16,27 +16,52 @@ std::string Volume(int storedScheme) {
   return "@scheme " + std::to_string(storedScheme) + "\n" + NumberedLines(60);
 }
 
+// The 19 schemes as the reader has always shown them (text, highlight, bar), written out here
+// rather than read from the program's table, so that a wrong colour there shows.
+struct Triple {
+  uint8_t text, highlight, bar;
+};
+constexpr Triple kSchemes[19] = {
+    {0x07, 0x0E, 0x70},  // light grey, yellow on black; black on light grey
+    {0x07, 0x0C, 0x80},  // light grey, light red on black; black on dark grey (bright)
+    {0x07, 0x0C, 0x40},  // light grey, light red on black; black on red
+    {0x07, 0x0E, 0x80},  // light grey, yellow on black; black on dark grey (bright)
+    {0x07, 0x0F, 0x1E},  // light grey, white on black; yellow on blue
+    {0x0F, 0x0E, 0x4F},  // white, yellow on black; white on red
+    {0x02, 0x03, 0x80},  // green, cyan on black; black on dark grey (bright)
+    {0x0E, 0x0F, 0x1F},  // yellow, white on black; white on blue
+    {0x03, 0x0F, 0x90},  // cyan, white on black; black on light blue (bright)
+    {0x03, 0x0F, 0x30},  // cyan, white on black; black on cyan
+    {0x1F, 0x1E, 0x90},  // white, yellow on blue; black on light blue (bright)
+    {0x1F, 0x1E, 0x70},  // white, yellow on blue; black on light grey
+    {0x1F, 0x1E, 0x30},  // white, yellow on blue; black on cyan
+    {0x1E, 0x1F, 0x70},  // yellow, white on blue; black on light grey
+    {0x1A, 0x1F, 0x90},  // light green, white on blue; black on light blue (bright)
+    {0x9F, 0x9E, 0x70},  // white, yellow on light blue (bright); black on light grey
+    {0x5E, 0x5F, 0x40},  // yellow, white on magenta; black on red
+    {0x8F, 0x8E, 0x70},  // white, yellow on dark grey (bright); black on light grey
+    {0x6E, 0x6F, 0x40},  // yellow, white on brown; black on red
+};
+
 void ExpectScheme(TestReader& t, int n, const std::string& context) {
-  const ColourScheme& scheme = kColourSchemes[n];
-  EXPECT_EQ(t.state().textAttr, scheme.textAttr) << context;
-  EXPECT_EQ(t.state().highlightAttr, scheme.highlightAttr) << context;
-  EXPECT_EQ(t.state().barAttr, scheme.barAttr) << context;
+  const Triple& scheme = kSchemes[n];
+  EXPECT_EQ(t.state().textAttr, scheme.text) << context;
+  EXPECT_EQ(t.state().highlightAttr, scheme.highlight) << context;
+  EXPECT_EQ(t.state().barAttr, scheme.bar) << context;
   // The screen shows it: the bars and the text rows.
-  EXPECT_TRUE(t.AttrRun(1, 80, 1, scheme.barAttr)) << context;
-  EXPECT_TRUE(t.AttrRun(1, 80, t.state().screenRows, scheme.barAttr)) << context;
-  EXPECT_TRUE(t.AttrRun(1, 80, 2, scheme.textAttr)) << context;
+  EXPECT_TRUE(t.AttrRun(1, 80, 1, scheme.bar)) << context;
+  EXPECT_TRUE(t.AttrRun(1, 80, t.state().screenRows, scheme.bar)) << context;
+  EXPECT_TRUE(t.AttrRun(1, 80, 2, scheme.text)) << context;
 }
 
 TEST(ColourSchemeTest, TableRowsAndTheCapAt18) {
   TestReader t(Volume(0));
-  ApplyColourScheme(t.reader(), 5);
-  EXPECT_EQ(t.state().textAttr, 0x0F);
-  EXPECT_EQ(t.state().highlightAttr, 0x0E);
-  EXPECT_EQ(t.state().barAttr, 0x4F);
-  ApplyColourScheme(t.reader(), 15);
-  EXPECT_EQ(t.state().textAttr, 0x9F);
-  EXPECT_EQ(t.state().highlightAttr, 0x9E);
-  EXPECT_EQ(t.state().barAttr, 0x70);
+  for (int n = 0; n <= 18; ++n) {
+    ApplyColourScheme(t.reader(), static_cast<uint8_t>(n));
+    EXPECT_EQ(t.state().textAttr, kSchemes[n].text) << n;
+    EXPECT_EQ(t.state().highlightAttr, kSchemes[n].highlight) << n;
+    EXPECT_EQ(t.state().barAttr, kSchemes[n].bar) << n;
+  }
   ApplyColourScheme(t.reader(), 200);
   EXPECT_EQ(t.state().textAttr, 0x6E);
   EXPECT_EQ(t.state().highlightAttr, 0x6F);

@@ -62,6 +62,11 @@ TEST_F(CommandLineTest, OptionsAnywhereBesideTheScheme) {
       {{"5", "--line", "12"}, 12, "", false, false, false, {"5"}},
       {{"--li=3"}, 3, "", false, false, false, {}},
       {{"+99999999"}, 65535, "", false, false, false, {}},
+      // Past what 32 bits hold: still the last line, never a wrap to a small one.
+      {{"--line=4294967296"}, 65535, "", false, false, false, {}},
+      {{"--line=4294967297"}, 65535, "", false, false, false, {}},
+      {{"+18446744073709551617"}, 65535, "", false, false, false, {}},
+      {{"--line=" + std::string(400, '9')}, 65535, "", false, false, false, {}},
       {{"--find=the end"}, 0, "the end", false, false, false, {}},
       {{"--find", "-1"}, 0, "-1", false, false, false, {}},
       {{"--find", "+2"}, 0, "+2", false, false, false, {}},
@@ -128,6 +133,18 @@ TEST_F(CommandLineTest, UsageErrorsNameWhatIsWrong) {
       {{"--find=" + std::string(78, 'a') + "\u2026"},
        "--find: the text must have 1 to 80 characters"},
       {{"--find=\xff"}, "--find: the text is not in the encoding of the locale"},
+      // What the command line holds is quoted as the packer quotes a manuscript: no control
+      // character reaches the terminal, and a long value is cut.
+      {{"--line=\x1b[31mX"}, "--line: '^[[31mX' is no line number"},
+      {{"+1\x1b]2;PWNED\x07"}, "'+1^[]2;PWNED^G' is no line number"},
+      {{"--dump=\u009b2J\u202e"},
+       "--dump: 'U+009B2JU+202E' is neither section:N nor lines:A-B (A <= B)"},
+      {{"--dump=\x9b\xff\tcaf\u00e9"},
+       "--dump: '\\x9B\\xFF\\tcaf\u00e9' is neither section:N nor lines:A-B (A <= B)"},
+      {{"--\x1b[2J"}, "unknown option '--^[[2J'"},
+      {{"-\x1b"}, "unknown option '-^['"},
+      {{"--line=" + std::string(1000, 'x')},
+       "--line: '" + std::string(80, 'x') + "...' is no line number"},
   };
   for (const auto& c : cases) {
     const CommandLine parsed = Parse(c.words);
@@ -164,6 +181,22 @@ TEST_F(CommandLineTest, EnvironmentSwitchesTheOptionsOn) {
             "book: READER_MOUSE: 'yes' is neither 1 nor 0\n"
             "Try 'book --help' for more information.\n");
   EXPECT_EQ(Parse({}, {{"READER_FILE_ENCODING", "latin1"}}).outcome, Outcome::kUsageError);
+  // Values from the environment are quoted safely too.
+  EXPECT_EQ(Parse({}, {{"READER_MOUSE", "\x1b]2;PWNED\x07"}}).error,
+            "book: READER_MOUSE: '^[]2;PWNED^G' is neither 1 nor 0\n"
+            "Try 'book --help' for more information.\n");
+  EXPECT_EQ(Parse({}, {{"READER_FILE_ENCODING", std::string(500, 'u') + "\x1b"}}).error,
+            "book: READER_FILE_ENCODING: '" + std::string(80, 'u') +
+                "...' is neither utf-8 nor cp437\n"
+                "Try 'book --help' for more information.\n");
+}
+
+TEST_F(CommandLineTest, TheProgramsOwnNameIsShownSafely) {
+  std::string name = "/tmp/bo\x1b[2Jok";
+  char* argv[] = {name.data(), nullptr};
+  const CommandLine parsed = ParseCommandLine(1, argv, [](const char*) { return "x"; });
+  EXPECT_EQ(parsed.programName, "bo^[[2Jok");
+  EXPECT_TRUE(parsed.error.starts_with("bo^[[2Jok: READER_RESUME: 'x'")) << parsed.error;
 }
 
 TEST_F(CommandLineTest, DumpAndItsParts) {
@@ -187,8 +220,8 @@ TEST_F(CommandLineTest, DumpAndItsParts) {
     EXPECT_EQ(parsed.dump.first, c.first) << c.words.back();
     EXPECT_EQ(parsed.dump.last, c.last) << c.words.back();
   }
-  for (const char* bad : {"section:0", "section:", "lines:5", "lines:9-2", "lines:0-3",
-                          "lines:a-b", "pages:1", ""}) {
+  for (const char* bad :
+       {"section:0", "section:", "lines:5", "lines:9-2", "lines:0-3", "lines:a-b", "pages:1", ""}) {
     const CommandLine parsed = Parse({std::string("--dump=") + bad});
     EXPECT_EQ(parsed.outcome, Outcome::kUsageError) << bad;
     EXPECT_EQ(parsed.error, std::string("book: --dump: '") + bad +
@@ -214,6 +247,15 @@ TEST_F(CommandLineTest, HelpAndVersion) {
   EXPECT_EQ(Parse({"--lic"}).outcome, Outcome::kLicence);
   EXPECT_EQ(Parse({"--licence=x"}).outcome, Outcome::kUsageError);
   EXPECT_EQ(Parse({"--find", "--licence"}).outcome, Outcome::kRun);
+  // A bad value in the environment stops a run, not the answers that need none of it.
+  for (const char* variable : {"READER_RESUME", "READER_MOUSE", "READER_FILE_ENCODING"}) {
+    const std::map<std::string, std::string> bad{{variable, "bogus"}};
+    EXPECT_EQ(Parse({"--help"}, bad).outcome, Outcome::kHelp) << variable;
+    EXPECT_EQ(Parse({"--version"}, bad).outcome, Outcome::kVersion) << variable;
+    EXPECT_EQ(Parse({"--licence"}, bad).outcome, Outcome::kLicence) << variable;
+    EXPECT_EQ(Parse({}, bad).outcome, Outcome::kUsageError) << variable;
+    EXPECT_EQ(Parse({"--dump"}, bad).outcome, Outcome::kUsageError) << variable;
+  }
   EXPECT_TRUE(std::string(LicenceText()).starts_with("MIT License\n"));
   EXPECT_TRUE(UsageText("book").starts_with("Usage: book [OPTION]... [SCHEME]\n"));
 

@@ -197,6 +197,8 @@ TEST(ColumnOffsetTest, ArrowsTabAndShiftTabStayInBounds) {
       {"Shift-Tab from 8", 8, {{true, key::kShiftTab}}, 0},
       {"Shift-Tab from 9", 9, {{true, key::kShiftTab}}, 1},
       {"Left at 0", 0, {{true, key::kLeft}}, 0},
+      {"Left from 1", 1, {{true, key::kLeft}}, 0},
+      {"Alt-F4 from 1", 1, {{true, key::kAltF4}}, 0},
       {"Alt-F4 from 3", 3, {{true, key::kAltF4}}, 2},
       {"Tab, Tab, Left", 0, {{false, key::kTab}, {false, key::kTab}, {true, key::kLeft}}, 15},
   };

@@ -138,18 +138,32 @@ TEST(MouseTest, InTheMenuTheWheelMovesTheSelectionAndAPressOpensAnEntry) {
   t.Run();
   EXPECT_EQ(t.state().menuSelection, 2);
 
-  // Three entries "Chapter N" in one column at rows 12 to 14, columns 37 to 45: a press on the
-  // third opens it; presses beside the entries do nothing.
-  TestReader open(Sections(3, 30), WithMouse());
-  open.host.Mouse(Press(36, 14));
-  open.host.Mouse(Press(39, 15));
-  open.host.Mouse(Press(46, 14));
-  open.host.Mouse(Press(45, 14));
-  const RunResult result = open.Run();
-  EXPECT_TRUE(result.scriptExhausted);
-  EXPECT_EQ(open.state().menuSelection, 3);
-  EXPECT_EQ(open.state().topLine, 61);
-  EXPECT_EQ(open.Text(1, 2, 16), "Chapter 3 line 1");
+  // Three entries "Chapter N" in one column at rows 12 to 14, columns 37 to 45: a press on an
+  // entry opens it; a press beside one, one cell off any edge, does nothing. Each press is made
+  // on a menu of its own, so that what one of them did cannot pass for another's.
+  const struct {
+    int column, row;
+    int opens;  // the entry, or 0
+  } cases[] = {
+      {37, 14, 3}, {45, 14, 3}, {41, 12, 1}, {37, 13, 2}, {36, 14, 0},
+      {46, 14, 0}, {46, 12, 0}, {39, 15, 0}, {39, 11, 0},
+  };
+  for (const auto& c : cases) {
+    const std::string context = std::to_string(c.column) + "," + std::to_string(c.row);
+    TestReader open(Sections(3, 30), WithMouse());
+    open.host.Mouse(Press(c.column, c.row));
+    const RunResult result = open.Run();
+    EXPECT_TRUE(result.scriptExhausted) << context;
+    if (c.opens != 0) {
+      EXPECT_EQ(open.state().menuSelection, c.opens) << context;
+      EXPECT_EQ(open.state().topLine, 1 + 30 * (c.opens - 1)) << context;
+      EXPECT_EQ(open.Text(1, 2, 16), "Chapter " + std::to_string(c.opens) + " line 1") << context;
+    } else {
+      EXPECT_EQ(open.state().menuSelection, 1) << context;
+      EXPECT_EQ(open.Text(37, 14, 9), "Chapter 3") << context;  // the menu is still up
+      EXPECT_NE(open.Text(1, 2, 8), "Chapter ") << context;
+    }
+  }
 }
 
 }  // namespace

@@ -282,6 +282,16 @@ TEST(ResumeTest, ABadSchemeArgumentSavesNothingAndAFailedSaveIsReported) {
       failing.host.standardError().starts_with("reader: cannot save the reading position: "))
       << failing.host.standardError();
 
+  // The state folder's name comes from the environment: the message quotes it safely.
+  WriteText(folder.path() / "\x1b]2;X\x07", "x");
+  TestReader named(NumberedLines(100),
+                   WithPositionFile(folder.path() / "\x1b]2;X\x07" / "b.position"));
+  named.host.Key('q');
+  ASSERT_TRUE(named.Run().ended);
+  const std::string error = named.host.standardError();
+  EXPECT_NE(error.find("/^[]2;X^G"), std::string::npos) << error;
+  EXPECT_EQ(error.find('\x1b'), std::string::npos) << error;
+
   // No state folder to save in (HOME and XDG_STATE_HOME unset): the same report, at the end.
   TestReader::Options noFolder;
   noFolder.options.positionProblem = "neither XDG_STATE_HOME nor HOME is set";
