@@ -125,6 +125,16 @@ case "$CASE" in
     wait_until "pane -e | grep -qF $'\e[30m\e[46mphrase table'" ||
       fail "no marked hit: $(pane -e | grep -F 'phrase table' | cat -v)"
     ;;
+  find-folded)
+    # Characters the code page lacks, typed, arrive as the volume stores them (ø as o, — as --).
+    export LC_ALL=C.UTF-8  # the pane's bytes that wine's console reads are UTF-8
+    start
+    first_section
+    keys F
+    expect_screen "Text to find:"
+    bytes "Cøde—"
+    expect_screen "Text to find: Code--"
+    ;;
   info)
     start
     first_section
