@@ -329,7 +329,7 @@ test('the browser keeps its own shortcuts only for keys the reader does not use'
                                                 PgDn, key('F', 'c:70'), Esc]), 'after the keys');
 });
 
-test('the query string is the command line: ?version, and a bad option refused', async () => {
+test('the query string is the command line: ?version, ?licence, a refused option', async () => {
   const shown = async (query) => {
     const page = await open(query);
     const end = await page.evaluate(() => [reader.closed, document.getElementById('end').textContent]);
@@ -341,6 +341,19 @@ test('the query string is the command line: ?version, and a bad option refused',
             version);
   const [bogusClosed, bogus] = await shown('?bogus');
   assert.ok(bogusClosed && bogus.includes('bogus'), bogus);
+  // The notices of what the page carries, emscripten's run time, and of no other build's
+  // libraries.
+  const [licenceClosed, licence] = await shown('?licence');
+  assert.ok(licenceClosed && licence.startsWith('MIT License\n'), licence.slice(0, 200));
+  for (const part of ['Copyright 2010-2022 The Emscripten Authors', '-- musl, the C library',
+                      'musl as a whole is licensed', '-- dlmalloc', '-- libc++, of the LLVM',
+                      '-- libc++abi, of the LLVM', '-- compiler-rt, of the LLVM']) {
+    assert.ok(licence.includes(part), 'no ' + part);
+  }
+  for (const other of ['libtinfo', 'mingw-w64', 'GCC Runtime Library Exception',
+                       'GNU C Library']) {
+    assert.ok(!licence.includes(other), 'the notice of ' + other);
+  }
 });
 
 test('quit leaves the page in its end state', async () => {
