@@ -13,12 +13,15 @@ include(CMakePackageConfigHelpers)
 
 install(FILES ${PROJECT_SOURCE_DIR}/man/reader.1 ${PROJECT_SOURCE_DIR}/man/reader-pack.1
         DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-# The licence, and the notices of what the programs carry (ncurses' libtinfo and the C++ runtime
-# in every reader executable, the C library in a static one) or load (ICU, the packer's).
-install(FILES ${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_SOURCE_DIR}/notices/ncurses.txt
-              ${PROJECT_SOURCE_DIR}/notices/cxx-runtime.txt ${PROJECT_SOURCE_DIR}/notices/icu.txt
-              ${PROJECT_SOURCE_DIR}/notices/glibc-static.txt
-        DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# The licence, and the notices of what the programs carry (cmake/ReaderNotices.cmake: on Linux
+# ncurses' libtinfo and the C++ runtime in every reader executable, the C library in a static
+# one) or load (ICU, the packer's, where the packer is built).
+set(reader_doc_files LICENSE ${READER_NOTICES} ${READER_STATIC_NOTICES})
+if(TARGET reader-pack)
+  list(APPEND reader_doc_files notices/icu.txt)
+endif()
+list(TRANSFORM reader_doc_files PREPEND ${PROJECT_SOURCE_DIR}/)
+install(FILES ${reader_doc_files} DESTINATION ${CMAKE_INSTALL_DOCDIR})
 if(TARGET reader)
   install(TARGETS reader RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 endif()

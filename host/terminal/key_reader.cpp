@@ -138,21 +138,20 @@ void KeyReader::Feed(bool functionKey, uint32_t code, const Sink& sink) {
       escape_ = Escape::kNone;
       break;
   }
+  // A character beyond ASCII arrives as on every host: its glyph's code, or for one the code
+  // page lacks as the packer stores it in the volume (ø as o, — as --), so that typing the
+  // book's own characters finds what the book shows.
+  if (!functionKey && code >= 0xA0) {
+    for (const KeyEvent& key : TypedCharacterKeys(code)) sink(Deliver(key));
+    return;
+  }
   const KeyDecoder::Result result =
       functionKey ? decoder_.FromFunctionKey(static_cast<int>(code)) : decoder_.FromCharacter(code);
   if (result.action == KeyDecoder::Action::kEscape) {
     escape_ = Escape::kEsc;
     return;
   }
-  if (result.action != KeyDecoder::Action::kNothing) {
-    sink(result);
-    return;
-  }
-  // A character the code page lacks arrives as the packer stores it in the volume (ø as o,
-  // — as --), so that typing the book's own characters finds what the book shows.
-  if (!functionKey && code >= 0xA0)
-    if (const std::optional<std::string_view> plain = TypedFold(code))
-      for (const char ch : *plain) sink(Deliver(KeyEvent{static_cast<uint8_t>(ch), false}));
+  if (result.action != KeyDecoder::Action::kNothing) sink(result);
 }
 
 void KeyReader::FeedMouse(const std::optional<MouseEvent>& mouse, const Sink& sink) {

@@ -15,7 +15,8 @@ mergeInto(LibraryManager.library, {
         rows: 0, cells: new Uint8Array(0), cursor: {column: 1, row: 1, visible: false},
         brightBackground: false, frames: 0, waiting: false, closed: false, message: '',
         events: [], downloads: [], printed: [], mouse: false, output: '', glyphs: null,
-        firstScreenMs: null, keyTimes: [], lastKeyMs: null, lastKey: null, wake: null,
+        firstScreenMs: null, keyTimes: [], lastKeyMs: null, lastKey: null, lastKeys: null,
+        wake: null,
       };
       ReaderPage.state = state;
       if (typeof window === 'undefined') return;
@@ -40,16 +41,25 @@ mergeInto(LibraryManager.library, {
       if (state.closed || !Module['asm']) return;
       var buffer = Module['_reader_web_key_buffer']();
       stringToUTF8(e.key || '', buffer, 64);
-      var code = Module['_reader_web_key'](e.ctrlKey ? 1 : 0, e.altKey ? 1 : 0, e.shiftKey ? 1 : 0);
-      if (code < 0) return;
+      var count = Module['_reader_web_key'](e.ctrlKey ? 1 : 0, e.altKey ? 1 : 0, e.shiftKey ? 1 : 0);
+      if (count <= 0) return;
+      // One key, or the few a character the code page lacks is typed as (— as - -).
+      var codes = Module['_reader_web_key_codes']() >> 2;
+      var keys = [], used = false;
+      for (var i = 0; i < count; i++) {
+        var code = HEAP32[codes + i];
+        used = used || (code & 512) !== 0;
+        keys.push([code & 255, (code >> 8) & 1]);
+      }
       // A key the reader uses: the browser's own shortcut for it (find, reload, ...) gives way.
-      if (code & 512) {
+      if (used) {
         e.preventDefault();
         e.stopPropagation();
       }
       state.lastKeyMs = performance.now();
-      state.lastKey = [code & 255, (code >> 8) & 1];
-      ReaderPage.push([1, code & 255, (code >> 8) & 1, 0]);
+      state.lastKey = keys[keys.length - 1];
+      state.lastKeys = keys;
+      keys.forEach(function(key) { ReaderPage.push([1, key[0], key[1], 0]); });
     },
     cellAt: function(e) {
       var screen = ReaderPage.screen();

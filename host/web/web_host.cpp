@@ -280,20 +280,28 @@ int RunInPage(int rows, const std::string& stateFile, const std::function<void(H
 
 }  // namespace reader
 
-// The page's keyboard handler asks which PC key an event stands for, synchronously, so that it
+// The page's keyboard handler asks which PC keys an event stands for, synchronously, so that it
 // can keep the browser's own handling from the keys the reader uses: the event's key in the
-// buffer, the modifiers as arguments; the key code (the scan code, plus 256 for an extended key,
-// plus 512 for a key the reader uses), or -1 for none.
+// buffer, the modifiers as arguments; the keys' codes in reader_web_key_codes (each the code,
+// plus 256 for an extended key, plus 512 for a key the reader uses), and how many (0: none).
 extern "C" {
 EMSCRIPTEN_KEEPALIVE char* reader_web_key_buffer() {
   static char buffer[64];
   return buffer;
 }
+EMSCRIPTEN_KEEPALIVE int* reader_web_key_codes() {
+  static int codes[reader::KeyList::kCapacity];
+  return codes;
+}
 EMSCRIPTEN_KEEPALIVE int reader_web_key(int ctrl, int alt, int shift) {
   const std::string_view key(reader_web_key_buffer());
-  const auto pc = reader::PcKeyOf({key, ctrl != 0, alt != 0, shift != 0});
-  if (!pc) return -1;
-  return pc->code + (pc->extended ? 256 : 0) + (reader::ReaderUsesKey(*pc) ? 512 : 0);
+  const reader::KeyList keys = reader::PcKeyOf({key, ctrl != 0, alt != 0, shift != 0});
+  int* codes = reader_web_key_codes();
+  for (size_t i = 0; i < keys.size(); ++i) {
+    codes[i] =
+        keys[i].code + (keys[i].extended ? 256 : 0) + (reader::ReaderUsesKey(keys[i]) ? 512 : 0);
+  }
+  return static_cast<int>(keys.size());
 }
 EMSCRIPTEN_KEEPALIVE const char32_t* reader_web_glyphs() {
   return reader::kCp437Glyphs.data();

@@ -3,7 +3,6 @@
 #include <array>
 #include <cstdint>
 
-#include "host/cp437.h"
 #include "host/key_codes.h"
 
 namespace reader {
@@ -110,16 +109,16 @@ bool ReaderUsesKey(const KeyEvent& key) {
          key.code == kEnter || key.code == kEsc;
 }
 
-std::optional<KeyEvent> PcKeyOf(const BrowserKey& k) {
-  if (auto named = NamedKeyOf(k)) return named;
+KeyList PcKeyOf(const BrowserKey& k) {
+  if (const std::optional<KeyEvent> named = NamedKeyOf(k)) return *named;
   const char32_t c = SingleCharacter(k.key);
-  if (c == 0) return std::nullopt;
+  if (c == 0) return {};
   if (k.alt) {
     if (c >= 'a' && c <= 'z') return Scan(scan::kLetter[c - 'a']);
     if (c >= 'A' && c <= 'Z') return Scan(scan::kLetter[c - 'A']);
     if (c >= '1' && c <= '9') return Scan(static_cast<uint8_t>(scan::kAlt1 + (c - '1')));
     if (c == '0') return Scan(scan::kAlt0);
-    return std::nullopt;
+    return {};
   }
   if (k.ctrl) {
     // Ctrl with a letter: its control code (Ctrl-C the break). Ctrl-Z, which suspends a program
@@ -128,12 +127,10 @@ std::optional<KeyEvent> PcKeyOf(const BrowserKey& k) {
     if (letter >= 'A' && letter <= 'Z' && letter != 'Z') {
       return Character(static_cast<uint8_t>(letter - 'A' + 1));
     }
-    return std::nullopt;
+    return {};
   }
-  if (c >= 0x20 && c < 0x7F) return Character(static_cast<uint8_t>(c));
-  const int code = UnicodeToCp437(c);
-  if (code >= 128) return Character(static_cast<uint8_t>(code));
-  return std::nullopt;
+  // A character typed, as on every host (one the code page lacks as the packer stores it).
+  return TypedCharacterKeys(c);
 }
 
 }  // namespace reader

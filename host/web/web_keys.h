@@ -3,7 +3,7 @@
 #include <optional>
 #include <string_view>
 
-#include "host/console_backend.h"
+#include "host/typed_fold.h"
 
 namespace reader {
 
@@ -18,9 +18,11 @@ struct BrowserKey {
 
 // The PC key the browser key stands for: a character code (code page 437; accented letters
 // typed give their glyph's byte), or an extended key with its scan code, as a PC's BIOS reports
-// it with Ctrl, Alt and Shift. Nothing for a key the PC has no code for (a modifier alone, a
-// character outside code page 437, Ctrl-Z): the page then leaves the key to the browser.
-std::optional<KeyEvent> PcKeyOf(const BrowserKey& key);
+// it with Ctrl, Alt and Shift. A character code page 437 lacks gives the keys of its plain
+// form, as on every host (TypedCharacterKeys: ø o, — - -). Nothing for a key the PC has no code
+// for (a modifier alone, a character neither has, Ctrl-Z): the page then leaves the key to the
+// browser.
+KeyList PcKeyOf(const BrowserKey& key);
 
 // True for a key the reader gives a meaning (the codes host/key_codes.h names, the characters
 // typed, Enter, Esc, Tab and Backspace): the page keeps the browser's own shortcut for it (a

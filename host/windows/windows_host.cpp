@@ -316,11 +316,14 @@ class WindowsBackend : public ConsoleBackend {
     switch (record.EventType) {
       case KEY_EVENT: {
         const KEY_EVENT_RECORD& key = record.Event.KeyEvent;
-        const std::optional<KeyEvent> event = TranslateConsoleKey(
-            {key.bKeyDown != FALSE, key.wVirtualKeyCode, key.wVirtualScanCode,
-             static_cast<char16_t>(key.uChar.UnicodeChar), key.dwControlKeyState});
-        if (!event) return false;
-        for (WORD n = 0; n < std::max<WORD>(key.wRepeatCount, 1); ++n) Queue(*event);
+        const bool down = key.bKeyDown != FALSE;
+        const char32_t character = joiner_.Join(down, static_cast<char16_t>(key.uChar.UnicodeChar));
+        const KeyList keys = TranslateConsoleKey(
+            {down, key.wVirtualKeyCode, key.wVirtualScanCode, character, key.dwControlKeyState});
+        if (keys.empty()) return false;
+        for (WORD n = 0; n < std::max<WORD>(key.wRepeatCount, 1); ++n) {
+          for (const KeyEvent& event : keys) Queue(event);
+        }
         return true;
       }
       case MOUSE_EVENT: {
@@ -380,6 +383,7 @@ class WindowsBackend : public ConsoleBackend {
   const PcHardware* pc_ = nullptr;
   std::vector<ConsoleCell> shown_;
   std::optional<Cursor> cursorShown_;
+  ConsoleCharacterJoiner joiner_;
   std::deque<KeyEvent> keys_;
   std::string deferredStdout_;
   std::string deferredStderr_;

@@ -1,6 +1,5 @@
 #include "host/windows/windows_keys.h"
 
-#include "host/cp437.h"
 #include "host/key_codes.h"
 
 namespace reader {
@@ -53,9 +52,9 @@ bool IsModifier(uint16_t key) {
 
 }  // namespace
 
-std::optional<KeyEvent> TranslateConsoleKey(const ConsoleKeyRecord& record) {
+KeyList TranslateConsoleKey(const ConsoleKeyRecord& record) {
   using namespace console_state;
-  if (!record.down || IsModifier(record.virtualKey)) return std::nullopt;
+  if (!record.down || IsModifier(record.virtualKey)) return {};
   const bool alt = (record.controlState & (kLeftAlt | kRightAlt)) != 0;
   const bool ctrl = (record.controlState & (kLeftCtrl | kRightCtrl)) != 0;
   const bool shift = (record.controlState & kShift) != 0;
@@ -84,13 +83,26 @@ std::optional<KeyEvent> TranslateConsoleKey(const ConsoleKeyRecord& record) {
     if (key == '0') return Scan(0x81);
   }
   if (key == vk::kBack) return KeyEvent{kBackspace, false};
-  const char16_t ch = record.character;
-  if (ch == 0 || ch == kCtrlZ) return std::nullopt;
-  if (ch < 0x7F) return KeyEvent{static_cast<uint8_t>(ch), false};
-  if (ch < 0xA0 || (ch >= 0xD800 && ch <= 0xDFFF)) return std::nullopt;
-  const int code = UnicodeToCp437(ch);
-  if (code >= 128) return KeyEvent{static_cast<uint8_t>(code), false};
-  return std::nullopt;
+  const char32_t ch = record.character;
+  if (ch == 0 || ch == kCtrlZ) return {};
+  // Enter, Esc, Tab and the Ctrl letters as their control codes; a character typed as on every
+  // host (one the code page lacks as the packer stores it).
+  if (ch < 0x20) return KeyEvent{static_cast<uint8_t>(ch), false};
+  return TypedCharacterKeys(ch);
+}
+
+char32_t ConsoleCharacterJoiner::Join(bool down, char16_t unit) {
+  if (!down) return unit;
+  const char16_t high = high_;
+  high_ = 0;
+  if (unit >= 0xD800 && unit <= 0xDBFF) {
+    high_ = unit;
+    return 0;
+  }
+  if (unit >= 0xDC00 && unit <= 0xDFFF && high != 0) {
+    return 0x10000 + ((static_cast<char32_t>(high) - 0xD800) << 10) + (unit - 0xDC00);
+  }
+  return unit;
 }
 
 }  // namespace reader

@@ -1,9 +1,8 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
 
-#include "host/console_backend.h"
+#include "host/typed_fold.h"
 
 namespace reader {
 
@@ -13,7 +12,7 @@ struct ConsoleKeyRecord {
   bool down = true;
   uint16_t virtualKey = 0;
   uint16_t scanCode = 0;   // the PC's make code
-  char16_t character = 0;  // UTF-16 unit; 0: none
+  char32_t character = 0;  // the character typed (a surrogate pair joined); 0: none
   uint32_t controlState = 0;
 };
 
@@ -30,8 +29,20 @@ inline constexpr uint32_t kEnhanced = 0x0100;
 
 // The key as the PC's keyboard BIOS gives it: a character code (code page 437), or for a key
 // without one its scan code (F1..F12 and the cursor keys in their plain, Shift, Ctrl and Alt
-// groups, Alt with a letter or a digit, Shift-Tab). Nothing for a release, a modifier alone, a
-// character code page 437 lacks, or Ctrl-Z (no suspending on Windows).
-std::optional<KeyEvent> TranslateConsoleKey(const ConsoleKeyRecord& record);
+// groups, Alt with a letter or a digit, Shift-Tab). A character code page 437 lacks gives the
+// keys of its plain form, as on every host (TypedCharacterKeys: ø o, — - -). Nothing for a
+// release, a modifier alone, a character neither has, or Ctrl-Z (no suspending on Windows).
+KeyList TranslateConsoleKey(const ConsoleKeyRecord& record);
+
+// The character of a key record: the console sends one beyond U+FFFF as two key-down records,
+// a high and a low surrogate; the first gives 0 (no character yet), the second the whole
+// character. A surrogate without its other half is given as it came (and so typed as nothing).
+class ConsoleCharacterJoiner {
+ public:
+  char32_t Join(bool down, char16_t unit);
+
+ private:
+  char16_t high_ = 0;
+};
 
 }  // namespace reader

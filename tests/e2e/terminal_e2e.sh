@@ -6,42 +6,12 @@ set -u
 PROBE=$1
 CASE=$2
 TERM_TYPE=${3:-xterm-256color}
-unset TMUX  # a private tmux server, also when the tests run inside tmux
-
-if ! command -v tmux > /dev/null; then
-  echo "SKIP: tmux is not installed"
-  exit 77
-fi
+source "$(dirname "$0")/tmux_e2e.sh"
+e2e_begin e2e
 if ! infocmp "$TERM_TYPE" > /dev/null 2>&1; then
   echo "SKIP: no terminfo entry for $TERM_TYPE"
   exit 77
 fi
-
-WORK=$(mktemp -d)
-SOCKET="reader-e2e-$$"
-FAILURES=0
-cleanup() {
-  tmux -L "$SOCKET" kill-server > /dev/null 2>&1
-  rm -rf "$WORK"
-}
-trap cleanup EXIT
-
-T() { tmux -L "$SOCKET" "$@"; }
-fail() {
-  echo "FAIL: $*"
-  FAILURES=$((FAILURES + 1))
-}
-pane() { T capture-pane -p "$@"; }
-
-# Waits until a command succeeds (up to 10 s).
-wait_until() {
-  local i
-  for ((i = 0; i < 200; i++)); do
-    if eval "$1"; then return 0; fi
-    sleep 0.05
-  done
-  return 1
-}
 
 # Starts the pane: a shell that shows BEFORE, runs the probe (MODE) with the environment
 # ENVIRONMENT, then records the exit code and the terminal modes. With JOBS=1 the shell has job
@@ -419,9 +389,4 @@ if grep -qE 'Sanitizer|runtime error:' "$WORK/stderr" 2> /dev/null; then
   cat "$WORK/stderr"
 fi
 
-if ((FAILURES > 0)); then
-  echo "pane at the end:"
-  pane
-  exit 1
-fi
-echo "PASS: $CASE"
+e2e_end "$CASE"

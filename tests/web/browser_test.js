@@ -190,24 +190,29 @@ test('find with its marked hit, and repeat', async () => {
             'the hit is marked: ' + JSON.stringify(marked));
 });
 
-test('accented letters typed are their code page 437 bytes', async () => {
-  // The reader's fields take only ASCII, so the screen stays; the key the page passed on is
-  // the glyph's byte (é 82h, è 8Ah, Ü 9Ah).
+test('typed characters: code page 437 bytes, or the packer\'s plain form', async () => {
+  // The key the page passes on is the glyph's byte (é 82h, è 8Ah, Ü 9Ah); a character the code
+  // page lacks is the keys of its plain form, as the packer stores it in the volume (ø as o,
+  // — as - -), so that the find field holds what the book shows.
   const page = await open();
   await press(page, Enter);
   await press(page, letter('f'));
-  const keys = [];
+  const cases = [
+    ['\u00e9', [[0x82, 0]]], ['\u00e8', [[0x8a, 0]]], ['\u00dc', [[0x9a, 0]]],
+    ['\u00f8', [[0x6f, 0]]], ['\u2014', [[0x2d, 0], [0x2d, 0]]],
+  ];
   const cdp = await page.createCDPSession();
-  for (const c of ['\u00e9', '\u00e8', '\u00dc']) {
-    // The key of a keyboard that has the letter (puppeteer's own layout is a US one).
+  for (const [c, want] of cases) {
+    // The key of a keyboard that has the character (puppeteer's own layout is a US one).
     await cdp.send('Input.dispatchKeyEvent', {type: 'keyDown', key: c, text: c});
     await cdp.send('Input.dispatchKeyEvent', {type: 'keyUp', key: c});
     await idle(page);
-    keys.push(await page.evaluate(() => reader.lastKey));
+    assert.deepEqual(await page.evaluate(() => [reader.lastKeys, reader.lastKey]),
+                     [want, want[want.length - 1]], c);
   }
-  assert.deepEqual(keys, [[0x82, 0], [0x8a, 0], [0x9a, 0]]);
   assertSameScreen(await grid(page), reference([Enter, letter('f'), {pc: 'c:130'},
-                                                {pc: 'c:138'}, {pc: 'c:154'}]), 'after them');
+                                                {pc: 'c:138'}, {pc: 'c:154'}, letter('o'),
+                                                letter('-'), letter('-')]), 'after them');
 });
 
 test('Alt-C cycles the colour schemes', async () => {
@@ -324,7 +329,7 @@ test('the browser keeps its own shortcuts only for keys the reader does not use'
                                                 PgDn, key('F', 'c:70'), Esc]), 'after the keys');
 });
 
-test('the query string is the command line: ?version, and a bad option refused', async () => {
+test('the query string is the command line: ?version, ?licence, a refused option', async () => {
   const shown = async (query) => {
     const page = await open(query);
     const end = await page.evaluate(() => [reader.closed, document.getElementById('end').textContent]);
@@ -336,6 +341,19 @@ test('the query string is the command line: ?version, and a bad option refused',
             version);
   const [bogusClosed, bogus] = await shown('?bogus');
   assert.ok(bogusClosed && bogus.includes('bogus'), bogus);
+  // The notices of what the page carries, emscripten's run time, and of no other build's
+  // libraries.
+  const [licenceClosed, licence] = await shown('?licence');
+  assert.ok(licenceClosed && licence.startsWith('MIT License\n'), licence.slice(0, 200));
+  for (const part of ['Copyright 2010-2022 The Emscripten Authors', '-- musl, the C library',
+                      'musl as a whole is licensed', '-- dlmalloc', '-- libc++, of the LLVM',
+                      '-- libc++abi, of the LLVM', '-- compiler-rt, of the LLVM']) {
+    assert.ok(licence.includes(part), 'no ' + part);
+  }
+  for (const other of ['libtinfo', 'mingw-w64', 'GCC Runtime Library Exception',
+                       'GNU C Library']) {
+    assert.ok(!licence.includes(other), 'the notice of ' + other);
+  }
 });
 
 test('quit leaves the page in its end state', async () => {

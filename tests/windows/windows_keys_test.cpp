@@ -3,8 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <ostream>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include "host/key_codes.h"
+#include "tests/host/key_list_text.h"
 
 namespace reader {
 namespace {
@@ -14,7 +18,7 @@ using namespace console_state;
 struct KeyCase {
   const char* name;
   ConsoleKeyRecord record;
-  std::optional<KeyEvent> expected;
+  KeyList expected;  // none: no key
 };
 
 std::ostream& operator<<(std::ostream& out, const KeyCase& c) {
@@ -28,7 +32,7 @@ KeyEvent Scan(uint8_t code) {
   return KeyEvent{code, true};
 }
 // A key-down record: virtual key, scan code, character, control state.
-ConsoleKeyRecord Down(uint16_t vk, uint16_t scanCode, char16_t ch = 0, uint32_t state = 0) {
+ConsoleKeyRecord Down(uint16_t vk, uint16_t scanCode, char32_t ch = 0, uint32_t state = 0) {
   return {true, vk, scanCode, ch, state};
 }
 
@@ -42,11 +46,16 @@ const KeyCase kCases[] = {
     {"Tab", Down(0x09, 0x0F, u'\t'), Char(kTab)},
     {"Shift-Tab", Down(0x09, 0x0F, u'\t', kShift), Scan(scan::kShiftTab)},
     {"Ctrl-C", Down('C', 0x2E, 0x03, kLeftCtrl), Char(kCtrlC)},
-    {"Ctrl-Z (no suspending)", Down('Z', 0x2C, 0x1A, kLeftCtrl), std::nullopt},
+    {"Ctrl-Z (no suspending)", Down('Z', 0x2C, 0x1A, kLeftCtrl), {}},
     {"e acute", Down(0xDE, 0x28, u'\u00E9'), Char(0x82)},
     {"pound sign", Down('3', 0x04, u'\u00A3', kShift), Char(0x9C)},
-    {"euro sign (not in code page 437)", Down('E', 0x12, u'\u20AC', kRightAlt | kLeftCtrl),
-     std::nullopt},
+    // A character the code page lacks: as the packer stores it.
+    {"euro sign", Down('E', 0x12, u'\u20AC', kRightAlt | kLeftCtrl), Chars("EUR")},
+    {"o with stroke", Down(0xDE, 0x28, u'\u00F8'), Char('o')},
+    {"em dash", Down(0, 0, u'\u2014'), Chars("--")},
+    {"a letter beyond U+FFFF, its surrogates joined", Down(0, 0, U'\U0001DF09'), Char('t')},
+    {"soft hyphen (dropped)", Down(0, 0, u'\u00AD'), {}},
+    {"Cyrillic be (no form)", Down(0, 0, u'\u0431'), {}},
     {"AltGr-Q at sign", Down('Q', 0x10, u'@', kRightAlt | kLeftCtrl), Char('@')},
     {"F1", Down(0x70, 0x3B), Scan(0x3B)},
     {"F10", Down(0x79, 0x44), Scan(0x44)},
@@ -76,27 +85,49 @@ const KeyCase kCases[] = {
     {"Alt-X", Down('X', 0x2D, u'x', kLeftAlt), Scan(0x2D)},
     {"Alt-1", Down('1', 0x02, u'1', kLeftAlt), Scan(0x78)},
     {"Alt-0", Down('0', 0x0B, u'0', kLeftAlt), Scan(0x81)},
-    {"Shift alone", Down(0x10, 0x2A, 0, kShift), std::nullopt},
-    {"Ctrl alone", Down(0x11, 0x1D, 0, kLeftCtrl), std::nullopt},
-    {"Alt alone", Down(0x12, 0x38, 0, kLeftAlt), std::nullopt},
-    {"NumLock", Down(0x90, 0x45, 0, kNumLock), std::nullopt},
-    {"release of a", {false, 'A', 0x1E, u'a', 0}, std::nullopt},
-    {"lone surrogate", Down(0, 0, static_cast<char16_t>(0xD83D)), std::nullopt},
-    {"C1 control", Down(0, 0, static_cast<char16_t>(0x85)), std::nullopt},
+    {"Shift alone", Down(0x10, 0x2A, 0, kShift), {}},
+    {"Ctrl alone", Down(0x11, 0x1D, 0, kLeftCtrl), {}},
+    {"Alt alone", Down(0x12, 0x38, 0, kLeftAlt), {}},
+    {"NumLock", Down(0x90, 0x45, 0, kNumLock), {}},
+    {"release of a", {false, 'A', 0x1E, u'a', 0}, {}},
+    {"lone surrogate", Down(0, 0, static_cast<char16_t>(0xD83D)), {}},
+    {"C1 control", Down(0, 0, static_cast<char16_t>(0x85)), {}},
 };
 
 class ConsoleKeyTest : public ::testing::TestWithParam<KeyCase> {};
 
 TEST_P(ConsoleKeyTest, GivesThePcKey) {
   const KeyCase& c = GetParam();
-  const std::optional<KeyEvent> key = TranslateConsoleKey(c.record);
-  ASSERT_EQ(key.has_value(), c.expected.has_value());
-  if (!key) return;
-  EXPECT_EQ(key->code, c.expected->code);
-  EXPECT_EQ(key->extended, c.expected->extended);
+  EXPECT_EQ(KeyListText(TranslateConsoleKey(c.record)), KeyListText(c.expected));
 }
 
 INSTANTIATE_TEST_SUITE_P(Records, ConsoleKeyTest, ::testing::ValuesIn(kCases));
+
+// The console's key records carry UTF-16 units: a character beyond U+FFFF comes as two key-downs.
+TEST(ConsoleCharacterJoiner, JoinsASurrogatePairOfKeyDowns) {
+  const struct {
+    const char* name;
+    std::vector<std::pair<bool, char16_t>> units;  // key down, unit
+    std::vector<char32_t> characters;
+  } kUnits[] = {
+      {"a plain character", {{true, u'a'}}, {U'a'}},
+      {"a pair", {{true, 0xD837}, {true, 0xDF09}}, {0, U'\U0001DF09'}},
+      {"a pair with the first key's release between",
+       {{true, 0xD837}, {false, 0xD837}, {true, 0xDF09}},
+       {0, 0xD837, U'\U0001DF09'}},
+      {"a high surrogate without its low half", {{true, 0xD837}, {true, u'x'}}, {0, U'x'}},
+      {"a low surrogate alone", {{true, 0xDF09}}, {0xDF09}},
+      {"two high surrogates, then the low",
+       {{true, 0xD837}, {true, 0xD83D}, {true, 0xDE00}},
+       {0, 0, U'\U0001F600'}},
+  };
+  for (const auto& c : kUnits) {
+    ConsoleCharacterJoiner joiner;
+    std::vector<char32_t> characters;
+    for (const auto& [down, unit] : c.units) characters.push_back(joiner.Join(down, unit));
+    EXPECT_EQ(characters, c.characters) << c.name;
+  }
+}
 
 }  // namespace
 }  // namespace reader

@@ -6,46 +6,22 @@ set -u
 WINE=$1
 READER=$(realpath "$2")
 CASE=$3
-unset TMUX  # a private tmux server, also when the tests run inside tmux
 export WINEDEBUG=-all
-
-if ! command -v tmux > /dev/null; then
-  echo "SKIP: tmux is not installed"
-  exit 77
-fi
+WAIT_SECONDS=60  # wine's first start in a fresh prefix is slow
+source "$(dirname "$0")/../e2e/tmux_e2e.sh"
+# A case's own wine prefix has a wine server of its own.
+cleanup_more() {
+  [ -d "$WORK/prefix" ] && WINEPREFIX="$WORK/prefix" wineserver -k > /dev/null 2>&1
+}
+e2e_begin wine-e2e
 if ! command -v "$WINE" > /dev/null; then
   echo "SKIP: wine is not installed"
   exit 77
 fi
 
-WORK=$(mktemp -d)
-SOCKET="reader-wine-e2e-$$"
-FAILURES=0
-cleanup() {
-  tmux -L "$SOCKET" kill-server > /dev/null 2>&1
-  [ -d "$WORK/prefix" ] && WINEPREFIX="$WORK/prefix" wineserver -k > /dev/null 2>&1
-  rm -rf "$WORK"
-}
-trap cleanup EXIT
-
-T() { tmux -L "$SOCKET" "$@"; }
-fail() {
-  echo "FAIL: $*"
-  FAILURES=$((FAILURES + 1))
-}
-pane() { T capture-pane -p "$@"; }
 # The pane's text, or a row of it (1-based).
 row() { pane | sed -n "${1}p"; }
 
-# Waits until a command succeeds (up to 60 s: wine's first start in a fresh prefix is slow).
-wait_until() {
-  local i
-  for ((i = 0; i < 1200; i++)); do
-    if eval "$1"; then return 0; fi
-    sleep 0.05
-  done
-  return 1
-}
 expect_screen() {
   wait_until "pane | grep -qF -- \"$1\"" || fail "no '$1' on the screen"
 }
@@ -125,6 +101,16 @@ case "$CASE" in
     wait_until "pane -e | grep -qF $'\e[30m\e[46mphrase table'" ||
       fail "no marked hit: $(pane -e | grep -F 'phrase table' | cat -v)"
     ;;
+  find-folded)
+    # Characters the code page lacks, typed, arrive as the volume stores them (ø as o, — as --).
+    export LC_ALL=C.UTF-8  # the pane's bytes that wine's console reads are UTF-8
+    start
+    first_section
+    keys F
+    expect_screen "Text to find:"
+    bytes "Cøde—"
+    expect_screen "Text to find: Code--"
+    ;;
   info)
     start
     first_section
@@ -189,9 +175,4 @@ case "$CASE" in
     ;;
 esac
 
-if [ "$FAILURES" -ne 0 ]; then
-  echo "--- pane:"
-  pane
-  exit 1
-fi
-echo "PASS: $CASE"
+e2e_end "$CASE"

@@ -2,18 +2,18 @@
 
 #include <gtest/gtest.h>
 
-#include <optional>
 #include <ostream>
 #include <string>
 
 #include "host/key_codes.h"
+#include "tests/host/key_list_text.h"
 
 namespace reader {
 namespace {
 
 struct KeyCase {
   BrowserKey key;
-  std::optional<KeyEvent> pc;  // nothing: the key stays the browser's
+  KeyList pc;  // none: the key stays the browser's
 };
 
 std::ostream& operator<<(std::ostream& os, const KeyCase& c) {
@@ -55,7 +55,7 @@ const KeyCase kCases[] = {
     {{"F3", false, false, true}, Scan(0x56)},
     {{"F3", true}, Scan(0x60)},
     {{"F3", false, true}, Scan(0x6A)},
-    {{"F13"}, std::nullopt},
+    {{"F13"}, {}},
     {{"Escape"}, Char(27)},
     {{"Enter"}, Char(13)},
     {{"Backspace"}, Char(8)},
@@ -65,35 +65,35 @@ const KeyCase kCases[] = {
     {{"Q"}, Char('Q')},
     {{" "}, Char(' ')},
     {{"/"}, Char('/')},
-    {{"\xc3\xa9"}, Char(0x82)},            // é
-    {{"\xc3\x9c"}, Char(0x9A)},            // Ü
-    {{"\xc3\x9f"}, Char(0xE1)},            // ß
-    {{"\xe2\x82\xac"}, std::nullopt},      // € is no glyph of code page 437
-    {{"\xf0\x9f\x98\x80"}, std::nullopt},  // an emoji
-    {{"c", false, true}, Scan(0x2E)},      // Alt-C
+    {{"\xc3\xa9"}, Char(0x82)},        // é
+    {{"\xc3\x9c"}, Char(0x9A)},        // Ü
+    {{"\xc3\x9f"}, Char(0xE1)},        // ß
+    {{"\xe2\x82\xac"}, Chars("EUR")},  // € is no glyph of code page 437: as the packer stores it
+    {{"\xc3\xb8"}, Char('o')},         // ø likewise
+    {{"\xe2\x80\x94"}, Chars("--")},   // — likewise
+    {{"\xc2\xad"}, {}},                // a soft hyphen, which the packer drops
+    {{"\xd0\xb1"}, {}},                // б, which it cannot store
+    {{"\xf0\x9f\x98\x80"}, {}},        // an emoji
+    {{"c", false, true}, Scan(0x2E)},  // Alt-C
     {{"C", false, true}, Scan(0x2E)},
     {{"x", false, true}, Scan(0x2D)},
     {{"1", false, true}, Scan(0x78)},
     {{"0", false, true}, Scan(0x81)},
     {{"c", true}, Char(3)},  // Ctrl-C: the break
     {{"F", true}, Char(6)},
-    {{"z", true}, std::nullopt},
-    {{"Shift"}, std::nullopt},
-    {{"Control", true}, std::nullopt},
-    {{"Dead"}, std::nullopt},
-    {{""}, std::nullopt},
-    {{"ab"}, std::nullopt},
+    {{"z", true}, {}},
+    {{"Shift"}, {}},
+    {{"Control", true}, {}},
+    {{"Dead"}, {}},
+    {{""}, {}},
+    {{"ab"}, {}},
 };
 
 class WebKeyTest : public ::testing::TestWithParam<KeyCase> {};
 
 TEST_P(WebKeyTest, BrowserKeyGivesThePcKey) {
   const KeyCase& c = GetParam();
-  const std::optional<KeyEvent> pc = PcKeyOf(c.key);
-  ASSERT_EQ(pc.has_value(), c.pc.has_value());
-  if (!pc) return;
-  EXPECT_EQ(pc->code, c.pc->code);
-  EXPECT_EQ(pc->extended, c.pc->extended);
+  EXPECT_EQ(KeyListText(PcKeyOf(c.key)), KeyListText(c.pc));
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, WebKeyTest, ::testing::ValuesIn(kCases));
@@ -124,9 +124,9 @@ TEST(WebKeyUse, OnlyTheReadersKeysAreTakenFromTheBrowser) {
       {{"F3"}, false},
   };
   for (const auto& c : cases) {
-    const std::optional<KeyEvent> pc = PcKeyOf(c.key);
-    ASSERT_TRUE(pc.has_value()) << std::string(c.key.key);
-    EXPECT_EQ(ReaderUsesKey(*pc), c.used) << KeyCase{c.key, pc};
+    const KeyList pc = PcKeyOf(c.key);
+    ASSERT_EQ(pc.size(), 1u) << std::string(c.key.key);
+    EXPECT_EQ(ReaderUsesKey(pc[0]), c.used) << KeyCase{c.key, pc};
   }
 }
 
