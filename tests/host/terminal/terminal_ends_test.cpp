@@ -1,12 +1,19 @@
 // What a terminal shows at its ends and corners, read by an independent terminal model
 // (libvterm) from every byte the screen sent: the bottom-right cell, the colours after a clear
-// that resets the terminal, and where a cursor that cannot be hidden waits.
+// that resets the terminal, where a cursor that cannot be hidden waits, and a frame whose write
+// stalls and is interrupted.
 
 #include <gtest/gtest.h>
+#include <pthread.h>
 
+#include <atomic>
+#include <chrono>
 #include <clocale>
+#include <csignal>
 #include <string>
+#include <thread>
 
+#include "host/terminal/signal_watch.h"
 #include "host/terminal/terminal_screen.h"
 #include "host/video_memory.h"
 #include "tests/host/terminal/terminal_model.h"
@@ -138,6 +145,45 @@ TEST(TerminalEndsTest, ACursorThatCannotBeHiddenWaitsAtTheBottomLeft) {
       EXPECT_EQ(s.model.cursor().col, 0) << term;
     }
   }
+}
+
+// A frame whose write stalls (the terminal reads nothing for a while) and is interrupted by
+// signals meanwhile (a stop asked from outside, whose handler ends the wait of the write) is
+// written whole once the terminal reads again; the next frame, drawn on what the screen
+// believes the terminal shows, is whole too.
+TEST(TerminalEndsTest, ASignalDuringAStalledWriteLosesNothing) {
+  constexpr int kRows = 255;  // a frame far larger than the terminal's buffer
+  VideoMemory video(kRows);
+  for (int i = 0; i < kRows * 80; ++i) {
+    video.Put(i, static_cast<uint8_t>('A' + i % 26), static_cast<uint8_t>(i % 2 ? 0x1E : 0x4F));
+  }
+  ModelledScreen s("xterm-256color", 80, kRows);
+  SignalWatch signals;
+  s.Present(VideoMemory(kRows));
+  s.terminal.Hold(true);
+  std::atomic<bool> written = false;
+  std::thread writer([&] {
+    s.screen->Present(TerminalScreen::Frame{video, 1, 1, false, false});
+    written = true;
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  const bool stalled = !written;
+  // A stop request ends the wait of a write: the first returns what it wrote, a later one
+  // (nothing more fits) fails with EINTR. A resize in between restarts the write.
+  for (int i = 0; i < 6 && !written; ++i) {
+    pthread_kill(writer.native_handle(), i % 2 == 0 ? SIGTSTP : SIGWINCH);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  EXPECT_TRUE(stalled) << "the write never stalled";
+  s.terminal.Hold(false);
+  writer.join();
+  EXPECT_TRUE(signals.TakeStopRequest());
+  EXPECT_TRUE(signals.TakeResize());
+  s.model.Feed(s.terminal.Take());
+  EXPECT_EQ(s.Differences(video, kRows), "") << "the stalled frame";
+  video.Put(VideoMemory::IndexOf(40, 12), '*', 0x70);
+  s.Present(video);
+  EXPECT_EQ(s.Differences(video, kRows), "") << "the next frame";
 }
 
 }  // namespace
