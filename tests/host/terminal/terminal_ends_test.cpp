@@ -71,7 +71,9 @@ VideoMemory Screen(uint8_t attr, uint8_t barAttr) {
 
 // The true bottom-right cell is drawn with the entry's own means where writing it would scroll
 // (am without xenl: insert mode, or inserting a character), and left alone only where the
-// entry has no means and it is the terminal's own corner.
+// entry has no means and it is the terminal's own corner. The corner has colours of its own,
+// unlike the cell left of it (drawn again in its own colours by the insert), and changes alone
+// in a second frame; a third frame writes in the middle (as it would not in insert mode).
 TEST(TerminalEndsTest, TheBottomRightCellIsDrawnWhereTheEntryCan) {
   const struct {
     const char* term;
@@ -86,25 +88,31 @@ TEST(TerminalEndsTest, TheBottomRightCellIsDrawnWhereTheEntryCan) {
       {"pcansi", 100, true},         // the frame's corner is not the terminal's
       {"ansi", 100, true},
   };
-  const VideoMemory video = Screen(0x1F, 0x30);
+  const int corner = VideoMemory::IndexOf(80, 25);
   for (const auto& c : kCases) {
     ModelledScreen s(c.term, c.columns);
-    s.Present(video);
-    const std::string where = std::string(c.term) + " " + std::to_string(c.columns) + " columns";
-    EXPECT_EQ(s.Differences(video, 24), "") << where;
-    for (int column = 0; column < 79; ++column) {
-      ASSERT_EQ(s.model.CharAt(24, column), static_cast<uint32_t>(video.CharAt(24 * 80 + column)))
-          << where << " column " << column + 1;
-    }
-    const Rendition bar = s.model.RenditionAt(24, 78);
-    const Rendition corner = s.model.RenditionAt(24, 79);
-    if (s.options.description->Flag("am") && !s.options.description->Flag("xenl")) {
-      EXPECT_EQ(s.model.cornerWrites(), 0) << where << ": the screen would scroll";
-    }
-    if (c.cornerDrawn) {
-      EXPECT_EQ(s.model.CharAt(24, 79), U'X') << where;
-      EXPECT_EQ(corner, bar) << where;
-    } else {
+    VideoMemory screen = Screen(0x1F, 0x30);
+    const VideoMemory* video = &screen;
+    for (const int frame : {1, 2, 3}) {
+      if (frame < 3) screen.Put(corner, frame == 1 ? 'X' : 'Y', frame == 1 ? 0x4E : 0x2F);
+      if (frame == 3) screen.Put(VideoMemory::IndexOf(40, 12), '#', 0x1F);
+      s.Present(screen);
+      const std::string where = std::string(c.term) + " " + std::to_string(c.columns) +
+                                " columns, frame " + std::to_string(frame);
+      if (s.options.description->Flag("am") && !s.options.description->Flag("xenl")) {
+        EXPECT_EQ(s.model.cornerWrites(), 0) << where << ": the screen would scroll";
+      }
+      if (c.cornerDrawn) {
+        EXPECT_EQ(s.Differences(*video), "") << where;
+        continue;
+      }
+      EXPECT_EQ(s.Differences(*video, 24), "") << where;
+      for (int column = 0; column < 79; ++column) {
+        ASSERT_EQ(s.model.CharAt(24, column),
+                  static_cast<uint32_t>(video->CharAt(24 * 80 + column)))
+            << where << " column " << column + 1;
+      }
+      EXPECT_EQ(s.model.RenditionAt(24, 78), s.model.RenditionAt(24, 77)) << where;
       EXPECT_EQ(s.model.CharAt(24, 79), U' ') << where;
     }
   }
