@@ -118,6 +118,36 @@ TEST(TerminalEndsTest, TheBottomRightCellIsDrawnWhereTheEntryCan) {
   }
 }
 
+// A start in a terminal below 80 x 25 (80 x 24 is a common default): the notice alone, centred,
+// never the reader's screen cut to the terminal; the screen once the terminal is large enough.
+TEST(TerminalEndsTest, AStartBelow80x25ShowsTheNotice) {
+  const struct { int columns, rows; } kSizes[] = {{80, 24}, {79, 25}, {100, 24}, {30, 10}};
+  const VideoMemory video = Screen(0x1F, 0x70);
+  for (const auto& size : kSizes) {
+    const std::string where = std::to_string(size.columns) + " x " + std::to_string(size.rows);
+    ModelledScreen s("xterm-256color", size.columns, size.rows);
+    s.Present(video);
+    EXPECT_TRUE(s.screen->tooSmall()) << where;
+    const std::string notice = TerminalScreen::SizeNotice(size.columns);
+    const int noticeRow = size.rows / 2;
+    const int noticeColumn = (size.columns - static_cast<int>(notice.size())) / 2;
+    for (int row = 0; row < size.rows; ++row) {
+      for (int column = 0; column < size.columns; ++column) {
+        const int at = column - noticeColumn;
+        const bool inNotice = row == noticeRow && at >= 0 && at < static_cast<int>(notice.size());
+        ASSERT_EQ(s.model.CharAt(row, column),
+                  inNotice ? static_cast<uint32_t>(notice[static_cast<size_t>(at)]) : U' ')
+            << where << ": row " << row + 1 << " column " << column + 1;
+        ASSERT_EQ(s.model.RenditionAt(row, column).background, -1) << where;
+      }
+    }
+    s.Resize(80, 25);
+    s.Present(video);
+    EXPECT_FALSE(s.screen->tooSmall()) << where;
+    EXPECT_EQ(s.Differences(video), "") << where << ", then 80 x 25";
+  }
+}
+
 // Entries whose clear is a full reset (ESC c): the reset takes the colours back to the
 // terminal's own, so the erased screen does not hold the text window's background; it is set
 // after the clear.
