@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstddef>
@@ -209,10 +210,11 @@ class TerminalKeyBytes {
     const size_t cutLength = cut_.size();
     cutting_ = false;
     size_t length = 0;  // of joined, the cut sequence or report with its tail
-    // A control sequence's tail: "ESC [" cut, then parameter bytes (an SGR mouse report's "<"
-    // among them) that no key continues.
-    const bool sequenceTail = joined.size() > cutLength && joined.starts_with("\x1b[") &&
-                              joined[cutLength] >= 0x20 && joined[cutLength] <= 0x3F;
+    // A control sequence's tail: "ESC [" cut (or Esc alone), then parameter bytes (an SGR mouse
+    // report's "<" among them) that no key continues.
+    const size_t bodyFrom = std::max<size_t>(cutLength, 2);
+    const bool sequenceTail = joined.size() > bodyFrom && joined.starts_with("\x1b[") &&
+                              joined[bodyFrom] >= 0x20 && joined[bodyFrom] <= 0x3F;
     if (cutIsReport_) {
       length = ReportTail(mouse, joined, 0);
     } else {
@@ -222,10 +224,12 @@ class TerminalKeyBytes {
         length = joined.size();
       } else if (match.code == terminal_key::kMouse && mouse != nullptr && !mouse->sgr()) {
         length = ReportTail(mouse, joined, match.length);
-      } else if ((match.code == terminal_key::kMouse && mouse != nullptr) ||
-                 (match.length == 0 && sequenceTail)) {
+      } else if (match.code == terminal_key::kMouse && mouse != nullptr) {
+        skip_ = Skipping::kSequence;  // an SGR report's body, after its start
+        length = std::max(cutLength, match.length);
+      } else if (match.length == 0 && sequenceTail) {
         skip_ = Skipping::kSequence;
-        length = cutLength;
+        length = bodyFrom;
       } else {
         length = match.length;
       }

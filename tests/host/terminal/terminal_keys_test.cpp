@@ -247,6 +247,8 @@ TEST_P(TerminalKeysTest, BytesGiveKeys) {
       {"wheel report cut before its end", {"\x1b[<65;10;5", "M", "q"}, "q"},
       {"wheel report cut three times", {"\x1b[<6", "5;1", "0;5", "M", "q"}, "q"},
       {"wheel report cut after Esc [", {"\x1b[", "<65;10;5M", "q"}, "q"},
+      {"wheel report cut after Esc", {"\x1b", "[<65;10;5M", "q"}, "^1Bq"},
+      {"unknown sequence cut after Esc", {"\x1b", "[?1;2c", "q"}, "^1Bq"},
       {"unknown sequence cut", {"\x1b[99;9", "9z", "q"}, "q"},
       {"report ended by a key", {"\x1b[<65;10\x1b[A"}, "[48]"},
       // Control strings the terminal sends (answers to something that asked it): dropped up to
@@ -328,6 +330,7 @@ TEST(TerminalKeysCutTest, MalformedOrCutMouseReportsGiveNothing) {
       {"cut inside", {"\x1b[<65;10;", "5M", "q"}, "q"},
       {"cut before its end", {"\x1b[<65;10;5", "M", "q"}, "q"},
       {"cut after Esc [", {"\x1b[", "<65;10;5M", "q"}, "q"},
+      {"cut after Esc", {"\x1b", "[<65;10;5M", "q"}, "^1Bq"},
       {"cut, then a report", {"\x1b[<65;10;5", "M\x1b[<64;1;2M"}, "<up 1,2>"},
   };
   {
