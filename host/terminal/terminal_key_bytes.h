@@ -65,9 +65,9 @@ class TerminalKeyBytes {
   }
   bool empty() const { return at_ == pending_.size(); }
 
-  // The next event, or false when no byte is there. The mouse's reports start with the sequence
-  // bound to terminal_key::kMouse; without a mouse such a report gives an event without its
-  // report read.
+  // The next event (bytes dropped since the last one are one), or false when no byte is there.
+  // The mouse's reports start with the sequence bound to terminal_key::kMouse; without a mouse
+  // such a report gives an event without its report read.
   template <class ReadMore>
   bool Next(const KeySequences& keys, const TerminalMouse* mouse, ReadMore&& readMore,
             InputEvent& event) {
