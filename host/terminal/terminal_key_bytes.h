@@ -30,7 +30,8 @@ namespace reader {
 // What the terminal sends that is no key is dropped here too: a control sequence that no key
 // of the entry begins ("ESC [", parameter and intermediate bytes, a final byte; a malformed or
 // cut mouse report) up to its final byte, however late that comes; and a control string (OSC,
-// DCS, PM or APC: an answer to something that asked the terminal) up to its end, BEL or ST.
+// DCS, PM or APC: an answer to something that asked the terminal) up to its end, BEL or ST,
+// with a tail that comes later and ends it.
 class TerminalKeyBytes {
  public:
   static constexpr int kDefaultEscapeDelayMs = 50;
@@ -76,6 +77,7 @@ class TerminalKeyBytes {
       do {
         if (empty() && !readMore(0)) return TakeDropped(event);
         DropTail(keys, mouse);
+        DropStringTail(readMore);
         Skip(readMore);
       } while (empty());
       if (TakeDropped(event)) return true;
@@ -156,6 +158,34 @@ class TerminalKeyBytes {
     return true;
   }
 
+  // The first bytes that come after a control string cut by the escape delay are its tail where
+  // they end it (string bytes, then BEL or ST, within the bound of a string): dropped. Anything
+  // else (a key typed, a control byte first) is read as it is.
+  template <class ReadMore>
+  void DropStringTail(ReadMore&& readMore) {
+    if (!stringCut_ || empty()) return;
+    stringCut_ = false;
+    for (size_t i = 0; skipped_ + i <= kLongestControlString; ++i) {
+      if (at_ + i == pending_.size() && !readMore(escapeDelayMs_)) return;
+      const auto byte = static_cast<unsigned char>(pending_[at_ + i]);
+      size_t end = 0;  // of the tail, with its end
+      if (byte == 0x07 || (eightBit_ && byte == 0x9C)) {
+        end = i + 1;
+      } else if (byte == 0x1B) {
+        if (at_ + i + 1 == pending_.size() && !readMore(escapeDelayMs_)) return;
+        if (pending_[at_ + i + 1] != '\\') return;
+        end = i + 2;
+      } else if (byte < 0x20 || byte == 0x7F) {
+        return;
+      }
+      if (end != 0) {
+        at_ += end;
+        dropped_ = true;
+        return;
+      }
+    }
+  }
+
   // Drops what is skipped. A sequence waits for its final byte however long that takes (any
   // byte that cannot be part of it ends it and counts); a string ends at BEL or ST, at any
   // other control byte or Esc (which counts: a key the user pressed), after
@@ -175,6 +205,7 @@ class TerminalKeyBytes {
     while (skip_ == Skipping::kString) {
       if (empty() && !readMore(escapeDelayMs_)) {
         skip_ = Skipping::kNone;
+        stringCut_ = true;
         break;
       }
       const auto byte = static_cast<unsigned char>(pending_[at_]);
@@ -262,8 +293,9 @@ class TerminalKeyBytes {
   size_t cutEnd_ = 0;  // in pending_, where the cut's own bytes end
   bool eightBit_ = false;
   Skipping skip_ = Skipping::kNone;
-  size_t skipped_ = 0;    // of the control string being skipped
-  bool dropped_ = false;  // bytes dropped since the last event
+  size_t skipped_ = 0;      // of the control string being skipped
+  bool dropped_ = false;    // bytes dropped since the last event
+  bool stringCut_ = false;  // the escape delay ended a control string: its tail may follow
 };
 
 }  // namespace reader

@@ -76,6 +76,11 @@ TEST(TerminalKeyBytesTest, ControlStringsAreSkipped) {
       {"split within the delay", {{"\x1b]52;c;SG"}, {"Vs\x1b"}, {"\\q"}}, false, ".q"},
       {"opener alone", {{"\x1bP"}, {"q", true}}, false, "^1BPq"},
       {"cut by the delay", {{"\x1b]2;ab"}, {"q", true}}, false, ".q"},
+      {"cut, its tail later", {{"\x1b]52;c;SG"}, {"Vsb\x07q", true}}, false, "..q"},
+      {"cut, its tail with ST", {{"\x1bP>|xt"}, {"erm\x1b\\q", true}}, false, "..q"},
+      {"cut, its tail in two reads", {{"\x1b]52;c;SG"}, {"Vs", true}, {"b\x07q"}}, false, "..q"},
+      {"cut, then keys", {{"\x1b]2;ab"}, {"x\x1b[A", true}}, false, ".x" + up},
+      {"cut, then a control byte", {{"\x1b]2;ab"}, {"x\ry\x07", true}}, false, ".x^0Dy^07"},
       {"ended by a key", {{"\x1b]2;ab\x1b[A"}}, false, "." + up},
       {"ended by Ctrl-C", {{"\x1b_ab\x03q"}}, false, ".^03q"},
       {"longest", {{"\x1b]" + longest + "\x07q"}}, false, ".q"},
@@ -100,6 +105,12 @@ TEST(TerminalKeyBytesTest, ControlStringsAreSkipped) {
        {{"\x9e"
          "a\x9c\x9f"
          "b\x1b\\q"}},
+       true,
+       "..q"},
+      {"8-bit, cut, its tail later",
+       {{"\x9d"
+         "52;c;ab"},
+        {"cd\x9cq", true}},
        true,
        "..q"},
       {"8-bit in UTF-8",

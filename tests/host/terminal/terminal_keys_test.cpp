@@ -266,6 +266,7 @@ TEST_P(TerminalKeysTest, BytesGiveKeys) {
         "\x1b]52;c;bG8=\x07"},
        ""},
       {"string never ended", {"\x1b]2;title", "q"}, "q"},
+      {"string cut, its tail later", {"\x1b]52;c;SGVs", "bG8=\x07", "q"}, "q"},
       {"string ended by a key", {"\x1b]2;ti\x1b[A"}, "[48]"},
       {"string ended by Esc", {"\x1b]2;ti\x1b"}, "^1B"},
       {"string ended by Ctrl-C", {"\x1bP1$r\x03"}, "^03"},
