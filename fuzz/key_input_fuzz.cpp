@@ -8,6 +8,10 @@
 // Checked: no crash or stack overflow (the decoding takes bounded stack for any input),
 // every key one the decoder's tables give, and without Esc in the input the same keys however
 // the bytes are split, every ASCII byte among them in order where no byte begins a sequence.
+// Through an entry, the input's bytes also go inside a control string (OSC, up to BEL) and
+// inside a mouse report's parameters (ESC [ <, up to M), each followed by "q": the string
+// gives no key, the report at most its event (after an Esc where the delay cut its start), so
+// that "q" is the one key.
 
 #include <pthread.h>
 
@@ -15,6 +19,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <string>
 #include <vector>
 
 #include "host/terminal/key_reader.h"
@@ -182,6 +187,49 @@ void DecodeOnSmallStack(Run& run) {
   pthread_attr_destroy(&attributes);
 }
 
+// The keys of the input through the entry, with the rest of every sequence arriving in time or
+// (delayRunsOut) never, a byte per read or at once.
+std::vector<KeyEvent> KeysOf(const std::string& input, const Entry* entry, bool bytewise,
+                             bool delayRunsOut) {
+  Run run{reinterpret_cast<const uint8_t*>(input.data()),
+          input.size(),
+          bytewise,
+          entry,
+          delayRunsOut,
+          {}};
+  DecodeOnSmallStack(run);
+  return run.keys;
+}
+
+// Whether the keys are "q" alone, besides mouse events and (where allowed) an Esc before it.
+bool OnlyQ(const std::vector<KeyEvent>& keys, bool escAllowed) {
+  size_t q = 0;
+  for (const KeyEvent& key : keys) {
+    if (key.extended && key.code == 0xFF) continue;  // a mouse event
+    if (!key.extended && key.code == 27 && escAllowed && q == 0) continue;
+    if (key.extended || key.code != 'q') return false;
+    ++q;
+  }
+  return q == 1;
+}
+
+// The input's bytes as a control string's body and as a mouse report's parameters: neither may
+// give a key.
+void CheckSkipped(const uint8_t* data, size_t size, const Entry* entry) {
+  std::string body, parameters;
+  for (size_t i = 0; i < size; ++i) {
+    if (data[i] >= 0x20 && data[i] != 0x7F) body += static_cast<char>(data[i]);
+    if (data[i] >= 0x30 && data[i] <= 0x3F) parameters += static_cast<char>(data[i]);
+  }
+  const std::string string = "\x1b]" + body + "\x07q";
+  const std::string report = "\x1b[<" + parameters + "Mq";
+  for (const bool bytewise : {false, true}) {
+    if (!OnlyQ(KeysOf(string, entry, bytewise, false), false)) Fail("keys from a control string");
+    if (!OnlyQ(KeysOf(report, entry, bytewise, false), false)) Fail("keys from a mouse report");
+  }
+  if (!OnlyQ(KeysOf(report, entry, true, true), true)) Fail("keys from a cut mouse report");
+}
+
 bool SameKeys(const std::vector<KeyEvent>& a, const std::vector<KeyEvent>& b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i) {
@@ -204,6 +252,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (entry != nullptr) {
     Run cut{data, size, true, entry, true, {}};
     DecodeOnSmallStack(cut);
+    CheckSkipped(data, size, entry);
   }
 
   bool escape = false;

@@ -10,9 +10,10 @@ namespace reader {
 // One input event as the terminal screen delivers it.
 struct InputEvent {
   enum class Kind : uint8_t {
-    kByte,   // one byte of what the terminal sent, in code
-    kKey,    // a key sequence that the terminal's entry names: its key's code (terminal_key.h)
-    kMouse,  // a mouse report: its event, none for a report the program does not use
+    kByte,     // one byte of what the terminal sent, in code
+    kKey,      // a key sequence that the terminal's entry names: its key's code (terminal_key.h)
+    kMouse,    // a mouse report: its event, none for a report the program does not use
+    kDropped,  // bytes read and dropped (no key): they end what an Esc began
   };
   Kind kind = Kind::kByte;
   uint32_t code = 0;
@@ -23,6 +24,7 @@ struct InputEvent {
     return {Kind::kKey, static_cast<uint32_t>(keyCode), std::nullopt};
   }
   static InputEvent Mouse(std::optional<MouseEvent> event) { return {Kind::kMouse, 0, event}; }
+  static InputEvent Dropped() { return {Kind::kDropped, 0, std::nullopt}; }
 };
 
 // Where key input comes from: the terminal, or in tests and fuzzing a prepared byte stream.

@@ -36,6 +36,7 @@ bool KeyReader::ReadAvailable(KeyInputSource& source, const Sink& sink) {
         Feed(true, event.code, sink);
         break;
       case InputEvent::Kind::kMouse:
+      case InputEvent::Kind::kDropped:
         needed_ = 0;  // as by a key
         FeedMouse(event.mouse, sink);
         break;

@@ -35,7 +35,7 @@ class KeyReader {
 
   // One character (a code point) or function key, through the escape state.
   void Feed(bool functionKey, uint32_t code, const Sink& sink);
-  // A mouse report, with its event where the program uses it.
+  // A mouse report, with its event where the program uses it (or bytes dropped: none).
   void FeedMouse(const std::optional<MouseEvent>& mouse, const Sink& sink);
   // A byte of the terminal's character stream; a code point to Feed when one is complete.
   void FeedByte(uint8_t byte, const Sink& sink);

@@ -9,7 +9,8 @@ namespace reader {
 
 namespace {
 
-// The longest SGR report the program reads: three numbers of up to five digits.
+// The longest SGR report the program reads: three numbers of up to five digits, two
+// semicolons and the final byte.
 constexpr size_t kLongestSgrReport = 3 * 6;
 
 // The event for xterm's button code b at a cell (1-based); released: the button went up (an
@@ -66,26 +67,37 @@ TerminalMouse::Report TerminalMouse::Parse(std::string_view bytes) const {
   }
   int numbers[3] = {};
   int at = 0;
-  for (size_t i = 0; i < bytes.size() && i <= kLongestSgrReport; ++i) {
-    const char c = bytes[i];
-    if (c >= '0' && c <= '9' && numbers[at] < 100000) {
-      numbers[at] = numbers[at] * 10 + (c - '0');
+  int digits = 0;     // of the number being read
+  bool valid = true;  // three numbers so far, none longer than five digits
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    if (i >= kLongestSgrReport) {
+      report.tooLong = true;
+      return report;
+    }
+    const auto c = static_cast<unsigned char>(bytes[i]);
+    if (c >= '0' && c <= '9') {
+      if (++digits <= 5) {
+        numbers[at] = numbers[at] * 10 + (c - '0');
+      } else {
+        valid = false;
+      }
     } else if (c == ';' && at < 2) {
       ++at;
-    } else if ((c == 'M' || c == 'm') && at == 2) {
+      digits = 0;
+    } else if (c >= 0x20 && c <= 0x3F) {
+      valid = false;  // a fourth number, or bytes no report has
+    } else if (c >= 0x40 && c <= 0x7E) {
       report.complete = true;
       report.length = i + 1;
-      report.event = EventOf(numbers[0], numbers[1], numbers[2], c == 'm');
+      if (valid && at == 2 && (c == 'M' || c == 'm')) {
+        report.event = EventOf(numbers[0], numbers[1], numbers[2], c == 'm');
+      }
       return report;
     } else {
-      report.complete = true;  // not a report: it ends before this byte
+      report.complete = true;  // not part of a control sequence: the report ends before it
       report.length = i;
       return report;
     }
-  }
-  if (bytes.size() > kLongestSgrReport) {
-    report.complete = true;
-    report.length = kLongestSgrReport;
   }
   return report;
 }

@@ -24,6 +24,8 @@ class TerminalMouse {
   static TerminalMouse For(const TerminalDescription& description);
 
   bool available() const { return !on_.empty(); }
+  // The reports are xterm's SGR form: control sequences, whose body ends at a final byte.
+  bool sgr() const { return sgr_; }
   // The bytes that begin a report in the form the terminal is asked for.
   const std::string& reportStart() const { return start_; }
   const std::string& trackingOn() const { return on_; }
@@ -31,11 +33,15 @@ class TerminalMouse {
 
   struct Report {
     bool complete = false;            // false: the bytes end inside the report
+    bool tooLong = false;             // an SGR report longer than any the program reads
     size_t length = 0;                // the bytes the report takes
     std::optional<MouseEvent> event;  // none for a report the program does not use
   };
-  // The report in `bytes`, which follow the kmous sequence. A byte that cannot be part of the
-  // report ends it early (not taken): the report gives nothing.
+  // The report in `bytes`, which follow the kmous sequence. An SGR report is a control
+  // sequence: its parameter and intermediate bytes up to a final byte are taken whatever they
+  // are, and give an event only as "b;x;y" with M or m; a byte that cannot be part of it ends
+  // it early (not taken). It is not complete while the bytes end inside it, and too long once
+  // they go on past the longest report the program reads without a final byte.
   Report Parse(std::string_view bytes) const;
 
  private:

@@ -268,6 +268,7 @@ void TerminalScreen::Prepare() {
   mouse_.emplace(TerminalMouse::For(*description_));
   keys_ = KeySequencesOf(*description_, *mouse_);
   bytes_.SetEscapeDelay(TerminalKeyBytes::EscapeDelayFrom(std::getenv("ESCDELAY")));
+  bytes_.SetEightBitControls(!options_.utf8);
   PrepareGlyphs();
 }
 

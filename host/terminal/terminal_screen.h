@@ -27,8 +27,8 @@ namespace reader {
 // (termios) on its alternate screen with keypad transmit on. The cells are drawn by
 // TerminalOutput, each frame in one write with only what changed and with line scrolling where
 // rows moved. Keys are read as raw bytes: a sequence that the entry names for a key (the longest
-// one that matches, awaited for the escape delay) becomes that key's code, any other byte is
-// delivered as it is.
+// one that matches, awaited for the escape delay) becomes that key's code, control sequences and
+// strings that are no key are dropped (TerminalKeyBytes), any other byte is delivered as it is.
 class TerminalScreen : public KeyInputSource {
  public:
   struct Options {
@@ -106,7 +106,7 @@ class TerminalScreen : public KeyInputSource {
 
   // The next input event if one is there, without waiting (an escape sequence is awaited for
   // the escape delay): a key the entry names (terminal_key.h), a mouse report (its event only
-  // while the program wants the mouse), or one byte of a character.
+  // while the program wants the mouse), one byte of a character, or bytes dropped.
   bool ReadNow(InputEvent& event) override;
   int inputFd() const;
   bool utf8() const { return options_.utf8; }

@@ -1,12 +1,19 @@
 // What a terminal shows at its ends and corners, read by an independent terminal model
 // (libvterm) from every byte the screen sent: the bottom-right cell, the colours after a clear
-// that resets the terminal, and where a cursor that cannot be hidden waits.
+// that resets the terminal, where a cursor that cannot be hidden waits, and a frame whose write
+// stalls and is interrupted.
 
 #include <gtest/gtest.h>
+#include <pthread.h>
 
+#include <atomic>
+#include <chrono>
 #include <clocale>
+#include <csignal>
 #include <string>
+#include <thread>
 
+#include "host/terminal/signal_watch.h"
 #include "host/terminal/terminal_screen.h"
 #include "host/video_memory.h"
 #include "tests/host/terminal/terminal_model.h"
@@ -64,7 +71,9 @@ VideoMemory Screen(uint8_t attr, uint8_t barAttr) {
 
 // The true bottom-right cell is drawn with the entry's own means where writing it would scroll
 // (am without xenl: insert mode, or inserting a character), and left alone only where the
-// entry has no means and it is the terminal's own corner.
+// entry has no means and it is the terminal's own corner. The corner has colours of its own,
+// unlike the cell left of it (drawn again in its own colours by the insert), and changes alone
+// in a second frame; a third frame writes in the middle (as it would not in insert mode).
 TEST(TerminalEndsTest, TheBottomRightCellIsDrawnWhereTheEntryCan) {
   const struct {
     const char* term;
@@ -79,27 +88,63 @@ TEST(TerminalEndsTest, TheBottomRightCellIsDrawnWhereTheEntryCan) {
       {"pcansi", 100, true},         // the frame's corner is not the terminal's
       {"ansi", 100, true},
   };
-  const VideoMemory video = Screen(0x1F, 0x30);
+  const int corner = VideoMemory::IndexOf(80, 25);
   for (const auto& c : kCases) {
     ModelledScreen s(c.term, c.columns);
-    s.Present(video);
-    const std::string where = std::string(c.term) + " " + std::to_string(c.columns) + " columns";
-    EXPECT_EQ(s.Differences(video, 24), "") << where;
-    for (int column = 0; column < 79; ++column) {
-      ASSERT_EQ(s.model.CharAt(24, column), static_cast<uint32_t>(video.CharAt(24 * 80 + column)))
-          << where << " column " << column + 1;
-    }
-    const Rendition bar = s.model.RenditionAt(24, 78);
-    const Rendition corner = s.model.RenditionAt(24, 79);
-    if (s.options.description->Flag("am") && !s.options.description->Flag("xenl")) {
-      EXPECT_EQ(s.model.cornerWrites(), 0) << where << ": the screen would scroll";
-    }
-    if (c.cornerDrawn) {
-      EXPECT_EQ(s.model.CharAt(24, 79), U'X') << where;
-      EXPECT_EQ(corner, bar) << where;
-    } else {
+    VideoMemory screen = Screen(0x1F, 0x30);
+    const VideoMemory* video = &screen;
+    for (const int frame : {1, 2, 3}) {
+      if (frame < 3) screen.Put(corner, frame == 1 ? 'X' : 'Y', frame == 1 ? 0x4E : 0x2F);
+      if (frame == 3) screen.Put(VideoMemory::IndexOf(40, 12), '#', 0x1F);
+      s.Present(screen);
+      const std::string where = std::string(c.term) + " " + std::to_string(c.columns) +
+                                " columns, frame " + std::to_string(frame);
+      if (s.options.description->Flag("am") && !s.options.description->Flag("xenl")) {
+        EXPECT_EQ(s.model.cornerWrites(), 0) << where << ": the screen would scroll";
+      }
+      if (c.cornerDrawn) {
+        EXPECT_EQ(s.Differences(*video), "") << where;
+        continue;
+      }
+      EXPECT_EQ(s.Differences(*video, 24), "") << where;
+      for (int column = 0; column < 79; ++column) {
+        ASSERT_EQ(s.model.CharAt(24, column),
+                  static_cast<uint32_t>(video->CharAt(24 * 80 + column)))
+            << where << " column " << column + 1;
+      }
+      EXPECT_EQ(s.model.RenditionAt(24, 78), s.model.RenditionAt(24, 77)) << where;
       EXPECT_EQ(s.model.CharAt(24, 79), U' ') << where;
     }
+  }
+}
+
+// A start in a terminal below 80 x 25 (80 x 24 is a common default): the notice alone, centred,
+// never the reader's screen cut to the terminal; the screen once the terminal is large enough.
+TEST(TerminalEndsTest, AStartBelow80x25ShowsTheNotice) {
+  const struct { int columns, rows; } kSizes[] = {{80, 24}, {79, 25}, {100, 24}, {30, 10}};
+  const VideoMemory video = Screen(0x1F, 0x70);
+  for (const auto& size : kSizes) {
+    const std::string where = std::to_string(size.columns) + " x " + std::to_string(size.rows);
+    ModelledScreen s("xterm-256color", size.columns, size.rows);
+    s.Present(video);
+    EXPECT_TRUE(s.screen->tooSmall()) << where;
+    const std::string notice = TerminalScreen::SizeNotice(size.columns);
+    const int noticeRow = size.rows / 2;
+    const int noticeColumn = (size.columns - static_cast<int>(notice.size())) / 2;
+    for (int row = 0; row < size.rows; ++row) {
+      for (int column = 0; column < size.columns; ++column) {
+        const int at = column - noticeColumn;
+        const bool inNotice = row == noticeRow && at >= 0 && at < static_cast<int>(notice.size());
+        ASSERT_EQ(s.model.CharAt(row, column),
+                  inNotice ? static_cast<uint32_t>(notice[static_cast<size_t>(at)]) : U' ')
+            << where << ": row " << row + 1 << " column " << column + 1;
+        ASSERT_EQ(s.model.RenditionAt(row, column).background, -1) << where;
+      }
+    }
+    s.Resize(80, 25);
+    s.Present(video);
+    EXPECT_FALSE(s.screen->tooSmall()) << where;
+    EXPECT_EQ(s.Differences(video), "") << where << ", then 80 x 25";
   }
 }
 
@@ -138,6 +183,45 @@ TEST(TerminalEndsTest, ACursorThatCannotBeHiddenWaitsAtTheBottomLeft) {
       EXPECT_EQ(s.model.cursor().col, 0) << term;
     }
   }
+}
+
+// A frame whose write stalls (the terminal reads nothing for a while) and is interrupted by
+// signals meanwhile (a stop asked from outside, whose handler ends the wait of the write) is
+// written whole once the terminal reads again; the next frame, drawn on what the screen
+// believes the terminal shows, is whole too.
+TEST(TerminalEndsTest, ASignalDuringAStalledWriteLosesNothing) {
+  constexpr int kRows = 255;  // a frame far larger than the terminal's buffer
+  VideoMemory video(kRows);
+  for (int i = 0; i < kRows * 80; ++i) {
+    video.Put(i, static_cast<uint8_t>('A' + i % 26), static_cast<uint8_t>(i % 2 ? 0x1E : 0x4F));
+  }
+  ModelledScreen s("xterm-256color", 80, kRows);
+  SignalWatch signals;
+  s.Present(VideoMemory(kRows));
+  s.terminal.Hold(true);
+  std::atomic<bool> written = false;
+  std::thread writer([&] {
+    s.screen->Present(TerminalScreen::Frame{video, 1, 1, false, false});
+    written = true;
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  const bool stalled = !written;
+  // A stop request ends the wait of a write: the first returns what it wrote, a later one
+  // (nothing more fits) fails with EINTR. A resize in between restarts the write.
+  for (int i = 0; i < 6 && !written; ++i) {
+    pthread_kill(writer.native_handle(), i % 2 == 0 ? SIGTSTP : SIGWINCH);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  EXPECT_TRUE(stalled) << "the write never stalled";
+  s.terminal.Hold(false);
+  writer.join();
+  EXPECT_TRUE(signals.TakeStopRequest());
+  EXPECT_TRUE(signals.TakeResize());
+  s.model.Feed(s.terminal.Take());
+  EXPECT_EQ(s.Differences(video, kRows), "") << "the stalled frame";
+  video.Put(VideoMemory::IndexOf(40, 12), '*', 0x70);
+  s.Present(video);
+  EXPECT_EQ(s.Differences(video, kRows), "") << "the next frame";
 }
 
 }  // namespace

@@ -89,6 +89,21 @@ class TerminalKeys {
     return keys;
   }
 
+  // Waits for a key (as the program does between keys) while each burst is sent 100 ms after
+  // the one before; the first key delivered, or "SIGNAL n" where the wait ended on a signal.
+  std::string KeyWhileWaiting(const std::vector<std::string>& bursts) {
+    std::thread later([&] {
+      for (const std::string& burst : bursts) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        EXPECT_EQ(write(master_, burst.data(), burst.size()), static_cast<ssize_t>(burst.size()));
+      }
+    });
+    const KeyEvent key = backend_->TakeKey();
+    later.join();
+    if (const int sig = backend_->PendingSignal()) return "SIGNAL " + std::to_string(sig);
+    return KeyText(key);
+  }
+
   // Sends the bytes and waits until they can be read, without reading them.
   void Type(const std::string& bytes) {
     EXPECT_EQ(write(master_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
@@ -220,6 +235,44 @@ TEST_P(TerminalKeysTest, BytesGiveKeys) {
       // The keypad in application mode.
       {"keypad Enter", {"\x1bOM"}, "^0D"},
       {"keypad + - * / . 0", {"\x1bOk\x1bOm\x1bOj\x1bOo\x1bOn\x1bOp"}, "+-*/[53:.][52:0]"},
+      // Mouse reports the program did not ask for, malformed or cut by the escape delay (a
+      // slow link): dropped up to their final byte, whenever it comes.
+      {"report, far column", {"\x1b[<0;1234567;5Mq"}, "q"},
+      {"report without numbers", {"\x1b[<Mq"}, "q"},
+      {"report of six numbers", {"\x1b[<0;1;1;1;1;1Mq"}, "q"},
+      {"report, endless number", {"\x1b[<99999999999999999999;1;1Mq"}, "q"},
+      {"report, endless digits", {"\x1b[<" + std::string(100, '1') + ";1;1Mq"}, "q"},
+      {"wheel report cut after its start", {"\x1b[<", "65;10;5M", "q"}, "q"},
+      {"wheel report cut inside", {"\x1b[<65;10;", "5M", "q"}, "q"},
+      {"wheel report cut before its end", {"\x1b[<65;10;5", "M", "q"}, "q"},
+      {"wheel report cut three times", {"\x1b[<6", "5;1", "0;5", "M", "q"}, "q"},
+      {"wheel report cut after Esc [", {"\x1b[", "<65;10;5M", "q"}, "q"},
+      {"wheel report cut after Esc", {"\x1b", "[<65;10;5M", "q"}, "^1Bq"},
+      {"unknown sequence cut after Esc", {"\x1b", "[?1;2c", "q"}, "^1Bq"},
+      {"unknown sequence cut", {"\x1b[99;9", "9z", "q"}, "q"},
+      {"report ended by a key", {"\x1b[<65;10\x1b[A"}, "[48]"},
+      // Control strings the terminal sends (answers to something that asked it): dropped up to
+      // BEL or ST; a control byte or Esc inside ends one and counts.
+      {"OSC 52 clipboard reply", {"\x1b]52;c;SGVsbG8=\x07q"}, "q"},
+      {"OSC with ST", {"\x1b]11;rgb:0000/0000/0000\x1b\\q"}, "q"},
+      {"DCS DECRQSS reply", {"\x1bP1$r0m\x1b\\q"}, "q"},
+      {"DCS XTVERSION reply", {"\x1bP>|xterm(390)\x1b\\q"}, "q"},
+      {"PM", {"\x1b^private\x1b\\q"}, "q"},
+      {"APC", {"\x1b_app\x07q"}, "q"},
+      {"OSC with UTF-8", {"\x1b]2;caf\xc3\xa9\x07q"}, "q"},
+      {"long OSC", {"\x1b]52;c;" + std::string(3000, 'Q') + "\x07q"}, "q"},
+      {"two strings",
+       {"\x1b]52;c;SGVs\x07"
+        "\x1b]52;c;bG8=\x07"},
+       ""},
+      {"string never ended", {"\x1b]2;title", "q"}, "q"},
+      {"string cut, its tail later", {"\x1b]52;c;SGVs", "bG8=\x07", "q"}, "q"},
+      {"string ended by a key", {"\x1b]2;ti\x1b[A"}, "[48]"},
+      {"string ended by Esc", {"\x1b]2;ti\x1b"}, "^1B"},
+      {"string ended by Ctrl-C", {"\x1bP1$r\x03"}, "^03"},
+      {"string ended by Enter", {"\x1b_a\rq"}, "^0Dq"},
+      {"Alt-P", {"\x1bP"}, "[19]"},
+      {"Alt-]", {"\x1b]", "q"}, "q"},
   };
   TerminalKeys terminal(GetParam());
   for (const KeyCase& c : cases) {
@@ -260,6 +313,40 @@ TEST(TerminalKeysCutTest, TheTailOfACutMouseReportIsDropped) {
   xterm.backend().TrackMouse();
   EXPECT_EQ(xterm.Keys({"\x1b[<0;10;", "5M", "q"}), "q");
   EXPECT_EQ(xterm.Keys({"\x1b[<0;1", "0;", "5M", "y"}), "y");
+}
+
+// Mouse reports while the program wants them: a whole one is its event, also where its bytes
+// come within the escape delay of each other; a malformed one, or one cut by the delay, gives
+// nothing at all (its tail is dropped when it comes, up to its final byte).
+TEST(TerminalKeysCutTest, MalformedOrCutMouseReportsGiveNothing) {
+  const KeyCase cases[] = {
+      {"wheel", {"\x1b[<65;10;5M"}, "<down 10,5>"},
+      {"far column", {"\x1b[<0;1234567;5Mq"}, "q"},
+      {"no numbers", {"\x1b[<Mq"}, "q"},
+      {"six numbers", {"\x1b[<0;1;1;1;1;1Mq"}, "q"},
+      {"endless number", {"\x1b[<99999999999999999999;1;1Mq"}, "q"},
+      {"sub-parameters", {"\x1b[<0:1;2;3Mq"}, "q"},
+      {"intermediate", {"\x1b[<0;2;3 Mq"}, "q"},
+      {"cut after its start", {"\x1b[<", "65;10;5M", "q"}, "q"},
+      {"cut inside", {"\x1b[<65;10;", "5M", "q"}, "q"},
+      {"cut before its end", {"\x1b[<65;10;5", "M", "q"}, "q"},
+      {"cut after Esc [", {"\x1b[", "<65;10;5M", "q"}, "q"},
+      {"cut after Esc", {"\x1b", "[<65;10;5M", "q"}, "^1Bq"},
+      {"cut, then a report", {"\x1b[<65;10;5", "M\x1b[<64;1;2M"}, "<up 1,2>"},
+  };
+  {
+    TerminalKeys xterm("xterm-256color");
+    xterm.backend().TrackMouse();
+    for (const KeyCase& c : cases) {
+      EXPECT_EQ(xterm.Keys(c.bursts), c.keys) << c.name;
+    }
+  }
+  // A report whose bytes come 100 ms apart, within a longer escape delay: joined.
+  setenv("ESCDELAY", "20000", 1);
+  TerminalKeys slow("xterm-256color");
+  unsetenv("ESCDELAY");
+  slow.backend().TrackMouse();
+  EXPECT_EQ(slow.KeysWithPause("\x1b[<65;10;", "5M"), "<down 10,5>");
 }
 
 // ESCDELAY (milliseconds, as curses programs read it) sets the escape delay: with a long one, a
@@ -336,6 +423,24 @@ TEST(TerminalRunKeyTest, KeysReadBeforeAtOnceAndTypedOnesAtTheNextLook) {
   std::this_thread::sleep_for(TerminalBackend::kRunLookInterval + std::chrono::milliseconds(1));
   ASSERT_TRUE(backend.KeyWaitingDuringRun());
   EXPECT_EQ(KeyText(backend.TakeKey()), "c");
+}
+
+// Bytes that give no key (a control string, a malformed report, the tail of a cut sequence)
+// arriving while the program waits for a key: the wait goes on, they are no end of the input.
+TEST(TerminalHangUpTest, InputThatGivesNoKeyIsNoEnd) {
+  const struct {
+    const char* name;
+    std::vector<std::string> bursts;
+  } cases[] = {
+      {"control string", {"\x1b]52;c;SGVsbG8=\x07", "q"}},
+      {"malformed report", {"\x1b[<0;1234567;5M", "q"}},
+      {"unknown sequence", {"\x1b[?1;2c", "q"}},
+      {"tail of a cut sequence", {"\x1b[6", "~", "q"}},
+  };
+  for (const auto& c : cases) {
+    TerminalKeys terminal("xterm-256color");
+    EXPECT_EQ(terminal.KeyWhileWaiting(c.bursts), "q") << c.name;
+  }
 }
 
 // The terminal closes under the program: the wait ends as on a hang-up, at a key test and at a

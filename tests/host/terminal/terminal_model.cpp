@@ -91,6 +91,10 @@ std::string TappedTerminal::Take() {
 void TappedTerminal::Drain() {
   char buffer[65536];
   while (!stop_) {
+    if (held_) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      continue;
+    }
     pollfd fd = {master_, POLLIN, 0};
     if (poll(&fd, 1, 20) <= 0) continue;
     const ssize_t n = read(master_, buffer, sizeof buffer);

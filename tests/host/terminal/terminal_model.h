@@ -33,6 +33,8 @@ class TappedTerminal {
   void Resize(int columns, int rows);
   // Everything the terminal received since the last call.
   std::string Take();
+  // While held, nothing is read: the screen's writes stall once the terminal's buffer is full.
+  void Hold(bool held) { held_ = held; }
 
  private:
   void Drain();
@@ -42,6 +44,7 @@ class TappedTerminal {
   FILE* out_ = nullptr;
   std::thread reader_;
   std::atomic<bool> stop_ = false;
+  std::atomic<bool> held_ = false;
   std::mutex mutex_;
   std::condition_variable arrived_;
   std::string received_;

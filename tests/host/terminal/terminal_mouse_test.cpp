@@ -34,12 +34,22 @@ TEST(TerminalMouseTest, SgrReports) {
       {"second button", "1;2;3M", true, 6, false, Action::kPress, 0, 0},
       {"motion", "32;2;3M", true, 7, false, Action::kPress, 0, 0},
       {"cut short", "0;12", false, 0, false, Action::kPress, 0, 0},
-      {"broken", "0;x;3M", true, 2, false, Action::kPress, 0, 0},
-      {"endless digits", std::string(40, '1'), true, 6, false, Action::kPress, 0, 0},
+      {"longest", "65;99999;99999M", true, 15, true, Action::kWheelDown, 99999, 99999},
+      // Malformed: taken up to the final byte, no event; a byte that is no part of a control
+      // sequence ends it before itself.
+      {"final byte early", "0;x;3M", true, 3, false, Action::kPress, 0, 0},
+      {"no numbers", "M", true, 1, false, Action::kPress, 0, 0},
+      {"two numbers", "0;1M", true, 4, false, Action::kPress, 0, 0},
+      {"four numbers", "0;1;1;1M", true, 8, false, Action::kPress, 0, 0},
+      {"six digits", "0;123456;5M", true, 11, false, Action::kPress, 0, 0},
+      {"sub-parameter", "0:1;2;3M", true, 8, false, Action::kPress, 0, 0},
+      {"other final byte", "0;2;3~", true, 6, false, Action::kPress, 0, 0},
+      {"control byte", "0;2\x03", true, 3, false, Action::kPress, 0, 0},
   };
   for (const ReportCase& c : cases) {
     const TerminalMouse::Report report = mouse.Parse(c.bytes);
     EXPECT_EQ(report.complete, c.complete) << c.name;
+    EXPECT_FALSE(report.tooLong) << c.name;
     if (!c.complete) continue;
     EXPECT_EQ(report.length, c.length) << c.name;
     ASSERT_EQ(report.event.has_value(), c.event) << c.name;
@@ -47,6 +57,18 @@ TEST(TerminalMouseTest, SgrReports) {
     EXPECT_EQ(report.event->action, c.action) << c.name;
     EXPECT_EQ(report.event->column, c.column) << c.name;
     EXPECT_EQ(report.event->row, c.row) << c.name;
+  }
+}
+
+// Parameter bytes past the longest report the program reads, without a final byte: too long
+// to be one, whatever follows (the caller drops them up to the final byte).
+TEST(TerminalMouseTest, SgrReportsPastTheLongestAreTooLong) {
+  const TerminalMouse mouse("\x1b[<", nullptr);
+  for (const std::string& bytes : {std::string(19, '1'), std::string("99999999999999999999;1;1M"),
+                                   std::string("0;1;1;1;1;1;1;1;1;1;1M"), std::string(4000, ';')}) {
+    const TerminalMouse::Report report = mouse.Parse(bytes);
+    EXPECT_TRUE(report.tooLong) << bytes;
+    EXPECT_FALSE(report.complete) << bytes;
   }
 }
 
