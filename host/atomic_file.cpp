@@ -198,6 +198,10 @@ void DiscardStagedFile(const StagedFile& staged) {
   if (!staged.temporary.empty()) unlink(staged.temporary.c_str());
 }
 
+int SyncThroughCall(int fd) {
+  return syncCall(fd);
+}
+
 SyncCall ReplaceSyncCall(SyncCall call) {
   const SyncCall replaced = syncCall;
   syncCall = call;
