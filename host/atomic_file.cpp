@@ -325,8 +325,9 @@ bool MakeFoldersOf(const std::string& file, std::string& error) {
 }
 
 std::optional<std::string> ReadSmallFile(const std::string& path, size_t longest) {
-  // Not blocking: a pipe or a device put in the file's place must not hold the caller up.
-  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  // Not blocking: a pipe put in the file's place must not hold the caller up; and no link
+  // followed, so that one planted there never has a device opened.
+  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0) return std::nullopt;
   struct stat info {};
   std::string bytes(longest + 1, '\0');

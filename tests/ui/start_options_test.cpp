@@ -214,6 +214,15 @@ TEST(ResumeTest, AMissingUnreadableOrDamagedPositionIsIgnoredWithoutAMessage) {
   pipeInPlace.Run();  // does not wait for a writer
   EXPECT_TRUE(OnMenu(pipeInPlace));
   fs::remove(file);
+  // A link in the file's place is not followed, even to a sound position: one planted there
+  // could lead to a device that opening alone sets off.
+  const fs::path sound = folder.path() / "sound.position";
+  WriteText(sound, "reader position\nline 61\ncolumn 3\n");
+  fs::create_symlink(sound, file);
+  TestReader linkInPlace(SectionedVolume(), WithPositionFile(file));
+  linkInPlace.Run();
+  EXPECT_TRUE(OnMenu(linkInPlace));
+  fs::remove(file);
   if (geteuid() != 0) {
     WriteText(file, "reader position\nline 61\ncolumn 3\n");
     fs::permissions(file, fs::perms::none);
