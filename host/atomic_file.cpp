@@ -198,6 +198,10 @@ void DiscardStagedFile(const StagedFile& staged) {
   if (!staged.temporary.empty()) unlink(staged.temporary.c_str());
 }
 
+int SyncThroughCall(int fd) {
+  return syncCall(fd);
+}
+
 SyncCall ReplaceSyncCall(SyncCall call) {
   const SyncCall replaced = syncCall;
   syncCall = call;
@@ -221,6 +225,29 @@ bool OwnFolder(const std::string& folder, int folderFd, std::string& error) {
   if ((info.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
     error = folder + ": the folder is writable by others";
     return false;
+  }
+  return true;
+}
+
+// Whether the folders above `folder` that exist, and the links among them, are this user's or
+// root's: another user could lead a link or a folder of theirs anywhere, and the folders made
+// below it and the file written there would follow (root reading with that user's HOME).
+bool FoldersAboveAreTrusted(const std::string& folder, std::string& error) {
+  const uid_t user = geteuid();
+  for (size_t slash = folder.find('/', 1); slash != std::string::npos;
+       slash = folder.find('/', slash + 1)) {
+    if (folder[slash - 1] == '/') continue;  // a doubled slash names no further folder
+    const std::string above = folder.substr(0, slash);
+    struct stat link {};
+    struct stat info {};
+    if (lstat(above.c_str(), &link) != 0) return true;  // made by this user from here on
+    const bool trusted = (link.st_uid == user || link.st_uid == 0) &&
+                         (!S_ISLNK(link.st_mode) || (stat(above.c_str(), &info) == 0 &&
+                                                     (info.st_uid == user || info.st_uid == 0)));
+    if (!trusted) {
+      error = above + ": the folder belongs to another user";
+      return false;
+    }
   }
   return true;
 }
@@ -285,6 +312,10 @@ bool WritePrivateFileAtomically(const std::string& path, std::span<const uint8_t
     error = path + ": " + std::strerror(EISDIR);
     return false;
   }
+  // Where the folder is there already its own checks come first, and name it.
+  struct stat existing {};
+  const bool folderExists = lstat(folder.c_str(), &existing) == 0;
+  if (!folderExists && !FoldersAboveAreTrusted(folder, error)) return false;
   if (!MakeFoldersOf(path, error)) return false;
   const int folderFd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
   if (folderFd < 0) {
@@ -294,7 +325,8 @@ bool WritePrivateFileAtomically(const std::string& path, std::span<const uint8_t
     error = folder + ": " + (isLink ? "the folder is a symbolic link" : std::strerror(cause));
     return false;
   }
-  bool written = OwnFolder(folder, folderFd, error);
+  bool written = OwnFolder(folder, folderFd, error) &&
+                 (!folderExists || FoldersAboveAreTrusted(folder, error));
   if (written && !WriteInOwnFolder(folderFd, name, bytes, error)) {
     error = path + ": " + error;
     written = false;
@@ -321,8 +353,9 @@ bool MakeFoldersOf(const std::string& file, std::string& error) {
 }
 
 std::optional<std::string> ReadSmallFile(const std::string& path, size_t longest) {
-  // Not blocking: a pipe or a device put in the file's place must not hold the caller up.
-  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  // Not blocking: a pipe put in the file's place must not hold the caller up; and no link
+  // followed, so that one planted there never has a device opened.
+  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0) return std::nullopt;
   struct stat info {};
   std::string bytes(longest + 1, '\0');

@@ -45,7 +45,8 @@ void DiscardStagedFile(const StagedFile& staged);
 bool MakeFoldersOf(const std::string& file, std::string& error);
 
 // The bytes of a regular file of at most `longest` bytes. Nothing when the file is missing,
-// unreadable, longer, or no regular file (a pipe or device put in its place is not waited on).
+// unreadable, longer, or no regular file (a pipe or device put in its place is not waited on;
+// a symbolic link in its place is not followed).
 std::optional<std::string> ReadSmallFile(const std::string& path, size_t longest);
 
 }  // namespace reader

@@ -9,4 +9,7 @@ namespace reader {
 using SyncCall = int (*)(int fd);
 SyncCall ReplaceSyncCall(SyncCall call);
 
+// Syncs the file or folder open at fd through the call in place: fsync, or a test's own.
+int SyncThroughCall(int fd);
+
 }  // namespace reader

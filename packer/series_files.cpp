@@ -9,6 +9,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "host/file_sync.h"
+
 namespace reader {
 
 namespace {
@@ -193,7 +195,7 @@ int RemoveStaleTemporaries(const std::string& prefix) {
 bool SyncFolderOf(const std::string& file, std::string& error) {
   const std::string folder = SplitName(file).first;
   const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0 || fsync(fd) != 0) {
+  if (fd < 0 || SyncThroughCall(fd) != 0) {
     error = std::strerror(errno);
     if (fd >= 0) close(fd);
     return false;

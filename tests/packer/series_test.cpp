@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "host/file_sync.h"
 #include "packer/manuscript_file.h"
 #include "packer/pack.h"
 #include "packer/series_command.h"
@@ -471,12 +472,28 @@ int RunSeriesInChild(const std::string& prefix, const std::string& manuscript,
   return status;
 }
 
+// A series of three volumes written in a folder of its own, its manuscript then cut to the text of
+// two volumes for the next run.
+struct SeriesToShorten {
+  SeriesToShorten() {
+    const std::string newText = Repeat(Repeat("Another line.\n", 9) + "\n", 1800);
+    EXPECT_EQ(RunPack({"--series", prefix, manuscript}).exitCode, 0);
+    oldSeries = SeriesOnDisk(prefix);
+    EXPECT_EQ(oldSeries.size(), 3u);
+    folder.Write("saga.txt", newText);
+    newSeries = Images(PackSeries(newText, manuscript));
+    EXPECT_EQ(newSeries.size(), 2u);
+  }
+  TempFolder folder;
+  std::string prefix = folder.File("saga");
+  std::string manuscript = folder.Write("saga.txt", kParagraphs + kParagraphs);
+  std::vector<std::vector<uint8_t>> oldSeries, newSeries;
+};
+
 // A kill -9 at any step of writing a series leaves the old series or, once the commit record
 // is written, one that the next run completes (even a run whose manuscript fails): the next
 // run finds the old series whole or the new one whole, and no temporary file.
 TEST(SeriesCommand, AKillAtAnyStepLeavesTheOldSeriesOrTheNewOne) {
-  const std::string oldText = kParagraphs + kParagraphs;                          // three volumes
-  const std::string newText = Repeat(Repeat("Another line.\n", 9) + "\n", 1800);  // two
   const struct {
     const char* step;
     bool committed;
@@ -486,15 +503,8 @@ TEST(SeriesCommand, AKillAtAnyStepLeavesTheOldSeriesOrTheNewOne) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.step);
-    TempFolder folder;
-    const std::string prefix = folder.File("saga");
-    const std::string manuscript = folder.Write("saga.txt", oldText);
-    ASSERT_EQ(RunPack({"--series", prefix, manuscript}).exitCode, 0);
-    const auto oldSeries = SeriesOnDisk(prefix);
-    ASSERT_EQ(oldSeries.size(), 3u);
-    folder.Write("saga.txt", newText);
-    const auto newSeries = Images(PackSeries(newText, manuscript));
-    ASSERT_EQ(newSeries.size(), 2u);
+    SeriesToShorten saga;
+    const auto& [folder, prefix, manuscript, oldSeries, newSeries] = saga;
 
     const int status = RunSeriesInChild(prefix, manuscript, [&](const std::string& step) {
       if (step == c.step) raise(SIGKILL);
@@ -515,6 +525,55 @@ TEST(SeriesCommand, AKillAtAnyStepLeavesTheOldSeriesOrTheNewOne) {
                                          "saga.txt"};
     if (c.committed) expected.erase(expected.begin() + 2);
     EXPECT_EQ(names, expected) << next.err;
+  }
+}
+
+// The folder syncs of one series write, counted by a stand-in for fsync that fails the one
+// numbered `failedFolderSync` (from 1) with EIO.
+int folderSyncs = 0;
+int failedFolderSync = 0;
+int CountingSync(int fd) {
+  struct stat info {};
+  if (fstat(fd, &info) == 0 && S_ISDIR(info.st_mode) && ++folderSyncs == failedFolderSync) {
+    errno = EIO;
+    return -1;
+  }
+  return fsync(fd);
+}
+
+// A folder sync that fails while a series is written is reported with exit code 1: before the
+// commit record is safe the old series stays; after it, the record stays and the next run puts
+// the new series in place.
+TEST(SeriesCommand, AFailedFolderSyncIsReported) {
+  const struct {
+    int failed;           // which folder sync fails
+    const char* message;  // in the error
+    bool committed;       // whether the commit record is left
+  } cases[] = {
+      {1, "saga.commit: cannot write the commit record", false},
+      {2, "saga.commit: cannot write the commit record", false},
+      {3, "saga-1.img: cannot sync its folder: Input/output error", true},
+      {4, "saga-2.img: cannot sync its folder: Input/output error", true},
+      {5, "saga.commit: cannot remove the commit record: Input/output error", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.failed);
+    const SeriesToShorten saga;
+    const auto& [folder, prefix, manuscript, oldSeries, newSeries] = saga;
+    folderSyncs = 0;
+    failedFolderSync = c.failed;
+    const SyncCall replaced = ReplaceSyncCall(CountingSync);
+    const testing::CommandRun run = RunPack({"--series", prefix, manuscript});
+    ReplaceSyncCall(replaced);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+    EXPECT_EQ(std::filesystem::exists(prefix + ".commit"), c.committed);
+    if (c.failed <= 2) {
+      EXPECT_EQ(SeriesOnDisk(prefix), oldSeries);
+    }
+
+    ASSERT_EQ(RunPack({"--series", prefix, manuscript}).exitCode, 0);
+    EXPECT_EQ(SeriesOnDisk(prefix), newSeries);
   }
 }
 

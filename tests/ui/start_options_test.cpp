@@ -214,6 +214,15 @@ TEST(ResumeTest, AMissingUnreadableOrDamagedPositionIsIgnoredWithoutAMessage) {
   pipeInPlace.Run();  // does not wait for a writer
   EXPECT_TRUE(OnMenu(pipeInPlace));
   fs::remove(file);
+  // A link in the file's place is not followed, even to a sound position: one planted there
+  // could lead to a device that opening alone sets off.
+  const fs::path sound = folder.path() / "sound.position";
+  WriteText(sound, "reader position\nline 61\ncolumn 3\n");
+  fs::create_symlink(sound, file);
+  TestReader linkInPlace(SectionedVolume(), WithPositionFile(file));
+  linkInPlace.Run();
+  EXPECT_TRUE(OnMenu(linkInPlace));
+  fs::remove(file);
   if (geteuid() != 0) {
     WriteText(file, "reader position\nline 61\ncolumn 3\n");
     fs::permissions(file, fs::perms::none);
@@ -446,6 +455,20 @@ TEST(ResumeTest, AStateFolderOfAnotherUserIsNotWritten) {
   EXPECT_TRUE(fs::is_symlink(file));
   EXPECT_EQ(t.host.standardError(), "reader: cannot save the reading position: " + state.string() +
                                         ": the folder belongs to another user\n");
+
+  // Nor is a folder of root's that a link of theirs on the way leads to: nothing is made there.
+  fs::remove_all(home / ".local/state");
+  const fs::path rootsFolder = folder.path() / "roots-folder";
+  fs::create_directory(rootsFolder);
+  fs::create_symlink(rootsFolder, home / ".local/state");
+  ASSERT_EQ(lchown((home / ".local/state").c_str(), other->pw_uid, other->pw_gid), 0);
+  TestReader throughLink(NumberedLines(100), WithPositionFile(file));
+  throughLink.host.Key('q');
+  ASSERT_TRUE(throughLink.Run().ended);
+  EXPECT_TRUE(fs::is_empty(rootsFolder));
+  EXPECT_EQ(throughLink.host.standardError(),
+            "reader: cannot save the reading position: " + home.string() +
+                ": the folder belongs to another user\n");
 }
 
 TEST(ReadingPositionTest, TextRoundTripsAndFileNamesFollowTheImage) {
