@@ -1,20 +1,25 @@
 # Volume builds: a reader executable carries one packed manuscript.
 #
-#   reader_add_volume(TARGET MANUSCRIPT [ENCODING NAME])
+#   reader_add_volume(TARGET MANUSCRIPT [ENCODING NAME] [GUTENBERG] [SECTIONS REGEX])
 #
-# packs MANUSCRIPT (read as UTF-8, or as NAME: cp1252, latin1, cp437, utf-16le, utf-16be) with
-# the reader-pack of this build (a manuscript error fails the build with the packer's messages),
-# turns the image into a generated assembly file that takes it in with .incbin and a generated
-# source that defines reader::EmbeddedVolumeImage() over it, and adds the executable TARGET from
-# app/main.cpp and those two. reader_volume_source(VAR NAME MANUSCRIPT [ENCODING NAME]) gives
-# only the generated sources, for targets of their own (tests, for example).
+# packs MANUSCRIPT with the reader-pack of this build (a manuscript error fails the build with
+# the packer's messages), turns the image into a generated assembly file that takes it in with
+# .incbin and a generated source that defines reader::EmbeddedVolumeImage() over it, and adds
+# the executable TARGET from app/main.cpp and those two. The options are the packer's: ENCODING
+# reads MANUSCRIPT as NAME (cp1252, latin1, cp437, utf-16le, utf-16be) instead of UTF-8
+# (--encoding), GUTENBERG reads it as a Project Gutenberg text (--gutenberg), and SECTIONS
+# starts a section at each line that matches the ICU regular expression REGEX
+# (--sections=REGEX; an empty REGEX is none). REGEX reaches the packer as one argument,
+# whatever it holds; in CMake it is best written as a bracket argument, [[^Chapter \d+]].
+# reader_volume_source(VAR NAME MANUSCRIPT [options]) gives only the generated sources, for
+# targets of their own (tests, for example).
 #
-#   reader_add_volume_series(NAME MANUSCRIPT [ENCODING NAME])
+#   reader_add_volume_series(NAME MANUSCRIPT [ENCODING NAME] [GUTENBERG] [SECTIONS REGEX])
 #
 # (installed package only) packs a manuscript too long for one volume into a series with
 # reader-pack --series and adds one executable per volume, NAME-1, NAME-2, ... The packer
-# counts the volumes when CMake configures, and CMake configures again when the manuscript
-# changes.
+# counts the volumes when CMake configures, with the same options, and CMake configures again
+# when the manuscript changes.
 
 get_filename_component(READER_SOURCE_DIR "${CMAKE_CURRENT_LIST_DIR}/.." ABSOLUTE)
 
@@ -82,29 +87,90 @@ function(reader_embedded_image_source SOURCE NAME IMAGE)
   set_source_files_properties("${assembly}" PROPERTIES OBJECT_DEPENDS "${IMAGE}")
 endfunction()
 
-# The packer's --encoding option for the ENCODING argument of the functions below.
-macro(reader_encoding_option)
-  cmake_parse_arguments(volume "" "ENCODING" "" ${ARGN})
+# Appends VALUE to the CMake code in VAR as one bracket argument ([==[ and a line end, VALUE,
+# ]==], with as many = as make a closing bracket that VALUE does not hold), so that code run
+# later passes it on as it is: no variable, escape, list or generator expression in it is
+# expanded and no shell sees it.
+function(reader_append_argument VAR VALUE)
+  string(LENGTH "${VALUE}" length)
+  set(equals "")
+  while(TRUE)
+    string(FIND "${VALUE}]${equals}]" "]${equals}]" at)
+    if(at EQUAL length)
+      break()
+    endif()
+    string(APPEND equals "=")
+  endwhile()
+  set(${VAR} "${${VAR}} [${equals}[\n${VALUE}]${equals}]" PARENT_SCOPE)
+endfunction()
+
+# The options ENCODING, GUTENBERG and SECTIONS among the calling function's arguments from the
+# index FIRST on (read from ARGV# as they are, so that a regular expression keeps its
+# semicolons and backslashes), as the packer's arguments in pack_options, CMake code of bracket
+# arguments.
+macro(reader_pack_options FIRST)
+  cmake_parse_arguments(PARSE_ARGV ${FIRST} volume "GUTENBERG" "ENCODING;SECTIONS" "")
   if(volume_UNPARSED_ARGUMENTS)
     message(FATAL_ERROR "${CMAKE_CURRENT_FUNCTION}: unknown arguments ${volume_UNPARSED_ARGUMENTS}")
   endif()
-  set(encoding_option)
-  if(volume_ENCODING)
-    set(encoding_option --encoding "${volume_ENCODING}")
+  set(pack_options "")
+  string(LENGTH "${volume_ENCODING}" volume_length)
+  if(volume_length GREATER 0)
+    reader_append_argument(pack_options --encoding)
+    reader_append_argument(pack_options "${volume_ENCODING}")
+  endif()
+  if(volume_GUTENBERG)
+    reader_append_argument(pack_options --gutenberg)
+  endif()
+  string(LENGTH "${volume_SECTIONS}" volume_length)
+  if(volume_length GREATER 0)
+    reader_append_argument(pack_options "--sections=${volume_SECTIONS}")
   endif()
 endmacro()
 
+# Writes the script SCRIPT that runs the packer (cmake -DPACK=PROGRAM -P SCRIPT) with the
+# arguments in ARGUMENTS (CMake code of bracket arguments), failing where the packer fails. The
+# packer's arguments are in the script, not on a command line, so that outside text among them
+# passes as it is; the script is written only when it changes, and the images depend on it, so
+# that other options pack them again.
+function(reader_write_pack_script SCRIPT ARGUMENTS)
+  string(CONCAT text
+         "# Generated by ReaderVolume.cmake: runs reader-pack with the volume's options.\n"
+         "execute_process(COMMAND \"\${PACK}\"${ARGUMENTS} RESULT_VARIABLE result)\n"
+         "if(NOT result EQUAL 0)\n"
+         "  message(FATAL_ERROR \"reader-pack failed (\${result}); its messages are above\")\n"
+         "endif()\n")
+  set(old "")
+  if(EXISTS "${SCRIPT}")
+    file(READ "${SCRIPT}" old)
+  endif()
+  if(NOT old STREQUAL text)
+    file(WRITE "${SCRIPT}" "${text}")
+  endif()
+endfunction()
+
 function(reader_volume_source VAR NAME MANUSCRIPT)
-  reader_encoding_option(${ARGN})
+  reader_pack_options(3)
+  reader_packed_volume_source(source ${NAME} "${MANUSCRIPT}" "${pack_options}")
+  set(${VAR} "${source}" PARENT_SCOPE)
+endfunction()
+
+# reader_volume_source with the packer's options as reader_pack_options gives them.
+function(reader_packed_volume_source VAR NAME MANUSCRIPT pack_options)
   get_filename_component(manuscript "${MANUSCRIPT}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_SOURCE_DIR}")
   reader_volume_tools()
   set(dir "${CMAKE_CURRENT_BINARY_DIR}/${NAME}_volume")
   set(image "${dir}/${NAME}.img")
+  set(arguments "${pack_options}")
+  reader_append_argument(arguments "${manuscript}")
+  reader_append_argument(arguments -o)
+  reader_append_argument(arguments "${image}")
+  reader_write_pack_script("${dir}/pack.cmake" "${arguments}")
   add_custom_command(
     OUTPUT "${image}"
     COMMAND ${CMAKE_COMMAND} -E make_directory "${dir}"
-    COMMAND $<TARGET_FILE:${pack}> ${encoding_option} "${manuscript}" -o "${image}"
-    DEPENDS ${pack_depends} "${manuscript}"
+    COMMAND ${CMAKE_COMMAND} "-DPACK=$<TARGET_FILE:${pack}>" -P "${dir}/pack.cmake"
+    DEPENDS ${pack_depends} "${manuscript}" "${dir}/pack.cmake"
     COMMENT "Packing the volume ${MANUSCRIPT}"
     VERBATIM)
   set(source "${dir}/${NAME}_volume.cpp")
@@ -118,12 +184,13 @@ endfunction()
 # reader::reader_main.
 if(EXISTS "${READER_SOURCE_DIR}/app/main.cpp" OR READER_INSTALLED_PACKAGE)
   function(reader_add_volume TARGET MANUSCRIPT)
-    reader_volume_source(source ${TARGET} "${MANUSCRIPT}" ${ARGN})
+    reader_pack_options(2)
+    reader_packed_volume_source(source ${TARGET} "${MANUSCRIPT}" "${pack_options}")
     reader_volume_executable(${TARGET} "${source}")
   endfunction()
 
   function(reader_add_volume_series NAME MANUSCRIPT)
-    reader_encoding_option(${ARGN})
+    reader_pack_options(2)
     get_filename_component(manuscript "${MANUSCRIPT}" ABSOLUTE BASE_DIR
                            "${CMAKE_CURRENT_SOURCE_DIR}")
     if(NOT TARGET reader::reader-pack)
@@ -134,12 +201,19 @@ if(EXISTS "${READER_SOURCE_DIR}/app/main.cpp" OR READER_INSTALLED_PACKAGE)
     get_target_property(pack_program reader::reader-pack LOCATION)
     set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${manuscript}"
                                                                    "${pack_program}")
-    execute_process(COMMAND "${pack_program}" ${encoding_option} --stats --series "${manuscript}"
-                    RESULT_VARIABLE pack_result OUTPUT_VARIABLE pack_out ERROR_VARIABLE pack_err)
+    set(count_command "")
+    reader_append_argument(count_command "${pack_program}")
+    reader_append_argument(count_command --stats)
+    reader_append_argument(count_command --series)
+    reader_append_argument(count_command "${manuscript}")
+    cmake_language(EVAL CODE "execute_process(COMMAND ${count_command} ${pack_options}
+                                              RESULT_VARIABLE pack_result
+                                              OUTPUT_VARIABLE pack_out ERROR_VARIABLE pack_err)")
     if(NOT pack_result EQUAL 0 OR NOT pack_out MATCHES "^volumes: ([0-9]+)")
       # The packer's messages as they are (a FATAL_ERROR text would be wrapped).
       message(NOTICE "${pack_err}")
-      message(FATAL_ERROR "reader_add_volume_series(${NAME}): the manuscript does not pack")
+      message(FATAL_ERROR "reader_add_volume_series(${NAME}): the manuscript does not pack "
+                          "with these options (reader-pack's messages are above)")
     endif()
     set(count ${CMAKE_MATCH_1})
     reader_volume_tools()
@@ -149,11 +223,16 @@ if(EXISTS "${READER_SOURCE_DIR}/app/main.cpp" OR READER_INSTALLED_PACKAGE)
     foreach(part RANGE 1 ${count})
       list(APPEND images "${dir}/${NAME}-${part}.img")
     endforeach()
+    set(arguments "${pack_options}")
+    reader_append_argument(arguments --series)
+    reader_append_argument(arguments "${dir}/${NAME}")
+    reader_append_argument(arguments "${manuscript}")
+    reader_write_pack_script("${dir}/pack.cmake" "${arguments}")
     add_custom_command(
       OUTPUT ${images}
       COMMAND ${CMAKE_COMMAND} -E make_directory "${dir}"
-      COMMAND $<TARGET_FILE:${pack}> ${encoding_option} --series "${dir}/${NAME}" "${manuscript}"
-      DEPENDS ${pack_depends} "${manuscript}"
+      COMMAND ${CMAKE_COMMAND} "-DPACK=$<TARGET_FILE:${pack}>" -P "${dir}/pack.cmake"
+      DEPENDS ${pack_depends} "${manuscript}" "${dir}/pack.cmake"
       COMMENT "Packing the ${count} volumes of ${MANUSCRIPT}"
       VERBATIM)
     foreach(part RANGE 1 ${count})

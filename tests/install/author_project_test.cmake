@@ -1,10 +1,12 @@
-# cmake -DBUILD_DIR=... -DWORK_DIR=... -DGENERATOR=... -DCXX=... -DHIDE=...
+# cmake -DBUILD_DIR=... -DWORK_DIR=... -DGENERATOR=... -DCXX=... -DHIDE=... -DNOVEL=...
 #       -P author_project_test.cmake
 #
 # Installs the build into WORK_DIR/prefix, checks what lands where, and builds a tiny author
-# project that uses find_package(reader), reader_add_volume and reader_add_volume_series, then
-# runs what it built. The author's project configures with the ICU headers hidden (HIDE is
-# hide_folders.sh): the package asks only for what its libraries link.
+# project that uses find_package(reader), reader_add_volume and reader_add_volume_series (with
+# the packer's options: an encoding, a Project Gutenberg text, NOVEL, as a series, and sections
+# found by a regular expression), then runs what it built. The author's project configures
+# with the ICU headers hidden (HIDE is hide_folders.sh): the package asks only for what its
+# libraries link.
 
 include("${CMAKE_CURRENT_LIST_DIR}/run_command.cmake")
 
@@ -45,7 +47,14 @@ endif()
 
 # An author's project, with nothing of the source tree but the installed package.
 set(project "${WORK_DIR}/author")
-file(WRITE "${project}/CMakeLists.txt" [=[
+# The sections of parts.txt start at headings that only the whole pattern matches, as it is:
+# blanks, quotes, a semicolon, $ and \ in it, and a CMake variable reference and generator
+# expression taken literally (\Q...\E).
+set(parts_sections [==[^Part "[a-z]+"; \$[0-9] \\ \Q${x} $<1:y>\E$]==])
+# The project's CMakeLists.txt, with the pattern of parts.txt and more arguments for the
+# Gutenberg series.
+function(write_project parts_sections pride_options)
+  file(WRITE "${project}/CMakeLists.txt" [=[
 cmake_minimum_required(VERSION 3.25)
 project(tiny_book CXX)
 find_package(reader 0.1 REQUIRED)
@@ -53,6 +62,20 @@ reader_add_volume(tiny_book tiny_book.txt)
 reader_add_volume(latin_book latin_book.txt ENCODING latin1)
 reader_add_volume_series(long_book long_book.txt ENCODING cp1252)
 ]=])
+  file(APPEND "${project}/CMakeLists.txt"
+       "reader_add_volume(parts parts.txt SECTIONS [===[${parts_sections}]===])\n"
+       "reader_add_volume_series(pride pride.txt GUTENBERG ${pride_options})\n")
+endfunction()
+write_project("${parts_sections}" "")
+file(WRITE "${project}/parts.txt" [==[
+@title Parts
+An opening line.
+Part "one"; $1 \ ${x} $<1:y>
+The first part.
+Part "two"; $2 \ ${x} $<1:y>
+The second part.
+]==])
+configure_file("${NOVEL}" "${project}/pride.txt" COPYONLY)
 # Latin-1 and cp1252 manuscripts: the é is byte E9, the curly quotes of cp1252 93 and 94.
 string(ASCII 233 e_acute)
 string(ASCII 147 left_quote)
@@ -113,6 +136,41 @@ endif()
 run("${project}/build/latin_book" --version)
 if(NOT (run_out MATCHES "Volume: Café, 1 line\n"))
   message(FATAL_ERROR "the author's Latin-1 volume: '${run_out}${run_err}'")
+endif()
+
+# The sections of parts.txt start at its two headings.
+set(parts one two)
+set(ordinals first second)
+foreach(index 0 1)
+  math(EXPR section "${index} + 1")
+  list(GET parts ${index} part)
+  list(GET ordinals ${index} ordinal)
+  run("${project}/build/parts" --dump=section:${section})
+  if(NOT run_rc EQUAL 0 OR NOT run_out STREQUAL
+     "Part \"${part}\"; $${section} \\ \${x} $<1:y>\nThe ${ordinal} part.\n")
+    message(FATAL_ERROR "parts, section ${section}: exit ${run_rc}, '${run_out}${run_err}'")
+  endif()
+endforeach()
+
+# The Gutenberg series: as many volumes as the packer makes of the text, each titled from its
+# Title: line with its part number, with the packer's lines.
+run("${prefix}/bin/reader-pack" --gutenberg --stats --series "${project}/pride.txt")
+if(NOT run_rc EQUAL 0 OR NOT run_out MATCHES "^volumes: ([0-9]+)\n" OR CMAKE_MATCH_1 LESS 2)
+  message(FATAL_ERROR "reader-pack --gutenberg --stats --series: '${run_out}${run_err}'")
+endif()
+set(pride_count ${CMAKE_MATCH_1})
+set(pride_stats "${run_out}")
+foreach(part RANGE 1 ${pride_count})
+  string(REGEX MATCH "\nvolume ${part}: [^\n]*, lines ([0-9]+)," lines "${pride_stats}")
+  run("${project}/build/pride-${part}" --version)
+  if(NOT run_out MATCHES
+     "\nVolume: Pride and Prejudice ${part}/${pride_count}, ${CMAKE_MATCH_1} lines\n")
+    message(FATAL_ERROR "pride-${part}: '${run_out}${run_err}', the packer: ${pride_stats}")
+  endif()
+endforeach()
+math(EXPR beyond "${pride_count} + 1")
+if(EXISTS "${project}/build/pride-${beyond}")
+  message(FATAL_ERROR "pride-${beyond} was built for a series of ${pride_count}")
 endif()
 
 # It carries the notices of what is linked into it.
@@ -239,5 +297,21 @@ if(run_rc EQUAL 0
    OR NOT "${run_out}${run_err}" MATCHES "long_book\\.txt:21006: unknown directive")
   message(FATAL_ERROR "a fault in the series: exit ${run_rc}, ${run_out}${run_err}")
 endif()
+
+# A pattern that is no regular expression fails the build with the packer's message: a volume's
+# when it is packed, a series' when CMake counts its volumes (the long book's fault mended first).
+write_long_book(3)
+foreach(bad volume series)
+  if(bad STREQUAL "volume")
+    write_project("^(Part" "")
+  else()
+    write_project("${parts_sections}" "SECTIONS [[^(Part]]")
+  endif()
+  run(${CMAKE_COMMAND} --build "${project}/build")
+  if(run_rc EQUAL 0 OR NOT "${run_out}${run_err}" MATCHES
+                         "reader-pack: --sections: the pattern is not a regular expression")
+    message(FATAL_ERROR "a bad pattern of a ${bad}: exit ${run_rc}, ${run_out}${run_err}")
+  endif()
+endforeach()
 
 file(REMOVE_RECURSE "${WORK_DIR}")
