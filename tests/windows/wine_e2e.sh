@@ -29,10 +29,12 @@ expect_screen() {
 # The pane: a shell in the scratch folder that runs the reader and records its exit code; with
 # PREFIX set, in a wine prefix of its own there (whose %LOCALAPPDATA% no other test sees).
 # FIRST_SCREEN: the text the first screen shows (default: the contents menu's title).
+# ENVIRONMENT: NAME=VALUE words exported for the reader.
 start() {
   cat > "$WORK/pane.sh" << SCRIPT
 cd "$WORK"
 ${PREFIX:+export WINEPREFIX="$WORK/prefix"}
+${ENVIRONMENT:+export $ENVIRONMENT}
 "$WINE" "$READER" $* 2> "$WORK/stderr"
 echo "EXIT=\$?" > "$WORK/exit"
 sleep 600
@@ -54,6 +56,9 @@ exit_code() {
   wait_until "[ -s '$WORK/exit' ]" || fail "the reader did not end"
   cat "$WORK/exit" 2> /dev/null
 }
+# The colours of the pane's SGR sequences other than black, grey and white (wine's console
+# shows the console's attributes as colours only: bold as bright white, no underline).
+hues() { pane -e | grep -oE $'\e\\[(3[1-6]|4[1-6]|9[1-6]|10[1-6])m' | sort -u | tr -d '\033' | xargs; }
 # Opens the first section from the contents menu.
 first_section() {
   keys Enter
@@ -110,6 +115,24 @@ case "$CASE" in
     expect_screen "Text to find:"
     bytes "Cøde—"
     expect_screen "Text to find: Code--"
+    ;;
+  monochrome)
+    # NO_COLOR: a monochrome display in the console's own colours (grey on black here), reverse
+    # video as those swapped, bold as the bright foreground; set but empty, the colours stay.
+    ENVIRONMENT=NO_COLOR=1 start
+    [ -z "$(hues)" ] || fail "colours in the menu: $(hues)"
+    pane -e | grep -qF $'\e[30m\e[47mWhat the reader is' || fail "the selection is not reverse"
+    first_section
+    [ -z "$(hues)" ] || fail "colours in the text: $(hues)"
+    pane -e | grep -qF $'\e[30m\e[47m L:   29 ' || fail "the bottom bar is not reverse"
+    pane -e | grep -qF $'\e[97mreader\e[39m is a full-screen' || fail "bold is not bright"
+    keys F "phrase table" Enter
+    keys Enter
+    wait_until "pane -e | grep -qF $'\e[30m\e[47mphrase table'" || fail "the hit is not reverse"
+    [ -z "$(hues)" ] || fail "colours after the search: $(hues)"
+    T kill-server
+    ENVIRONMENT=NO_COLOR= start
+    [ -n "$(hues)" ] || fail "no colours with NO_COLOR empty"
     ;;
   info)
     start
