@@ -3,6 +3,7 @@
 #include <windows.h>
 #include <winspool.h>
 
+#include <algorithm>
 #include <cctype>
 #include <vector>
 
@@ -143,6 +144,7 @@ DevicePrinterChannel::DevicePrinterChannel(std::string path) : path_(std::move(p
 
 DevicePrinterChannel::~DevicePrinterChannel() {
   EndRun();
+  if (written_ != nullptr) CloseHandle(static_cast<HANDLE>(written_));
 }
 
 bool DevicePrinterChannel::IsReady() {
@@ -168,25 +170,75 @@ bool DevicePrinterChannel::Write(std::string_view bytes) {
     const bool device = IsDeviceName(path_);
     const std::wstring wide =
         AnsiToWide(device && !path_.starts_with("\\\\.\\") ? "\\\\.\\" + path_ : path_);
-    HANDLE file = CreateFileW(wide.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ, nullptr,
-                              device ? OPEN_EXISTING : OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    // A file only appends; a device is written (on a pipe the append right means another
+    // thing, the making of an instance).
+    HANDLE file = CreateFileW(wide.c_str(), device ? GENERIC_WRITE : FILE_APPEND_DATA,
+                              FILE_SHARE_READ, nullptr, device ? OPEN_EXISTING : OPEN_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OVERLAPPED, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
+      openFailed_ = true;
+      return false;
+    }
+    if (written_ == nullptr) written_ = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    if (written_ == nullptr) {
+      CloseHandle(file);
       openFailed_ = true;
       return false;
     }
     file_ = file;
   }
-  size_t done = 0;
-  while (done < bytes.size()) {
+  while (!bytes.empty()) {
+    OVERLAPPED overlapped{};
+    // Both halves of the offset all ones: at the end of a file (devices have no offset).
+    overlapped.Offset = 0xFFFFFFFF;
+    overlapped.OffsetHigh = 0xFFFFFFFF;
+    overlapped.hEvent = static_cast<HANDLE>(written_);
+    ResetEvent(overlapped.hEvent);
+    const DWORD size = static_cast<DWORD>(std::min<size_t>(bytes.size(), 1u << 30));
+    if (!WriteFile(static_cast<HANDLE>(file_), bytes.data(), size, nullptr, &overlapped) &&
+        (GetLastError() != ERROR_IO_PENDING || !AwaitWrite(&overlapped))) {
+      return false;
+    }
     DWORD wrote = 0;
-    if (!WriteFile(static_cast<HANDLE>(file_), bytes.data() + done,
-                   static_cast<DWORD>(bytes.size() - done), &wrote, nullptr) ||
+    if (!GetOverlappedResult(static_cast<HANDLE>(file_), &overlapped, &wrote, FALSE) ||
         wrote == 0) {
       return false;
     }
-    done += wrote;
+    bytes.remove_prefix(wrote);
   }
   return true;
+}
+
+bool DevicePrinterChannel::AwaitWrite(void* pending) {
+  auto* overlapped = static_cast<OVERLAPPED*>(pending);
+  const HANDLE file = static_cast<HANDLE>(file_);
+  // The write owns the bytes and the OVERLAPPED until it is done: one given up, or left by the
+  // end of the program thrown from the wait, is cancelled and awaited before they go.
+  struct CancelUnlessDone {
+    HANDLE file;
+    OVERLAPPED* overlapped;
+    bool done = false;
+    ~CancelUnlessDone() {
+      if (done) return;
+      CancelIoEx(file, overlapped);
+      DWORD ignored = 0;
+      GetOverlappedResult(file, overlapped, &ignored, TRUE);
+    }
+  } cancel{file, overlapped};
+  // A write done at once costs no look at the keys; Esc already waiting gives the next write up
+  // at once, as every write of the rest of a line meets it before the run stops.
+  DWORD step = 0;
+  for (;;) {
+    const DWORD waited = WaitForSingleObject(overlapped->hEvent, step);
+    if (waited == WAIT_OBJECT_0) {
+      cancel.done = true;
+      return true;
+    }
+    if (waited != WAIT_TIMEOUT) return false;
+    // A look at the keys and the signals that does not wait: false is Esc.
+    if (wait_ != nullptr && !wait_->WaitForOutput(-1, 0)) return false;
+    step = wait_ != nullptr ? kWaitStepMs : INFINITE;
+  }
 }
 
 void DevicePrinterChannel::EndRun() {

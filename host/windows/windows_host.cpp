@@ -144,8 +144,9 @@ class WindowsBackend : public ConsoleBackend {
     if (screen_ != nullptr) SetInputMode();
   }
   int PendingSignal() override { return pendingSignal.load(); }
-  // The file writes of this host never wait (fd is not watched): only the keys and the signals
-  // end the pause.
+  // No file of this host is waited on here (fd is not watched): a device that does not take its
+  // bytes is waited on by its own channel, which looks in here between steps of its wait. Only
+  // the keys and the signals end the pause.
   OutputWaitEnd WaitForOutput(int fd, int timeoutMs) override {
     Show(false);
     if (fd >= 0) return OutputWaitEnd::kReady;
