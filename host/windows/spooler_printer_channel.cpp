@@ -164,46 +164,58 @@ bool DevicePrinterChannel::IsReady() {
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
+bool DevicePrinterChannel::Open() {
+  const bool device = IsDeviceName(path_);
+  const std::wstring wide =
+      AnsiToWide(device && !path_.starts_with("\\\\.\\") ? "\\\\.\\" + path_ : path_);
+  // A file only appends, and is written in plain writes: a disk takes its bytes (overlapped
+  // writes cost a file more, for nothing). A device is written overlapped (on a pipe the append
+  // right means another thing, the making of an instance); so is a path that turns out to name
+  // one.
+  HANDLE file = INVALID_HANDLE_VALUE;
+  if (!device) {
+    file = CreateFileW(wide.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
+                       FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    if (GetFileType(file) == FILE_TYPE_DISK) {
+      file_ = file;
+      overlapped_ = false;
+      return true;
+    }
+    CloseHandle(file);
+  }
+  if (written_ == nullptr) written_ = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  if (written_ == nullptr) return false;
+  file = CreateFileW(wide.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                     FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OVERLAPPED, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  file_ = file;
+  overlapped_ = true;
+  return true;
+}
+
 bool DevicePrinterChannel::Write(std::string_view bytes) {
   if (openFailed_) return false;
-  if (file_ == nullptr) {
-    const bool device = IsDeviceName(path_);
-    const std::wstring wide =
-        AnsiToWide(device && !path_.starts_with("\\\\.\\") ? "\\\\.\\" + path_ : path_);
-    // A file only appends; a device is written (on a pipe the append right means another
-    // thing, the making of an instance).
-    HANDLE file = CreateFileW(wide.c_str(), device ? GENERIC_WRITE : FILE_APPEND_DATA,
-                              FILE_SHARE_READ, nullptr, device ? OPEN_EXISTING : OPEN_ALWAYS,
-                              FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OVERLAPPED, nullptr);
-    if (file == INVALID_HANDLE_VALUE) {
-      openFailed_ = true;
-      return false;
-    }
-    if (written_ == nullptr) written_ = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-    if (written_ == nullptr) {
-      CloseHandle(file);
-      openFailed_ = true;
-      return false;
-    }
-    file_ = file;
+  if (file_ == nullptr && !Open()) {
+    openFailed_ = true;
+    return false;
   }
+  const HANDLE file = static_cast<HANDLE>(file_);
   while (!bytes.empty()) {
-    OVERLAPPED overlapped{};
-    // Both halves of the offset all ones: at the end of a file (devices have no offset).
-    overlapped.Offset = 0xFFFFFFFF;
-    overlapped.OffsetHigh = 0xFFFFFFFF;
-    overlapped.hEvent = static_cast<HANDLE>(written_);
-    ResetEvent(overlapped.hEvent);
     const DWORD size = static_cast<DWORD>(std::min<size_t>(bytes.size(), 1u << 30));
-    if (!WriteFile(static_cast<HANDLE>(file_), bytes.data(), size, nullptr, &overlapped) &&
+    DWORD wrote = 0;
+    if (!overlapped_) {
+      if (!WriteFile(file, bytes.data(), size, &wrote, nullptr) || wrote == 0) return false;
+      bytes.remove_prefix(wrote);
+      continue;
+    }
+    OVERLAPPED overlapped{};
+    overlapped.hEvent = static_cast<HANDLE>(written_);
+    if (!WriteFile(file, bytes.data(), size, nullptr, &overlapped) &&
         (GetLastError() != ERROR_IO_PENDING || !AwaitWrite(&overlapped))) {
       return false;
     }
-    DWORD wrote = 0;
-    if (!GetOverlappedResult(static_cast<HANDLE>(file_), &overlapped, &wrote, FALSE) ||
-        wrote == 0) {
-      return false;
-    }
+    if (!GetOverlappedResult(file, &overlapped, &wrote, FALSE) || wrote == 0) return false;
     bytes.remove_prefix(wrote);
   }
   return true;
