@@ -22,13 +22,12 @@ ConsoleCell ComposeConsoleCell(uint8_t character, uint8_t attribute, bool bright
   return {static_cast<char16_t>(Cp437ToUnicode(character)), shown};
 }
 
-uint32_t ConsoleCursorSize(uint8_t start, uint8_t end) {
-  constexpr int kCellLines = 8;
+uint32_t ConsoleCursorSize(uint8_t start, uint8_t end, int cellLines) {
   const int first = start & 0x1F;
   const int last = end & 0x1F;
-  if (first > last || first >= kCellLines) return 100;
-  const int lines = (last < kCellLines ? last : kCellLines - 1) - first + 1;
-  return static_cast<uint32_t>(lines * 100 / kCellLines);
+  if (first > last || first >= cellLines) return 100;
+  const int lines = (last < cellLines ? last : cellLines - 1) - first + 1;
+  return static_cast<uint32_t>(lines * 100 / cellLines);
 }
 
 }  // namespace reader

@@ -26,7 +26,10 @@ ConsoleCell ComposeConsoleCell(uint8_t character, uint8_t attribute, bool bright
 constexpr uint16_t kConsoleUnderscore = 0x8000;
 
 // The console cursor's size in percent of the cell for the PC's cursor shape (start and end
-// scan lines of an 8-line cell), 1..100.
-uint32_t ConsoleCursorSize(uint8_t start, uint8_t end);
+// scan lines of a cell of cellLines lines: 8 on a colour adapter, 14 on a monochrome one),
+// 1..100.
+constexpr int kColourCellLines = 8;
+constexpr int kMonochromeCellLines = 14;
+uint32_t ConsoleCursorSize(uint8_t start, uint8_t end, int cellLines = kColourCellLines);
 
 }  // namespace reader

@@ -283,7 +283,8 @@ class WindowsBackend : public ConsoleBackend {
     }
     if (console_ == nullptr || pc_ == nullptr) return;
     const Cursor cursor{console_->cursorColumn(), console_->cursorRow(), pc_->cursorVisible(),
-                        ConsoleCursorSize(pc_->cursorStart(), pc_->cursorEnd())};
+                        ConsoleCursorSize(pc_->cursorStart(), pc_->cursorEnd(),
+                                          monochrome_ ? kMonochromeCellLines : kColourCellLines)};
     if (cursorShown_ && *cursorShown_ == cursor) return;
     const CONSOLE_CURSOR_INFO info{cursor.size, cursor.visible ? TRUE : FALSE};
     SetConsoleCursorInfo(screen_, &info);

@@ -60,6 +60,10 @@ TEST(ConsoleCells, CursorSizeFromTheScanLines) {
   EXPECT_EQ(ConsoleCursorSize(0, 7), 100u);  // the block cursor
   EXPECT_EQ(ConsoleCursorSize(4, 7), 50u);
   EXPECT_EQ(ConsoleCursorSize(12, 13), 100u);  // lines beyond an 8-line cell: a block
+  // A monochrome adapter's 14-line cell: its underline cursor stays an underline.
+  EXPECT_EQ(ConsoleCursorSize(12, 13, kMonochromeCellLines), 14u);
+  EXPECT_EQ(ConsoleCursorSize(0, 13, kMonochromeCellLines), 100u);
+  EXPECT_EQ(ConsoleCursorSize(6, 7, kMonochromeCellLines), 14u);
 }
 
 }  // namespace
