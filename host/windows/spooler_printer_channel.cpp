@@ -14,6 +14,10 @@ namespace reader {
 
 namespace {
 
+// How long one step of a device write that is not done waits on the write alone, before the
+// keys and the signals are looked at.
+constexpr DWORD kWaitStepMs = 20;
+
 class SystemSpooler : public Spooler {
  public:
   std::optional<std::string> DefaultPrinter() override {

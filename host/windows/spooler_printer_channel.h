@@ -72,10 +72,6 @@ class DevicePrinterChannel : public PrinterChannel {
   // "LPT1".."LPT9", "COM1".."COM9", "PRN", "AUX", and "\\\\.\\" names.
   static bool IsDeviceName(std::string_view name);
 
-  // How long one step of a write that is not done waits on the write alone, before the keys
-  // and the signals are looked at.
-  static constexpr unsigned long kWaitStepMs = 20;
-
  private:
   // Opens the path for the run; false when it cannot be opened.
   bool Open();
