@@ -67,6 +67,19 @@ exit_code() {
 hues() {
   pane -e | grep -oE $'\e\\[(3[1-6]|4[1-6]|9[1-6]|10[1-6])m' | sort -u | tr -d '\033' | xargs
 }
+# Prints the whole volume (Epson, 66 lines a page, no pause) up to the banner of the run.
+print_whole() {
+  keys p
+  expect_screen "<H>ewlett Packard"
+  keys e
+  expect_screen "<W>hole manuscript"
+  keys w
+  expect_screen "Printing page length: 66"
+  keys Enter
+  expect_screen "Pause after each page"
+  keys n
+  expect_screen "PRINTING (press Esc to cancel)"
+}
 # Opens the first section from the contents menu.
 first_section() {
   keys Enter
@@ -169,23 +182,14 @@ case "$CASE" in
     ;;
   print-stalled)
     # A printer that takes no bytes (a named pipe whose server never reads): the run waits with
-    # its banner shown and the keys live, Esc stops it, and the reader goes on.
+    # its banner shown and the keys live, Esc stops it, and the reader goes on; Ctrl-C ends it.
     pipe_name="reader-e2e-$$"
     "$WINE" "$HOLDER" "$pipe_name" > "$WORK/holder" 2>&1 &
     HOLDER_PID=$!
     wait_until "grep -q serving '$WORK/holder'" || fail "the pipe is not served"
     ENVIRONMENT="READER_PRINTER='\\\\.\\pipe\\$pipe_name'" start
     first_section
-    keys p
-    expect_screen "<H>ewlett Packard"
-    keys e
-    expect_screen "<W>hole manuscript"
-    keys w
-    expect_screen "Printing page length: 66"
-    keys Enter
-    expect_screen "Pause after each page"
-    keys n
-    expect_screen "PRINTING (press Esc to cancel)"
+    print_whole
     sleep 2
     pane | grep -qF "PRINTING (press Esc" || fail "the run ended though the printer took nothing"
     escape
@@ -193,9 +197,12 @@ case "$CASE" in
     expect_screen " L:   29 "
     keys PageDown
     expect_screen " L:   51 "
-    keys q
+    # Stalled again: Ctrl-C ends the reader from the wait, its write cancelled first.
+    print_whole
+    keys C-c
     code=$(exit_code)
-    [ "$code" = "EXIT=0" ] || fail "quit after the stalled run: $code"
+    [ "$code" = "EXIT=255" ] || fail "Ctrl-C in the stalled run: $code"
+    expect_screen "^C"
     ;;
   ctrl-c)
     start
