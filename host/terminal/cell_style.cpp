@@ -1,6 +1,7 @@
 #include "host/terminal/cell_style.h"
 
 #include "host/cell_attribute.h"
+#include "host/monochrome_display.h"
 
 namespace reader {
 
@@ -16,16 +17,12 @@ CellStyle StyleOf(uint8_t attr, ColourDepth depth, bool brightBackground) {
   const bool bit7 = BlinkBitOf(attr);
   CellStyle style;
   if (depth == ColourDepth::kMonochrome) {
-    const int bg = BackgroundOf(attr);
-    if ((fg & 7) == 0 && bg == 7) {
-      style.reverse = true;
-    } else if (fg == 0 && bg == 0) {
-      style.blank = true;
-    } else if ((fg & 7) == 1 && bg == 0) {
-      style.underline = true;
-    }
-    style.bold = (fg & 8) != 0;
-    style.blink = bit7 && !brightBackground;
+    const MonochromeLook look = MonochromeLookOf(attr, brightBackground);
+    style.reverse = look.reverse;
+    style.underline = look.underline;
+    style.bold = look.bold;
+    style.blank = look.blank;
+    style.blink = look.blink;
     return style;
   }
   int bg = BackgroundOf(attr);

@@ -14,6 +14,7 @@
 #include <stdexcept>
 
 #include "host/cp437.h"
+#include "host/monochrome_display.h"
 #include "host/shown_text.h"
 #include "host/terminal/crash_guard.h"
 #include "host/terminal/terminfo_keys.h"
@@ -200,8 +201,7 @@ TerminalScreen::Probe TerminalScreen::ProbeTerminal(FILE* output, const std::str
   const int colours = description.Number("colors");
   const bool canSetColours =
       description.String("setaf") != nullptr || description.String("setf") != nullptr;
-  const char* noColor = std::getenv("NO_COLOR");
-  if ((noColor != nullptr && noColor[0] != '\0') || !canSetColours || colours < 8) return probe;
+  if (ShownAsMonochrome(canSetColours ? colours : 0, std::getenv("NO_COLOR"))) return probe;
   probe.depth = colours >= 16 ? ColourDepth::kSixteen : ColourDepth::kEight;
   return probe;
 }

@@ -16,10 +16,20 @@ struct ConsoleCell {
 // has the PC's layout (blue, green, red, intensity; the same for the background), so its own 16
 // colours show the PC's. Bit 7 is the bright background when the PC has it switched so, and
 // blinking otherwise, which the console cannot show (the background stays dark).
-ConsoleCell ComposeConsoleCell(uint8_t character, uint8_t attribute, bool brightBackground);
+// monochrome: the cell as a monochrome display shows the attribute, in the console's own colours
+// ownColours (an attribute byte): bold as their bright foreground, underline as the console's
+// underscore, reverse video as those colours swapped; the console has no blinking.
+ConsoleCell ComposeConsoleCell(uint8_t character, uint8_t attribute, bool brightBackground,
+                               bool monochrome = false, uint8_t ownColours = 0x07);
+
+// The console's underscore attribute (COMMON_LVB_UNDERSCORE).
+constexpr uint16_t kConsoleUnderscore = 0x8000;
 
 // The console cursor's size in percent of the cell for the PC's cursor shape (start and end
-// scan lines of an 8-line cell), 1..100.
-uint32_t ConsoleCursorSize(uint8_t start, uint8_t end);
+// scan lines of a cell of cellLines lines: 8 on a colour adapter, 14 on a monochrome one),
+// 1..100.
+constexpr int kColourCellLines = 8;
+constexpr int kMonochromeCellLines = 14;
+uint32_t ConsoleCursorSize(uint8_t start, uint8_t end, int cellLines = kColourCellLines);
 
 }  // namespace reader

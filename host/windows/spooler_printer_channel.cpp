@@ -3,6 +3,7 @@
 #include <windows.h>
 #include <winspool.h>
 
+#include <algorithm>
 #include <cctype>
 #include <vector>
 
@@ -12,6 +13,10 @@
 namespace reader {
 
 namespace {
+
+// How long one step of a device write that is not done waits on the write alone, before the
+// keys and the signals are looked at.
+constexpr DWORD kWaitStepMs = 20;
 
 class SystemSpooler : public Spooler {
  public:
@@ -143,6 +148,7 @@ DevicePrinterChannel::DevicePrinterChannel(std::string path) : path_(std::move(p
 
 DevicePrinterChannel::~DevicePrinterChannel() {
   EndRun();
+  if (written_ != nullptr) CloseHandle(static_cast<HANDLE>(written_));
 }
 
 bool DevicePrinterChannel::IsReady() {
@@ -162,31 +168,93 @@ bool DevicePrinterChannel::IsReady() {
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
+bool DevicePrinterChannel::Open() {
+  const bool device = IsDeviceName(path_);
+  const std::wstring wide =
+      AnsiToWide(device && !path_.starts_with("\\\\.\\") ? "\\\\.\\" + path_ : path_);
+  // A file only appends, and is written in plain writes: a disk takes its bytes (overlapped
+  // writes cost a file more, for nothing). A device is written overlapped (on a pipe the append
+  // right means another thing, the making of an instance); so is a path that turns out to name
+  // one.
+  HANDLE file = INVALID_HANDLE_VALUE;
+  if (!device) {
+    file = CreateFileW(wide.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
+                       FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    if (GetFileType(file) == FILE_TYPE_DISK) {
+      file_ = file;
+      overlapped_ = false;
+      return true;
+    }
+    CloseHandle(file);
+  }
+  if (written_ == nullptr) written_ = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  if (written_ == nullptr) return false;
+  file = CreateFileW(wide.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                     FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OVERLAPPED, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  file_ = file;
+  overlapped_ = true;
+  return true;
+}
+
 bool DevicePrinterChannel::Write(std::string_view bytes) {
   if (openFailed_) return false;
-  if (file_ == nullptr) {
-    const bool device = IsDeviceName(path_);
-    const std::wstring wide =
-        AnsiToWide(device && !path_.starts_with("\\\\.\\") ? "\\\\.\\" + path_ : path_);
-    HANDLE file = CreateFileW(wide.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ, nullptr,
-                              device ? OPEN_EXISTING : OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) {
-      openFailed_ = true;
-      return false;
-    }
-    file_ = file;
+  if (file_ == nullptr && !Open()) {
+    openFailed_ = true;
+    return false;
   }
-  size_t done = 0;
-  while (done < bytes.size()) {
+  const HANDLE file = static_cast<HANDLE>(file_);
+  while (!bytes.empty()) {
+    const DWORD size = static_cast<DWORD>(std::min<size_t>(bytes.size(), 1u << 30));
     DWORD wrote = 0;
-    if (!WriteFile(static_cast<HANDLE>(file_), bytes.data() + done,
-                   static_cast<DWORD>(bytes.size() - done), &wrote, nullptr) ||
-        wrote == 0) {
+    if (!overlapped_) {
+      if (!WriteFile(file, bytes.data(), size, &wrote, nullptr) || wrote == 0) return false;
+      bytes.remove_prefix(wrote);
+      continue;
+    }
+    OVERLAPPED overlapped{};
+    overlapped.hEvent = static_cast<HANDLE>(written_);
+    if (!WriteFile(file, bytes.data(), size, nullptr, &overlapped) &&
+        (GetLastError() != ERROR_IO_PENDING || !AwaitWrite(&overlapped))) {
       return false;
     }
-    done += wrote;
+    if (!GetOverlappedResult(file, &overlapped, &wrote, FALSE) || wrote == 0) return false;
+    bytes.remove_prefix(wrote);
   }
   return true;
+}
+
+bool DevicePrinterChannel::AwaitWrite(void* pending) {
+  auto* overlapped = static_cast<OVERLAPPED*>(pending);
+  const HANDLE file = static_cast<HANDLE>(file_);
+  // The write owns the bytes and the OVERLAPPED until it is done: one given up, or left by the
+  // end of the program thrown from the wait, is cancelled and awaited before they go.
+  struct CancelUnlessDone {
+    HANDLE file;
+    OVERLAPPED* overlapped;
+    bool done = false;
+    ~CancelUnlessDone() {
+      if (done) return;
+      CancelIoEx(file, overlapped);
+      DWORD ignored = 0;
+      GetOverlappedResult(file, overlapped, &ignored, TRUE);
+    }
+  } cancel{file, overlapped};
+  // A write done at once costs no look at the keys; Esc already waiting gives the next write up
+  // at once, as every write of the rest of a line meets it before the run stops.
+  DWORD step = 0;
+  for (;;) {
+    const DWORD waited = WaitForSingleObject(overlapped->hEvent, step);
+    if (waited == WAIT_OBJECT_0) {
+      cancel.done = true;
+      return true;
+    }
+    if (waited != WAIT_TIMEOUT) return false;
+    // A look at the keys and the signals that does not wait: false is Esc.
+    if (wait_ != nullptr && !wait_->WaitForOutput(-1, 0)) return false;
+    step = wait_ != nullptr ? kWaitStepMs : INFINITE;
+  }
 }
 
 void DevicePrinterChannel::EndRun() {

@@ -55,6 +55,10 @@ class SpoolerPrinterChannel : public PrinterChannel {
 // A printer device or file reached by name ("LPT1", "COM2", "\\\\.\\LPT1", a path): every
 // print run is appended, opened by the first byte of the run and closed at its end; a device
 // name is never created. Ready when the device opens (a file: when it or its folder is there).
+// Nothing waits inside a write: a device's bytes go out with overlapped writes, and while it
+// does not take them the write waits in short steps on the output wait given, so the screen,
+// the keys and the signals stay live: Esc gives the write up (it is cancelled, the run goes on
+// as after a failed write), Ctrl-C and a close end the program with the write cancelled first.
 class DevicePrinterChannel : public PrinterChannel {
  public:
   explicit DevicePrinterChannel(std::string path);
@@ -63,13 +67,22 @@ class DevicePrinterChannel : public PrinterChannel {
   bool IsReady() override;
   bool Write(std::string_view bytes) override;
   void EndRun() override;
+  void WaitWith(OutputWait& wait) override { wait_ = &wait; }
 
   // "LPT1".."LPT9", "COM1".."COM9", "PRN", "AUX", and "\\\\.\\" names.
   static bool IsDeviceName(std::string_view name);
 
  private:
+  // Opens the path for the run; false when it cannot be opened.
+  bool Open();
+  // Waits until the pending write of `overlapped` is done; false when the wait gave it up.
+  bool AwaitWrite(void* overlapped);
+
   std::string path_;
+  OutputWait* wait_ = nullptr;
   void* file_ = nullptr;
+  bool overlapped_ = false;  // file_ is a device's, written overlapped
+  void* written_ = nullptr;  // the event of the write in progress
   bool openFailed_ = false;
 };
 

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <deque>
 #include <exception>
 #include <optional>
@@ -16,6 +17,7 @@
 #include "host/console.h"
 #include "host/key_codes.h"
 #include "host/local_file_service.h"
+#include "host/monochrome_display.h"
 #include "host/pc_hardware.h"
 #include "host/program_end.h"
 #include "host/program_run.h"
@@ -98,11 +100,15 @@ class WindowsBackend : public ConsoleBackend {
     if (GetConsoleScreenBufferInfo(output_, &info)) {
       rows_ = std::clamp(info.srWindow.Bottom - info.srWindow.Top + 1, kMinRows, kMaxRows);
       columns_ = std::max<int>(VideoMemory::kColumns, info.srWindow.Right - info.srWindow.Left + 1);
+      ownColours_ = static_cast<uint8_t>(info.wAttributes & 0xFF);
     }
+    // The console always has its sixteen colours: only NO_COLOR takes them away.
+    monochrome_ = ShownAsMonochrome(16, std::getenv("NO_COLOR"));
   }
   ~WindowsBackend() override { GiveBack(); }
 
   int rows() const { return rows_; }
+  bool monochrome() const { return monochrome_; }
   void Attach(VideoMemory& video, const Console& console, const PcHardware& pc) {
     video_ = &video;
     console_ = &console;
@@ -138,8 +144,9 @@ class WindowsBackend : public ConsoleBackend {
     if (screen_ != nullptr) SetInputMode();
   }
   int PendingSignal() override { return pendingSignal.load(); }
-  // The file writes of this host never wait (fd is not watched): only the keys and the signals
-  // end the pause.
+  // No file of this host is waited on here (fd is not watched): a device that does not take its
+  // bytes is waited on by its own channel, which looks in here between steps of its wait. Only
+  // the keys and the signals end the pause.
   OutputWaitEnd WaitForOutput(int fd, int timeoutMs) override {
     Show(false);
     if (fd >= 0) return OutputWaitEnd::kReady;
@@ -246,7 +253,8 @@ class WindowsBackend : public ConsoleBackend {
     for (int row = 0; row < rows_; ++row) {
       for (int col = 0; col < kColumns; ++col) {
         const int index = row * kColumns + col;
-        cells[index] = ComposeConsoleCell(video_->CharAt(index), video_->AttrAt(index), bright);
+        cells[index] = ComposeConsoleCell(video_->CharAt(index), video_->AttrAt(index), bright,
+                                          monochrome_, ownColours_);
         if (cells[index] == shown_[index]) continue;
         top = std::min(top, row);
         bottom = std::max(bottom, row);
@@ -275,7 +283,8 @@ class WindowsBackend : public ConsoleBackend {
     }
     if (console_ == nullptr || pc_ == nullptr) return;
     const Cursor cursor{console_->cursorColumn(), console_->cursorRow(), pc_->cursorVisible(),
-                        ConsoleCursorSize(pc_->cursorStart(), pc_->cursorEnd())};
+                        ConsoleCursorSize(pc_->cursorStart(), pc_->cursorEnd(),
+                                          monochrome_ ? kMonochromeCellLines : kColourCellLines)};
     if (cursorShown_ && *cursorShown_ == cursor) return;
     const CONSOLE_CURSOR_INFO info{cursor.size, cursor.visible ? TRUE : FALSE};
     SetConsoleCursorInfo(screen_, &info);
@@ -378,6 +387,8 @@ class WindowsBackend : public ConsoleBackend {
   int rows_ = kMinRows;
   int columns_ = VideoMemory::kColumns;
   bool mouse_ = false;
+  bool monochrome_ = false;
+  uint8_t ownColours_ = 0x07;  // the attributes of the console's own buffer
   VideoMemory* video_ = nullptr;
   const Console* console_ = nullptr;
   const PcHardware* pc_ = nullptr;
@@ -404,7 +415,7 @@ struct WindowsHost::Impl {
   explicit Impl(std::unique_ptr<PrinterChannel> channel)
       : video(backend.rows()),
         console(video, backend, exitChain),
-        pc(Adapter::kVga, console),
+        pc(backend.monochrome() ? Adapter::kMonochrome : Adapter::kVga, console),
         printer(channel ? std::move(channel) : std::make_unique<NoPrinter>()),
         files(std::string{}, false, &console),
         host{video, console, pc, *printer, files} {

@@ -13,10 +13,10 @@ namespace reader {
 // The host of the Windows console program: the video memory shown in a screen buffer of its own
 // (the console's own buffer, with its contents, size, colours and cursor, is active again when
 // the console is given back), keys from the console input, the emulated PC hardware (a VGA
-// adapter), the files of the current folder and the printer channel given. Ctrl-Break, the
-// console's close, a log-off and a shut-down end the program as the Linux signals do (SIGINT,
-// SIGHUP, SIGTERM): the exit chain runs and the console is given back. The console is taken
-// over at the program's first key wait, key test or sleep.
+// adapter, or a monochrome one when NO_COLOR is set and not empty), the files of the current folder
+// and the printer channel given. Ctrl-Break, the console's close, a log-off and a shut-down end the
+// program as the Linux signals do (SIGINT, SIGHUP, SIGTERM): the exit chain runs and the console is
+// given back. The console is taken over at the program's first key wait, key test or sleep.
 class WindowsHost {
  public:
   // printer: where printing goes; null: a printer that is never ready. Throws when the program

@@ -2,7 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <windows.h>
+
 #include <map>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <thread>
 #include <vector>
 
 #include "host/printer/make_printer_channel.h"
@@ -126,6 +132,15 @@ TEST(MakePrinterChannel, ReaderPrinterNamesASpoolerPrinterADeviceOrAFile) {
   }
 }
 
+std::string ReadWhole(const std::string& path) {
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (file == nullptr) return "(missing)";
+  char bytes[64] = {};
+  const size_t length = std::fread(bytes, 1, sizeof bytes, file);
+  std::fclose(file);
+  return std::string(bytes, length);
+}
+
 TEST(DevicePrinterChannel, AFileGetsEveryRunAppended) {
   const std::string path = "reader-device-channel-test.prn";
   std::remove(path.c_str());
@@ -135,13 +150,14 @@ TEST(DevicePrinterChannel, AFileGetsEveryRunAppended) {
     EXPECT_TRUE(channel.Write(run));
     channel.EndRun();
   }
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  ASSERT_NE(file, nullptr);
-  char bytes[32] = {};
-  const size_t length = std::fread(bytes, 1, sizeof bytes, file);
-  std::fclose(file);
+  EXPECT_EQ(ReadWhole(path), "one\r\ntwo\r\n");
+  // A file that was there before keeps what it held.
+  DevicePrinterChannel again(".\\" + path);
+  EXPECT_TRUE(again.Write("three"));
+  EXPECT_TRUE(again.Write("\r\n"));
+  again.EndRun();
+  EXPECT_EQ(ReadWhole(path), "one\r\ntwo\r\nthree\r\n");
   std::remove(path.c_str());
-  EXPECT_EQ(std::string(bytes, length), "one\r\ntwo\r\n");
 }
 
 TEST(DevicePrinterChannel, AMissingDeviceIsNotReadyAndNeverCreated) {
@@ -149,6 +165,129 @@ TEST(DevicePrinterChannel, AMissingDeviceIsNotReadyAndNeverCreated) {
   EXPECT_FALSE(channel.IsReady());
   EXPECT_FALSE(channel.Write("x"));
   channel.EndRun();
+}
+
+// A stand-in for a printer that takes no bytes: a named pipe whose server reads nothing until
+// told to, with a buffer far smaller than the runs written to it.
+class PipeNobodyReads {
+ public:
+  PipeNobodyReads() {
+    static int count = 0;
+    name_ = "\\\\.\\pipe\\reader-printer-" + std::to_string(GetCurrentProcessId()) + "-" +
+            std::to_string(++count);
+    pipe_ = CreateNamedPipeA(name_.c_str(), PIPE_ACCESS_INBOUND, PIPE_TYPE_BYTE | PIPE_WAIT, 1, 0,
+                             kBuffer, 0, nullptr);
+  }
+  ~PipeNobodyReads() {
+    if (reader_.joinable()) reader_.join();
+    if (pipe_ != INVALID_HANDLE_VALUE) CloseHandle(pipe_);
+  }
+  bool made() const { return pipe_ != INVALID_HANDLE_VALUE; }
+  const std::string& name() const { return name_; }
+  // Reads on a thread of its own, from now until the writer closes the pipe.
+  void StartReading() {
+    reader_ = std::thread([this] {
+      char bytes[4096];
+      DWORD read = 0;
+      while (ReadFile(pipe_, bytes, sizeof bytes, &read, nullptr) && read > 0) {
+        received_.append(bytes, read);
+      }
+    });
+  }
+  // What the reader received, once the writer has closed the pipe.
+  const std::string& Received() {
+    if (reader_.joinable()) reader_.join();
+    return received_;
+  }
+
+  static constexpr DWORD kBuffer = 4096;
+
+ private:
+  std::string name_;
+  HANDLE pipe_ = INVALID_HANDLE_VALUE;
+  std::thread reader_;
+  std::string received_;
+};
+
+// The output wait of the console as a print run meets it: it counts its calls and, at the one
+// numbered `at`, gives the write up (Esc, at every call from then on), ends the program
+// (throws) or starts the pipe's reader and waits on.
+struct ScriptedWait : OutputWait {
+  enum class Action { kGiveUp, kEndProgram, kStartReading };
+  ScriptedWait(int callAt, Action what, PipeNobodyReads* reading = nullptr)
+      : at(callAt), action(what), pipe(reading) {}
+  bool WaitForOutput(int fd, int pauseMs) override {
+    EXPECT_EQ(fd, -1);
+    EXPECT_EQ(pauseMs, 0);  // the channel waits on its write itself
+    ++calls;
+    if (action == Action::kGiveUp && calls >= at) return false;  // Esc stays waiting
+    if (calls != at) return true;
+    switch (action) {
+      case Action::kGiveUp:
+        return false;
+      case Action::kEndProgram:
+        throw std::runtime_error("the program ends");
+      case Action::kStartReading:
+        pipe->StartReading();
+        return true;
+    }
+    return true;
+  }
+  int at;
+  Action action;
+  PipeNobodyReads* pipe;
+  int calls = 0;
+};
+
+TEST(DevicePrinterChannel, ADeviceThatTakesNoBytesIsWaitedOnUntilEscGivesTheWriteUp) {
+  PipeNobodyReads pipe;
+  ASSERT_TRUE(pipe.made());
+  DevicePrinterChannel channel(pipe.name());
+  ScriptedWait wait(5, ScriptedWait::Action::kGiveUp);
+  channel.WaitWith(wait);
+  const std::string run(64 * PipeNobodyReads::kBuffer, 'x');
+  EXPECT_FALSE(channel.Write(run));
+  EXPECT_EQ(wait.calls, 5);
+  // The rest of the line meets the Esc still waiting: each write is given up at its first look.
+  EXPECT_FALSE(channel.Write(run));
+  EXPECT_EQ(wait.calls, 6);
+  channel.EndRun();
+  // What the pipe got before the write was given up, if anything (wine hands a pending write
+  // over whole or not at all), and never the rest.
+  pipe.StartReading();
+  EXPECT_LT(pipe.Received().size(), run.size());
+}
+
+TEST(DevicePrinterChannel, AProgramEndDuringTheWaitCancelsTheWriteBeforeItLeaves) {
+  PipeNobodyReads pipe;
+  ASSERT_TRUE(pipe.made());
+  auto channel = std::make_unique<DevicePrinterChannel>(pipe.name());
+  ScriptedWait wait(3, ScriptedWait::Action::kEndProgram);
+  channel->WaitWith(wait);
+  {
+    const std::string run(64 * PipeNobodyReads::kBuffer, 'y');
+    EXPECT_THROW(channel->Write(run), std::runtime_error);
+  }  // the bytes are gone: the write must be too
+  pipe.StartReading();
+  channel.reset();  // the run's end closes the pipe
+  const std::string& received = pipe.Received();
+  EXPECT_LT(received.size(), 64 * PipeNobodyReads::kBuffer);
+  EXPECT_EQ(received.find_first_not_of('y'), std::string::npos);
+}
+
+TEST(DevicePrinterChannel, ADeviceThatTakesTheBytesLateGetsThemAllInOrder) {
+  PipeNobodyReads pipe;
+  ASSERT_TRUE(pipe.made());
+  DevicePrinterChannel channel(pipe.name());
+  ScriptedWait wait(4, ScriptedWait::Action::kStartReading, &pipe);
+  channel.WaitWith(wait);
+  std::string run;
+  for (int k = 0; run.size() < 100 * PipeNobodyReads::kBuffer; ++k) run += std::to_string(k) + ' ';
+  EXPECT_TRUE(channel.Write(run.substr(0, 10)));  // the buffer takes a short write at once
+  EXPECT_TRUE(channel.Write(run.substr(10)));
+  EXPECT_GE(wait.calls, 4);
+  channel.EndRun();
+  EXPECT_TRUE(pipe.Received() == run) << pipe.Received().size() << " of " << run.size();
 }
 
 }  // namespace

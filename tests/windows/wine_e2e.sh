@@ -1,16 +1,19 @@
 #!/bin/bash
 # End-to-end checks of reader.exe on wine's console in a tmux pane (80 x 25): wine runs the
 # program on the pane as its console, keys come from tmux send-keys and the pane's text and
-# colours are read back. Usage: wine_e2e.sh WINE READER_EXE CASE. Exit 77: skipped.
+# colours are read back. Usage: wine_e2e.sh WINE READER_EXE CASE [PIPE_NOBODY_READS_EXE].
+# Exit 77: skipped.
 set -u
 WINE=$1
 READER=$(realpath "$2")
 CASE=$3
+HOLDER=${4:-}
 export WINEDEBUG=-all
 WAIT_SECONDS=60  # wine's first start in a fresh prefix is slow
 source "$(dirname "$0")/../e2e/tmux_e2e.sh"
 # A case's own wine prefix has a wine server of its own.
 cleanup_more() {
+  [ -n "${HOLDER_PID:-}" ] && kill "$HOLDER_PID" 2> /dev/null
   [ -d "$WORK/prefix" ] && WINEPREFIX="$WORK/prefix" wineserver -k > /dev/null 2>&1
 }
 e2e_begin wine-e2e
@@ -29,10 +32,12 @@ expect_screen() {
 # The pane: a shell in the scratch folder that runs the reader and records its exit code; with
 # PREFIX set, in a wine prefix of its own there (whose %LOCALAPPDATA% no other test sees).
 # FIRST_SCREEN: the text the first screen shows (default: the contents menu's title).
+# ENVIRONMENT: NAME=VALUE words exported for the reader.
 start() {
   cat > "$WORK/pane.sh" << SCRIPT
 cd "$WORK"
 ${PREFIX:+export WINEPREFIX="$WORK/prefix"}
+${ENVIRONMENT:+export $ENVIRONMENT}
 "$WINE" "$READER" $* 2> "$WORK/stderr"
 echo "EXIT=\$?" > "$WORK/exit"
 sleep 600
@@ -50,9 +55,30 @@ bytes() {
   T send-keys -l "$1"
   sleep 0.3
 }
+# Wine's console takes a lone Esc for the start of a sequence and holds it; Esc twice in one
+# write arrives as the Esc key.
+escape() { bytes $'\e\e'; }
 exit_code() {
   wait_until "[ -s '$WORK/exit' ]" || fail "the reader did not end"
   cat "$WORK/exit" 2> /dev/null
+}
+# The colours of the pane's SGR sequences other than black, grey and white (wine's console
+# shows the console's attributes as colours only: bold as bright white, no underline).
+hues() {
+  pane -e | grep -oE $'\e\\[(3[1-6]|4[1-6]|9[1-6]|10[1-6])m' | sort -u | tr -d '\033' | xargs
+}
+# Prints the whole volume (Epson, 66 lines a page, no pause) up to the banner of the run.
+print_whole() {
+  keys p
+  expect_screen "<H>ewlett Packard"
+  keys e
+  expect_screen "<W>hole manuscript"
+  keys w
+  expect_screen "Printing page length: 66"
+  keys Enter
+  expect_screen "Pause after each page"
+  keys n
+  expect_screen "PRINTING (press Esc to cancel)"
 }
 # Opens the first section from the contents menu.
 first_section() {
@@ -111,6 +137,24 @@ case "$CASE" in
     bytes "Cøde—"
     expect_screen "Text to find: Code--"
     ;;
+  monochrome)
+    # NO_COLOR: a monochrome display in the console's own colours (grey on black here), reverse
+    # video as those swapped, bold as the bright foreground; set but empty, the colours stay.
+    ENVIRONMENT=NO_COLOR=1 start
+    [ -z "$(hues)" ] || fail "colours in the menu: $(hues)"
+    pane -e | grep -qF $'\e[30m\e[47mWhat the reader is' || fail "the selection is not reverse"
+    first_section
+    [ -z "$(hues)" ] || fail "colours in the text: $(hues)"
+    pane -e | grep -qF $'\e[30m\e[47m L:   29 ' || fail "the bottom bar is not reverse"
+    pane -e | grep -qF $'\e[97mreader\e[39m is a full-screen' || fail "bold is not bright"
+    keys F "phrase table" Enter
+    keys Enter
+    wait_until "pane -e | grep -qF $'\e[30m\e[47mphrase table'" || fail "the hit is not reverse"
+    [ -z "$(hues)" ] || fail "colours after the search: $(hues)"
+    T kill-server
+    ENVIRONMENT=NO_COLOR= start
+    [ -n "$(hues)" ] || fail "no colours with NO_COLOR empty"
+    ;;
   info)
     start
     first_section
@@ -135,6 +179,30 @@ case "$CASE" in
     expect_screen "File already exists, Overwrite? (Y/N)"
     keys n
     [ "$(stat -c %s "$WORK/book.txt")" -gt 20000 ] || fail "book.txt changed"
+    ;;
+  print-stalled)
+    # A printer that takes no bytes (a named pipe whose server never reads): the run waits with
+    # its banner shown and the keys live, Esc stops it, and the reader goes on; Ctrl-C ends it.
+    pipe_name="reader-e2e-$$"
+    "$WINE" "$HOLDER" "$pipe_name" > "$WORK/holder" 2>&1 &
+    HOLDER_PID=$!
+    wait_until "grep -q serving '$WORK/holder'" || fail "the pipe is not served"
+    ENVIRONMENT="READER_PRINTER='\\\\.\\pipe\\$pipe_name'" start
+    first_section
+    print_whole
+    sleep 2
+    pane | grep -qF "PRINTING (press Esc" || fail "the run ended though the printer took nothing"
+    escape
+    wait_until "! pane | grep -qF 'PRINTING'" || fail "Esc did not stop the run"
+    expect_screen " L:   29 "
+    keys PageDown
+    expect_screen " L:   51 "
+    # Stalled again: Ctrl-C ends the reader from the wait, its write cancelled first.
+    print_whole
+    keys C-c
+    code=$(exit_code)
+    [ "$code" = "EXIT=255" ] || fail "Ctrl-C in the stalled run: $code"
+    expect_screen "^C"
     ;;
   ctrl-c)
     start
