@@ -27,6 +27,7 @@
 #include "host/terminal/terminal_key_bytes.h"
 #include "host/terminal/terminal_mouse.h"
 #include "host/terminal/terminfo_keys.h"
+#include "host/typed_fold.h"
 
 namespace {
 
@@ -38,8 +39,8 @@ using reader::KeyEvent;
   std::abort();
 }
 
-// The keys the decoder's tables can give for a character or an Alt-key, and the Esc key:
-// [extended][code].
+// The keys the decoder's tables and the typed characters' can give for a character or an
+// Alt-key, and the Esc key: [extended][code].
 struct KeyTable {
   bool known[2][256] = {};
   KeyTable() {
@@ -50,6 +51,8 @@ struct KeyTable {
       if (result.action == KeyDecoder::Action::kKey) {
         known[result.key.extended][result.key.code] = true;
       }
+      for (const KeyEvent& key : reader::TypedCharacterKeys(ch))
+        known[key.extended][key.code] = true;
       if (ch < 128) {
         if (const auto alt = KeyDecoder::AltKey(ch)) known[alt->extended][alt->code] = true;
       }

@@ -1,6 +1,5 @@
 #include "host/terminal/key_decoder.h"
 
-#include "host/cp437.h"
 #include "host/key_codes.h"
 #include "host/terminal/terminal_key.h"
 
@@ -112,9 +111,7 @@ KeyDecoder::Result KeyDecoder::FromCharacter(uint32_t ch) const {
       break;
   }
   if (ch < 127) return Key(static_cast<uint8_t>(ch));
-  if (ch < 0xA0) return Nothing();  // C1 controls are no typed characters
-  const int code = UnicodeToCp437(ch);
-  if (code >= 128) return Key(static_cast<uint8_t>(code));
+  // A character beyond ASCII is typed as on every host (TypedCharacterKeys), not here.
   return Nothing();
 }
 

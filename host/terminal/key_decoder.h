@@ -26,7 +26,8 @@ class KeyDecoder {
 
   // A key the terminal's entry names (terminal_key::kUp, terminal_key::F(13), ...).
   Result FromFunctionKey(int keyCode) const;
-  // A character (a Unicode code point in a UTF-8 locale).
+  // An ASCII character, a control byte among them; beyond ASCII nothing (the key reader types
+  // those characters with TypedCharacterKeys, as every host does).
   Result FromCharacter(uint32_t ch) const;
   // The Alt-key for a character that followed Esc at once (a letter or a digit), if any.
   static std::optional<KeyEvent> AltKey(uint32_t ch);

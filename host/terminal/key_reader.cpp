@@ -142,7 +142,7 @@ void KeyReader::Feed(bool functionKey, uint32_t code, const Sink& sink) {
   // A character beyond ASCII arrives as on every host: its glyph's code, or for one the code
   // page lacks as the packer stores it in the volume (ø as o, — as --), so that typing the
   // book's own characters finds what the book shows.
-  if (!functionKey && code >= 0xA0) {
+  if (!functionKey && code >= 0x80) {
     for (const KeyEvent& key : TypedCharacterKeys(code)) sink(Deliver(key));
     return;
   }

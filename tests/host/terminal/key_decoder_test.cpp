@@ -110,15 +110,24 @@ struct CharacterCase {
 
 TEST(KeyDecoderTest, Characters) {
   const CharacterCase cases[] = {
-      {'a', Action::kKey, 'a'},      {'~', Action::kKey, '~'},      {' ', Action::kKey, ' '},
-      {9, Action::kKey, 9},          {13, Action::kKey, 13},        {127, Action::kKey, 8},
-      {8, Action::kKey, 8},          {3, Action::kKey, 3},  // Ctrl-C reaches the break check
-      {1, Action::kKey, 1},          {25, Action::kKey, 25},        {28, Action::kKey, 28},
-      {31, Action::kKey, 31},        {26, Action::kSuspend, 0},     {27, Action::kEscape, 0},
-      {0, Action::kNothing, 0},      {0x00E9, Action::kKey, 0x82},  // e acute
-      {0x00FC, Action::kKey, 0x81},  {0x2593, Action::kKey, 0xB2},  {0x00A0, Action::kKey, 0xFF},
-      {0x00A7, Action::kNothing, 0},                                 // section sign: 0x15
-      {0x20AC, Action::kNothing, 0}, {0x0085, Action::kNothing, 0},  // no glyph; C1
+      {'a', Action::kKey, 'a'},
+      {'~', Action::kKey, '~'},
+      {' ', Action::kKey, ' '},
+      {9, Action::kKey, 9},
+      {13, Action::kKey, 13},
+      {127, Action::kKey, 8},
+      {8, Action::kKey, 8},
+      {3, Action::kKey, 3},  // Ctrl-C reaches the break check
+      {1, Action::kKey, 1},
+      {25, Action::kKey, 25},
+      {28, Action::kKey, 28},
+      {31, Action::kKey, 31},
+      {26, Action::kSuspend, 0},
+      {27, Action::kEscape, 0},
+      {0, Action::kNothing, 0},
+      // Beyond ASCII the key reader types with TypedCharacterKeys (typed_keys_test.cpp).
+      {0x00E9, Action::kNothing, 0},
+      {0x0085, Action::kNothing, 0},  // e acute; C1
   };
   const KeyDecoder decoder;
   for (const auto& c : cases) {
