@@ -83,7 +83,8 @@ std::string PrivateCups::Start() {
        {"spool", "spool/tmp", "cache", "state", "log", "bin", "bin/backend", "captured"}) {
     std::error_code error;
     fs::create_directories(folder_ / sub, error);
-    if (error || chmod((folder_ / sub).c_str(), 0755) != 0) return fault("cannot make", folder_ / sub);
+    if (error || chmod((folder_ / sub).c_str(), 0755) != 0)
+      return fault("cannot make", folder_ / sub);
   }
   // The backend runs as lp and writes the jobs here.
   if (chown((folder_ / "captured").c_str(), lp->pw_uid, lpGroup->gr_gid) != 0) {

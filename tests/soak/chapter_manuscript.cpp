@@ -22,9 +22,9 @@ std::string ChapterManuscript(const std::string& novel, const std::string& title
 }
 
 std::string GeneratedNovel(int chapters, int paragraphs) {
-  static const char* const kWords[] = {"the",   "morning", "was",    "long", "and",   "every",
-                                       "room",  "of",      "house",  "had", "its",   "letter",
-                                       "walk",  "before",  "dinner", "she", "said",  "nothing"};
+  static const char* const kWords[] = {"the",  "morning", "was",    "long", "and",  "every",
+                                       "room", "of",      "house",  "had",  "its",  "letter",
+                                       "walk", "before",  "dinner", "she",  "said", "nothing"};
   std::string novel;
   unsigned word = 0;
   for (int chapter = 1; chapter <= chapters; ++chapter) {

@@ -1,6 +1,7 @@
 // The random-key soak: every adapter, 25, 43 and 50 rows, the default volume and a phrase-coded
-// novel of several text blocks; and some of them with the window's height changing. READER_SOAK_KEYS (keys per setting) and READER_SOAK_SEED choose
-// the length and the seed; the defaults keep the run short for every test run.
+// novel of several text blocks; and some of them with the window's height changing.
+// READER_SOAK_KEYS (keys per setting) and READER_SOAK_SEED choose the length and the seed; the
+// defaults keep the run short for every test run.
 
 #include <gtest/gtest.h>
 

@@ -16,12 +16,13 @@
 namespace reader::test {
 namespace {
 
-// Markup, a tab, the hidden mark, code page 437 glyphs (é, box lines, a shade), a margin, a line longer than the
-// window, and two sections.
+// Markup, a tab, the hidden mark, code page 437 glyphs (é, box lines, a shade), a margin, a line
+// longer than the window, and two sections.
 std::string DumpManuscript(const std::string& output = "both") {
-  return "@output " + output + "\n@margin 3\n@section First\nPlain line\n<b>Bold</b> and <i>it</i>\n" +
-         "a\ttab\tstop\nhid~den mark\ncaf\x82 \xC4\xC4 \xB1\n\n" +
-         std::string(120, 'w') + "\n@section Second\nSecond one\nSecond two\n";
+  return "@output " + output +
+         "\n@margin 3\n@section First\nPlain line\n<b>Bold</b> and <i>it</i>\n" +
+         "a\ttab\tstop\nhid~den mark\ncaf\x82 \xC4\xC4 \xB1\n\n" + std::string(120, 'w') +
+         "\n@section Second\nSecond one\nSecond two\n";
 }
 
 struct Dumped {
@@ -81,7 +82,7 @@ TEST_F(DumpTest, EachLineAsTheTextWindowShowsIt) {
   EXPECT_EQ(lines[1], "   Bold and it");
   EXPECT_EQ(lines[3], "   hidden mark");
   EXPECT_EQ(lines[4], "   caf\xC3\xA9 \xE2\x94\x80\xE2\x94\x80 \xE2\x96\x92");
-  EXPECT_EQ(lines[5], "");  // an empty line has no margin either
+  EXPECT_EQ(lines[5], "");                             // an empty line has no margin either
   EXPECT_EQ(lines[6], "   " + std::string(120, 'w'));  // the whole line, past column 80
 }
 
@@ -93,9 +94,12 @@ TEST_F(DumpTest, APartOfTheVolume) {
     std::string text;
   } cases[] = {
       {"section 2", {DumpRequest::Part::kSection, 2, 0}, "   Second one\n   Second two\n"},
-      {"section 1's first lines", {DumpRequest::Part::kLines, 1, 2},
+      {"section 1's first lines",
+       {DumpRequest::Part::kLines, 1, 2},
        "   Plain line\n   Bold and it\n"},
-      {"lines past the end", {DumpRequest::Part::kLines, 8, 65535}, "   Second one\n   Second two\n"},
+      {"lines past the end",
+       {DumpRequest::Part::kLines, 8, 65535},
+       "   Second one\n   Second two\n"},
       {"one line", {DumpRequest::Part::kLines, 9, 9}, "   Second two\n"},
   };
   for (const auto& c : cases) {
@@ -130,8 +134,7 @@ TEST_F(DumpTest, TheVolumesOutputRightsAreHonoured) {
 
 TEST_F(DumpTest, GlyphsTheLocaleLacksAreQuestionMarks) {
   std::setlocale(LC_CTYPE, "C");
-  const Dumped dumped =
-      Dump(MakeVolume(DumpManuscript()), {DumpRequest::Part::kLines, 5, 5});
+  const Dumped dumped = Dump(MakeVolume(DumpManuscript()), {DumpRequest::Part::kLines, 5, 5});
   EXPECT_EQ(dumped.text, "   caf? ?? ?\n");
   std::setlocale(LC_CTYPE, "C.UTF-8");
 }

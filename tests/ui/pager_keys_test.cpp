@@ -94,7 +94,8 @@ TEST(PagerKeysTest, HalfAWindowFollowsTheHeight) {
 TEST(PagerKeysTest, TheBottomBarIsUnchanged) {
   TestReader t(NumberedLines(496), StartAt(45));
   t.Run();
-  EXPECT_EQ(t.Row(25).substr(14), "\x18/\x19, PgUp/Dn,Hm,End, <F>ind, <R>epeat, <P>rint, <T>o file, <Q>uit ");
+  EXPECT_EQ(t.Row(25).substr(14),
+            "\x18/\x19, PgUp/Dn,Hm,End, <F>ind, <R>epeat, <P>rint, <T>o file, <Q>uit ");
 }
 
 // Every key of less, and the help keys, in each state where the reader waits for something
@@ -102,9 +103,19 @@ TEST(PagerKeysTest, TheBottomBarIsUnchanged) {
 // the key as its own answer or text, the screen stays as it was.
 TEST(PagerKeysTest, DoNothingInsideAPromptTheMenuOrABox) {
   const std::vector<Key> pagerKeys = {
-      {'/'},    {'n'},    {'N'},    {'g'},    {'<'},    {'G'},    {'>'},    {'b'},   {'B'},
-      {kCtrlB}, {kCtrlF}, {'j'},    {'J'},    {kCtrlN}, {'k'},    {'K'},    {kCtrlP}, {'d'},
-      {'D'},    {kCtrlD}, {'u'},    {'U'},    {kCtrlU}, {'h'},    {'?'},    {key::kF1, true},
+      {'/'},    {'n'},
+      {'N'},    {'g'},
+      {'<'},    {'G'},
+      {'>'},    {'b'},
+      {'B'},    {kCtrlB},
+      {kCtrlF}, {'j'},
+      {'J'},    {kCtrlN},
+      {'k'},    {'K'},
+      {kCtrlP}, {'d'},
+      {'D'},    {kCtrlD},
+      {'u'},    {'U'},
+      {kCtrlU}, {'h'},
+      {'?'},    {key::kF1, true},
   };
   const struct {
     const char* name;

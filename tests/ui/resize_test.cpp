@@ -76,8 +76,7 @@ const std::vector<StateCase>& States() {
       {"overwrite question",
        {{'T'}, {key::kEnter}, {'x'}, {'.'}, {'t'}, {'x'}, {'t'}, {key::kEnter}},
        41},
-      {"sending run", {{'T'}, {key::kEnter}, {'o'}, {'u'}, {'t'}, {key::kEnter}}, 30, false,
-       true},
+      {"sending run", {{'T'}, {key::kEnter}, {'o'}, {'u'}, {'t'}, {key::kEnter}}, 30, false, true},
       {"printer kind question", {{'P'}}, 73},
       {"page length field", {{'P'}, {key::kEnter}, {key::kEnter}}, 60},
       {"pause question", {{'P'}, {key::kEnter}, {key::kEnter}, {key::kEnter}}, 33},
@@ -96,9 +95,7 @@ const std::vector<StateCase>& States() {
 // Every state, each height change: the top rows, a box in place, the state's own text and the
 // cursor carried to the new bottom row, the bars on the new first and last rows.
 TEST(ResizeTest, EveryStateIsLaidOutAgainAtTheNewHeight) {
-  const struct {
-    int from, to;
-  } heights[] = {{25, 40}, {50, 30}, {25, 255}, {60, 25}};
+  const struct { int from, to; } heights[] = {{25, 40}, {50, 30}, {25, 255}, {60, 25}};
   for (const auto& h : heights) {
     for (const StateCase& state : States()) {
       const std::string name = std::string(state.name) + ", " + std::to_string(h.from) + " to " +
@@ -147,7 +144,9 @@ TEST(ResizeTest, EveryStateIsLaidOutAgainAtTheNewHeight) {
       }
       if (state.covers < 13) {
         const int lastShown = std::min(44 + h.to - 2, 496);
-        EXPECT_EQ(now.text[h.to - 1].substr(3, 5), std::string(5 - std::to_string(lastShown).size(), ' ') + std::to_string(lastShown))
+        EXPECT_EQ(
+            now.text[h.to - 1].substr(3, 5),
+            std::string(5 - std::to_string(lastShown).size(), ' ') + std::to_string(lastShown))
             << name;
       }
       if (old.cursorRow == h.from) {
@@ -171,7 +170,8 @@ TEST(ResizeTest, EveryStateGoesOnAfterwards) {
     t.host.Resize(43, state.run ? 1 : 0);
     // Esc leaves every dialogue but the pause question (N) and the Quit prompt (N too), closes
     // a box and the menu, and is nothing after a run.
-    Press(t.host, {{static_cast<uint8_t>(state.covers == 33 || state.covers == 17 ? 'N' : key::kEsc)}});
+    Press(t.host,
+          {{static_cast<uint8_t>(state.covers == 33 || state.covers == 17 ? 'N' : key::kEsc)}});
     if (!state.run && !state.menu) Press(t.host, {{key::kEsc}, {'N'}});
     t.Run();
     EXPECT_EQ(t.state().screenRows, 43) << state.name;

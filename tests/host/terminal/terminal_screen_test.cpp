@@ -7,7 +7,6 @@
 #include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <termios.h>
-#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <clocale>
@@ -223,7 +222,8 @@ TEST_F(TerminalScreenTest, ErasesInTheDefaultColoursWhereTheTerminalIsWider) {
   // Rows that move: a scroll brings a new row in, and blank rows end in an erase.
   for (int row = 2; row <= 24; ++row) {
     for (int col = 1; col <= 80; ++col) {
-      video_.Put(VideoMemory::IndexOf(col, row), static_cast<uint8_t>(col < 2 + row % 7 ? 'a' + row : ' '), 0x1F);
+      video_.Put(VideoMemory::IndexOf(col, row),
+                 static_cast<uint8_t>(col < 2 + row % 7 ? 'a' + row : ' '), 0x1F);
     }
   }
   Present();
@@ -253,7 +253,8 @@ TEST(SizeNoticeTest, FitsTheWidthAndKeepsTheSize) {
                {5, "80x25"},
                {3, "80x"},
                {0, ""}};
-  for (const auto& c : cases) EXPECT_EQ(TerminalScreen::SizeNotice(c.columns), c.notice) << c.columns;
+  for (const auto& c : cases)
+    EXPECT_EQ(TerminalScreen::SizeNotice(c.columns), c.notice) << c.columns;
 }
 
 // An 80 x 25 pseudo-terminal with streams on its terminal side, and the options of a screen on

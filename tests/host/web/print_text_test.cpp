@@ -25,10 +25,8 @@ const PrintCase kCases[] = {
     {"code page 437 in UTF-8", "caf\x82 \xc4\xc4", "caf\xc3\xa9 \xe2\x94\x80\xe2\x94\x80"},
     {"PCL bold and page length", "\x1b&l66P\x1b(s5Bbold\x1b(s0B\r\n", "bold\n"},
     {"PCL underline", "\x1b&dDu\x1b&d@\r\n", "u\n"},
-    {"ESC/P bold and italic", "\x1b" "Eb\x1b" "F \x1b" "4i\x1b" "5\r\n", "b i\n"},
-    {"ESC/P underline and page length",
-     std::string("\x1b" "C\x42\x1b-\x01u\x1b-\x00x", 12),
-     "ux"},
+    {"ESC/P bold and italic", "\033Eb\033F \0334i\0335\r\n", "b i\n"},
+    {"ESC/P underline and page length", std::string("\033C\x42\033-\x01u\033-\x00x", 12), "ux"},
     {"a code cut off at the end", "text\x1b(s", "text"},
     {"other control bytes dropped",
      "a\x07\x08"
